@@ -1,0 +1,1 @@
+// novipar: under construction

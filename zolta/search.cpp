@@ -1,0 +1,1 @@
+// zolta: under construction
