@@ -1,0 +1,166 @@
+#pragma once
+// The DOS services DK relies on. Every part of the program reaches files,
+// directories, drives, programs, memory, the environment, country settings and
+// the time of day only through this interface. Two implementations exist: the
+// host (the Linux file system seen as DOS drives) and the simulated machine
+// used by tests.
+//
+// Conventions:
+// - Paths are DOS paths in code page 437: "C:\DOCS\README.TXT", "README.TXT",
+//   "..\X". A path without a drive uses the current drive, a path without a
+//   leading backslash the drive's current directory.
+// - Every call that can fail returns a DOS error code (dos_types.h); no
+//   exceptions cross this interface.
+// - Hardware-level failures (not ready, write-protected, read/write faults)
+//   call the installed critical-error handler the way DOS does. When it
+//   answers retry the operation is repeated; when it answers fail the call
+//   returns dos_error::critical_error_failed (83).
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dk/core/dos_types.h"
+
+namespace dk {
+
+using CriticalErrorHandler = std::function<CriticalAnswer(const CriticalError&)>;
+
+class OsServices {
+ public:
+  virtual ~OsServices() = default;
+
+  // --- Critical errors ---------------------------------------------------
+  // Installs the handler called on hardware-level failures; returns the
+  // previous one. An empty handler fails every critical error silently.
+  virtual CriticalErrorHandler setCriticalErrorHandler(CriticalErrorHandler handler) = 0;
+
+  // --- Directory search (find first / find next) -------------------------
+  // `mask` is a path whose last component may hold "*" and "?" (DOS rules:
+  // "*.*" matches every name). `attributes` selects hidden, system, volume
+  // label and directory entries in addition to ordinary files, as DOS does.
+  // Error 18 ends the search (also when nothing matches at all; error 2 or 3
+  // when the directory itself is missing).
+  virtual DosError findFirst(std::string_view mask, std::uint8_t attributes, FindRecord& record) = 0;
+  virtual DosError findNext(FindRecord& record) = 0;
+
+  // --- Files -------------------------------------------------------------
+  virtual DosResult<FileHandle> open(std::string_view path, OpenAccess access) = 0;
+  // Creates or truncates a file with the given attribute byte.
+  virtual DosResult<FileHandle> create(std::string_view path, std::uint8_t attributes) = 0;
+  // Creates a file only when it does not exist yet (error 80 otherwise).
+  virtual DosResult<FileHandle> createNew(std::string_view path, std::uint8_t attributes) = 0;
+  virtual DosError close(FileHandle handle) = 0;
+  // Returns the bytes moved. A write on a full disk is not an error: it
+  // returns the count actually written, which may be 0.
+  virtual DosResult<std::size_t> read(FileHandle handle, std::span<std::uint8_t> buffer) = 0;
+  virtual DosResult<std::size_t> write(FileHandle handle, std::span<const std::uint8_t> buffer) = 0;
+  // Offsets are 64-bit so that files beyond 4 GiB are read to their real end.
+  virtual DosResult<std::uint64_t> seek(FileHandle handle, std::int64_t offset, SeekOrigin origin) = 0;
+  // Truncates or extends the file at the current position (a write of 0 bytes in DOS).
+  virtual DosError truncate(FileHandle handle) = 0;
+  // Packed DOS time and date of an open file.
+  struct FileTime {
+    std::uint16_t time = 0;
+    std::uint16_t date = 0;
+  };
+  virtual DosResult<FileTime> getFileTime(FileHandle handle) = 0;
+  virtual DosError setFileTime(FileHandle handle, FileTime stamp) = 0;
+  // IOCTL 00: device information word; bit 7 set for character devices.
+  virtual DosResult<std::uint16_t> deviceInformation(FileHandle handle) = 0;
+
+  virtual DosError deleteFile(std::string_view path) = 0;
+  // Renames or moves within one drive (error 17 across drives).
+  virtual DosError rename(std::string_view from, std::string_view to) = 0;
+  virtual DosResult<std::uint8_t> getAttributes(std::string_view path) = 0;
+  virtual DosError setAttributes(std::string_view path, std::uint8_t attributes) = 0;
+
+  // --- Directories and drives --------------------------------------------
+  virtual DosError makeDirectory(std::string_view path) = 0;
+  virtual DosError removeDirectory(std::string_view path) = 0;
+  virtual DosError changeDirectory(std::string_view path) = 0;
+  // Current directory of a drive (0 = default drive, 1 = A:, ...), without the
+  // drive and the leading backslash: "" for the root, "DOCS\LETTERS" otherwise.
+  virtual DosResult<std::string> getCurrentDirectory(std::uint8_t drive) = 0;
+  virtual DriveNumber getCurrentDrive() = 0;
+  // Selects the current drive. Like DOS it reports success for every drive
+  // that exists (error 15 for one that does not); read back with getCurrentDrive.
+  virtual DosError setCurrentDrive(DriveNumber drive) = 0;
+  // IOCTL 0Eh: which letter the physical drive behind `drive` answers to now
+  // (1 = A:, ...); 0 when no other letter shares that physical drive.
+  virtual DosResult<std::uint8_t> getLogicalDriveMap(DriveNumber drive) = 0;
+  // IOCTL 0Fh: makes `drive` the letter its physical drive answers to.
+  virtual DosError setLogicalDriveMap(DriveNumber drive) = 0;
+  enum class DriveKind : std::uint8_t { fixed, removable, network, cdrom };
+  virtual DosResult<DriveKind> driveKind(DriveNumber drive) = 0;
+  virtual DosResult<FreeSpace> freeSpace(DriveNumber drive) = 0;
+  // Volume label of a drive: "" when it has none. Labels are at most 11 characters.
+  virtual DosResult<std::string> getVolumeLabel(DriveNumber drive) = 0;
+  virtual DosError setVolumeLabel(DriveNumber drive, std::string_view label) = 0;
+  virtual DosError deleteVolumeLabel(DriveNumber drive) = 0;
+  // Function 60h: the full upper-case path "C:\DOCS\A.TXT" with "." and ".." resolved.
+  virtual DosResult<std::string> canonicalPath(std::string_view path) = 0;
+
+  // --- Programs ----------------------------------------------------------
+  // Load and execute `program` with the command tail (at most 126 characters,
+  // without the length byte and the carriage return). Blocks until it ends.
+  virtual DosResult<ExitStatus> execute(std::string_view program, std::string_view commandTail) = 0;
+
+  // --- Memory (paragraphs of 16 bytes) -----------------------------------
+  // DOS memory is a chain of memory control blocks in conventional memory.
+  // allocate returns the segment; on error 8 `largestFree` holds the largest
+  // block that could be had.
+  struct Allocation {
+    std::uint16_t segment = 0;
+    std::uint16_t largest_free = 0;
+  };
+  virtual DosResult<Allocation> allocateMemory(std::uint16_t paragraphs) = 0;
+  // On error 8 the value holds the largest size the block could have.
+  virtual DosResult<std::uint16_t> resizeMemory(std::uint16_t segment, std::uint16_t paragraphs) = 0;
+  virtual DosError freeMemory(std::uint16_t segment) = 0;
+  // The program's own first block (its prefix segment) and the top of managed memory.
+  virtual std::uint16_t programSegment() = 0;
+  virtual std::uint16_t topOfMemory() = 0;
+
+  // --- Environment, version, country, time -------------------------------
+  // The environment block: NUL-separated "NAME=value" strings, a double NUL,
+  // a 16-bit count (1), and the program's own path.
+  virtual std::vector<std::uint8_t> environmentBlock() = 0;
+  // The command tail the program was started with (at most 127 characters).
+  virtual std::string commandTail() = 0;
+  virtual DosVersion version() = 0;
+  virtual DosVersion trueVersion() = 0;
+  virtual bool ctrlBreakChecking() = 0;
+  virtual void setCtrlBreakChecking(bool on) = 0;
+  virtual CountryInfo countryInfo() = 0;
+  // The country's upper-case mapping for characters 128-255 (identity below).
+  virtual std::uint8_t caseMap(std::uint8_t character) = 0;
+  virtual TimeOfDay timeOfDay() = 0;
+  virtual DateOfDay dateOfDay() = 0;
+};
+
+// Closes its handle on every path out of a scope.
+class DosFile {
+ public:
+  DosFile() = default;
+  DosFile(OsServices& os, FileHandle handle) : os_(&os), handle_(handle) {}
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  DosFile(DosFile&& other) noexcept;
+  DosFile& operator=(DosFile&& other) noexcept;
+  ~DosFile();
+
+  [[nodiscard]] bool isOpen() const { return os_ != nullptr; }
+  [[nodiscard]] FileHandle handle() const { return handle_; }
+  // Closes now and reports the close's error code.
+  DosError close();
+
+ private:
+  OsServices* os_ = nullptr;
+  FileHandle handle_ = 0;
+};
+
+}  // namespace dk
