@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace dk {
 
@@ -48,5 +49,36 @@ class CellBuffer {
   std::array<Cell, screen_columns * max_screen_rows> cells_{};
 };
 static_assert(sizeof(CellBuffer) == 8000);
+
+// Writes `text` into `buffer` as the BIOS teletype service writes to the
+// screen: CR goes to column 0, LF one row down (at the last of `rows` rows the
+// rows scroll up and the new row is blank), BS one column left, BEL is not
+// drawn; other characters take the attribute already in the cell and advance,
+// wrapping at column 80.
+inline void teletypeInto(CellBuffer& buffer, int rows, int& column, int& row, std::string_view text) {
+  auto line_feed = [&] {
+    if (row + 1 < rows) {
+      ++row;
+      return;
+    }
+    for (int r = 1; r < rows; ++r)
+      for (int c = 0; c < screen_columns; ++c) buffer.at(c, r - 1) = buffer.at(c, r);
+    for (int c = 0; c < screen_columns; ++c) buffer.at(c, rows - 1).character = ' ';
+  };
+  for (char ch : text) {
+    switch (ch) {
+      case '\r': column = 0; break;
+      case '\n': line_feed(); break;
+      case '\b': if (column > 0) --column; break;
+      case '\a': break;
+      default:
+        buffer.at(column, row).character = static_cast<std::uint8_t>(ch);
+        if (++column == screen_columns) {
+          column = 0;
+          line_feed();
+        }
+    }
+  }
+}
 
 }  // namespace dk
