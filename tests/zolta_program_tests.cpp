@@ -1,0 +1,224 @@
+// ZOLTA on real files in a temporary directory: through the library with the DOS chunk of
+// 2,048 bytes and with the chunk the program uses, and through the program itself.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zolta/program.h"
+#include "zolta/search.h"
+
+namespace zolta {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t dosChunk = 2048;
+
+const std::string usageText =
+    "ZOLTA v1.0, find string in binary file\n"
+    "\n"
+    "Usage: zolta <string> <file>\n"
+    "Returns: errorlevel 1 when found. 0 when not found.\n";
+
+class TemporaryDirectory {
+public:
+    TemporaryDirectory() {
+        std::string name = (fs::temp_directory_path() / "zolta-XXXXXX").string();
+        if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = name;
+    }
+    ~TemporaryDirectory() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+struct Outcome {
+    int exitCode = -1;
+    std::string standardOutput;
+    std::string errorOutput;
+};
+
+// The arguments of a run; "{file}" stands for the path of the case's file.
+struct Case {
+    std::string name;
+    std::vector<std::string> arguments;
+    std::optional<std::string> fileContent;  // no file at all when empty
+    int exitCode;
+    std::string standardOutput;
+    std::string errorOutput;
+};
+
+std::string filler(std::size_t size) { return std::string(size, '.'); }
+
+std::string mixedCaseText(std::size_t size) {
+    std::string text;
+    for (std::size_t index = 0; index < size; ++index) {
+        text += static_cast<char>((index % 7 == 3 ? 'A' : 'a') + index * 11 % 26);
+    }
+    return text;
+}
+
+std::string lowerCase(std::string text) {
+    for (char& character : text) {
+        if (character >= 'A' && character <= 'Z') character = static_cast<char>(character + 32);
+    }
+    return text;
+}
+
+const std::string fileArgument = "{file}";
+
+std::vector<Case> casesFor(std::size_t chunk) {
+    const std::string opening = "Error opening \"{file}\" for reading\n";
+    std::vector<Case> cases = {
+        {"no arguments", {}, "HELLO", 0, usageText, ""},
+        {"one argument", {"hello"}, "HELLO", 0, usageText, ""},
+        {"empty string", {"", fileArgument}, "HELLO", 0, usageText, ""},
+        {"hello in HeLLo", {"hello", fileArgument}, "say HeLLo!", 1, "", ""},
+        {"E4h does not match C4h", {"b\xE4r", fileArgument}, "B\xC4R", 0, "", ""},
+        {"E4h matches E4h", {"b\xE4r", fileArgument}, "B\xE4R", 1, "", ""},
+        {"not found", {"hello", fileArgument}, "help, hell, lo", 0, "", ""},
+        {"ends at the last byte", {"needle", fileArgument}, filler(3 * chunk + 17) + "NeeDLE", 1, "", ""},
+        {"ends at the last byte of a full chunk", {"needle", fileArgument}, filler(chunk - 6) + "needle", 1, "", ""},
+        {"empty file", {"hello", fileArgument}, "", 0, "", ""},
+        {"longer than the file", {"abcdefgh", fileArgument}, "abcdefg", 0, "", ""},
+        {"missing file", {"hello", fileArgument}, std::nullopt, 0, opening, ""},
+        {"third argument ignored", {"hello", fileArgument, "extra"}, "HELLO", 1, "", ""},
+        {"only match in the last of several chunks", {"MaTcH", fileArgument},
+         filler(5 * chunk + 123) + "match" + filler(chunk / 2), 1, "", ""},
+    };
+    for (std::size_t before = 0; before <= 5; ++before) {
+        cases.push_back({"abcde with " + std::to_string(before) + " bytes before the chunk boundary",
+                         {"abcde", fileArgument}, filler(chunk - before) + "AbCdE" + filler(9), 1, "", ""});
+    }
+    const std::string longPattern = mixedCaseText(100'000);
+    std::string nearMiss = longPattern;
+    nearMiss.back() = '#';
+    cases.push_back({"pattern of 100,000 bytes", {lowerCase(longPattern), fileArgument},
+                     filler(chunk + 5) + longPattern + filler(chunk), 1, "", ""});
+    cases.push_back({"pattern of 100,000 bytes, last byte differs", {lowerCase(longPattern), fileArgument},
+                     filler(chunk + 5) + nearMiss + filler(chunk), 0, "", ""});
+    return cases;
+}
+
+std::string replaceFile(std::string text, const std::string& file) {
+    for (auto at = text.find(fileArgument); at != std::string::npos; at = text.find(fileArgument)) {
+        text.replace(at, fileArgument.size(), file);
+    }
+    return text;
+}
+
+std::string readAll(const fs::path& path) {
+    std::ifstream stream(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+Outcome runLibrary(const std::vector<std::string>& arguments, std::size_t chunk) {
+    const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+    std::ostringstream out;
+    std::ostringstream err;
+    Outcome outcome;
+    outcome.exitCode = runZolta(views, out, err, chunk);
+    outcome.standardOutput = out.str();
+    outcome.errorOutput = err.str();
+    return outcome;
+}
+
+Outcome runProgram(const std::vector<std::string>& arguments, const fs::path& directory) {
+    const std::string outPath = (directory / "stdout").string();
+    const std::string errPath = (directory / "stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> all = {ZOLTA_BINARY};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& argument : all) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, ZOLTA_BINARY, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    Outcome outcome;
+    if (spawned != 0) return outcome;
+    int status = 0;
+    waitpid(child, &status, 0);
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.standardOutput = readAll(outPath);
+    outcome.errorOutput = readAll(errPath);
+    return outcome;
+}
+
+enum class Runner { libraryDosChunk, libraryChosenChunk, program };
+
+class ZoltaCases : public ::testing::TestWithParam<Runner> {
+protected:
+    std::size_t chunk() const { return GetParam() == Runner::libraryDosChunk ? dosChunk : chunkSize; }
+
+    Outcome run(const std::vector<std::string>& arguments) const {
+        if (GetParam() == Runner::program) return runProgram(arguments, directory_.path());
+        return runLibrary(arguments, chunk());
+    }
+
+    TemporaryDirectory directory_;
+};
+
+TEST_P(ZoltaCases, GiveTheirExitCodeAndMessages) {
+    for (const auto& testCase : casesFor(chunk())) {
+        SCOPED_TRACE(testCase.name);
+        const fs::path file = directory_.path() / "data.bin";
+        fs::remove(file);
+        if (testCase.fileContent) std::ofstream(file, std::ios::binary) << *testCase.fileContent;
+        std::vector<std::string> arguments;
+        for (const auto& argument : testCase.arguments) arguments.push_back(replaceFile(argument, file.string()));
+
+        const Outcome outcome = run(arguments);
+        EXPECT_EQ(outcome.exitCode, testCase.exitCode);
+        EXPECT_EQ(outcome.standardOutput, replaceFile(testCase.standardOutput, file.string()));
+        EXPECT_EQ(outcome.errorOutput, testCase.errorOutput);
+    }
+}
+
+// Opening a directory succeeds on Linux; reading it fails.
+TEST_P(ZoltaCases, ReadErrorEndsTheSearchWithExitCodeZero) {
+    const std::string name = directory_.path().string();
+    const Outcome outcome = run({"hello", name});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.standardOutput, "");
+    EXPECT_EQ(outcome.errorOutput, "Error reading \"" + name + "\"\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Zolta, ZoltaCases,
+                         ::testing::Values(Runner::libraryDosChunk, Runner::libraryChosenChunk, Runner::program),
+                         [](const auto& parameter) {
+                             switch (parameter.param) {
+                                 case Runner::libraryDosChunk: return std::string("LibraryChunk2048");
+                                 case Runner::libraryChosenChunk: return std::string("LibraryChosenChunk");
+                                 case Runner::program: return std::string("Program");
+                             }
+                             return std::string();
+                         });
+
+}  // namespace
+}  // namespace zolta
