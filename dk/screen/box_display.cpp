@@ -1,0 +1,93 @@
+#include "dk/screen/box_display.h"
+
+#include <algorithm>
+
+namespace dk {
+
+Boxes::Boxes(Screen& screen) : screen_(screen) {
+  for (auto& saved : saved_) saved.cells.resize(static_cast<std::size_t>(screen_columns) * max_screen_rows);
+}
+
+void Boxes::setArgument(int number, std::string_view text) {
+  arguments_[number == 2 ? 1 : 0] = std::string(text.substr(0, std::min(text.size(), argument_string_length)));
+}
+
+std::string_view Boxes::argument(int number) const { return arguments_[number == 2 ? 1 : 0]; }
+
+RoleAttributes Boxes::attributesOf(const BoxDescriptor& box) const {
+  RoleAttributes attributes{};
+  attributes[0] = screen_.attributeOfRole(box.roles[0]);
+  for (std::size_t i = 1; i < 4; ++i)
+    attributes[i] = box.roles[i] == 0 ? attributes[0] : screen_.attributeOfRole(box.roles[i]);
+  return attributes;
+}
+
+ShadowStyle Boxes::shadowStyle() const { return shadowStyleOf(screen_.attributeOfRole(shadow_role)); }
+
+BoxGeometry Boxes::place(const BoxDescriptor& box, int column, int row, const BoxCall& call) {
+  const CaseTables cases{screen_.state().transient.upper_case, screen_.state().transient.lower_case};
+  for (std::size_t i = 0; i < box.argument_count && i < 2; ++i) {
+    const BoxArgument& argument = box.arguments[i];
+    const std::string_view source =
+        argument.source < call.sources.size() ? call.sources[argument.source] : std::string_view{};
+    arguments_[i] = prepareArgument(source, argument.flags, argument.maximum, cases);
+  }
+  const int rows = screen_.rows();
+  if (rows > 25) row += (rows - 25) / 2;
+  return boxGeometry(column, row, widestLine(box.lines, strings(call.inserted)),
+                     static_cast<int>(box.lines.size()));
+}
+
+BoxGeometry Boxes::showBox(const BoxDescriptor& box, int column, int row, const BoxCall& call) {
+  return show(box, column, row, call, screen_.state().options().zooming_boxes != 0);
+}
+
+BoxGeometry Boxes::show(const BoxDescriptor& box, int column, int row, const BoxCall& call, bool zooming) {
+  const BoxGeometry geometry = place(box, column, row, call);
+  SavedArea& saved = saved_[static_cast<std::size_t>(box.save_area) % save_area_count];
+  saved.area = clipToScreen(geometry.area(), screen_.rows());
+  screen_.saveRectangle(saved.area, std::span<Cell>(saved.cells).first(cellCount(saved.area)));
+
+  const RoleAttributes attributes = attributesOf(box);
+  if (zooming) zoom(geometry, attributes[0]);
+  drawBox(screen_.buffer(), geometry, box.lines, attributes, strings(call.inserted), shadowStyle(),
+          screen_.rows());
+  return geometry;
+}
+
+BoxGeometry Boxes::showBoxOnce(const BoxDescriptor& box, int column, int row, const BoxCall& call) {
+  const bool zooming = !zoomed_once_ && screen_.state().options().zooming_boxes != 0;
+  const BoxGeometry geometry = show(box, column, row, call, zooming);
+  zoomed_once_ = true;
+  screen_.showRectangle(clipToScreen(geometry.area(), screen_.rows()));
+  return geometry;
+}
+
+void Boxes::closeBox(SaveAreaId id) {
+  SavedArea& saved = saved_[static_cast<std::size_t>(id) % save_area_count];
+  if (saved.area.width == 0 || saved.area.height == 0) return;
+  screen_.restoreRectangle(std::span<const Cell>(saved.cells).first(cellCount(saved.area)), saved.area);
+  screen_.showRectangle(saved.area);
+  saved.area = Rect{};
+}
+
+void Boxes::waitForNextTick() {
+  DisplayServices& display = screen_.display();
+  const std::uint32_t noted = display.tickCount();
+  while (display.tickCount() == noted) display.idleStep();
+}
+
+// The box grows from about 11 x 5 cells over five timer ticks; the frames
+// of the animation have no shadow.
+void Boxes::zoom(const BoxGeometry& geometry, std::uint8_t attribute) {
+  const int rows = screen_.rows();
+  for (int k = 4; k >= 1; --k) {
+    const Rect body = zoomStep(geometry, k);
+    drawFrame(screen_.buffer(), body, attribute, rows);
+    waitForNextTick();
+    screen_.showRectangle(clipToScreen(body, rows));
+  }
+  waitForNextTick();
+}
+
+}  // namespace dk

@@ -1,0 +1,80 @@
+#pragma once
+// Showing boxes on the screen: the argument strings, the screen save areas,
+// zooming, show box, show box once and close box.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dk/screen/box.h"
+#include "dk/screen/screen.h"
+
+namespace dk {
+
+// What the caller passes with a box: the inserted string (^I) and the
+// source texts that the descriptor's arguments name by index.
+struct BoxCall {
+  std::string_view inserted;
+  std::span<const std::string_view> sources;
+};
+
+class Boxes {
+ public:
+  explicit Boxes(Screen& screen);
+
+  [[nodiscard]] Screen& screen() { return screen_; }
+
+  // Argument strings 1 and 2 ("^V", "^W"), at most 80 characters each.
+  void setArgument(int number, std::string_view text);
+  [[nodiscard]] std::string_view argument(int number) const;
+
+  // Rows the copy operation moves its error boxes down (dialog flag 4).
+  void setErrorOffset(int rows) { error_offset_ = rows; }
+  [[nodiscard]] int errorOffset() const { return error_offset_; }
+
+  // The once-flag: an operation clears it when it starts so that only its
+  // first box zooms open.
+  void clearOnceFlag() { zoomed_once_ = false; }
+
+  // Prepares the arguments, saves the screen under the box into its save
+  // area, draws it (zooming when option 257 is on) and returns its
+  // geometry. The final box is in the screen buffer; the caller shows it.
+  // `row` is the top margin row before the box moves down on screens taller
+  // than 25 rows.
+  BoxGeometry showBox(const BoxDescriptor& box, int column, int row, const BoxCall& call = {});
+  // The same, zooming only for the first box since the once-flag was
+  // cleared; the box is shown at once.
+  BoxGeometry showBoxOnce(const BoxDescriptor& box, int column, int row, const BoxCall& call = {});
+  // Restores the save area into the screen buffer and shows the rectangle.
+  void closeBox(SaveAreaId area);
+
+  // The four attributes of a descriptor's roles (a role of 0 gives the
+  // normal attribute).
+  [[nodiscard]] RoleAttributes attributesOf(const BoxDescriptor& box) const;
+  [[nodiscard]] ShadowStyle shadowStyle() const;
+  // The strings the markup of a box inserts.
+  [[nodiscard]] MarkupStrings strings(std::string_view inserted) const {
+    return MarkupStrings{arguments_[0], arguments_[1], inserted};
+  }
+
+ private:
+  struct SavedArea {
+    Rect area{};
+    std::vector<Cell> cells;
+  };
+  BoxGeometry show(const BoxDescriptor& box, int column, int row, const BoxCall& call, bool zooming);
+  BoxGeometry place(const BoxDescriptor& box, int column, int row, const BoxCall& call);
+  void zoom(const BoxGeometry& geometry, std::uint8_t attribute);
+  void waitForNextTick();
+
+  Screen& screen_;
+  std::array<std::string, 2> arguments_;
+  std::array<SavedArea, save_area_count> saved_;
+  int error_offset_ = 0;
+  bool zoomed_once_ = false;
+};
+
+}  // namespace dk
