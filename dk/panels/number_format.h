@@ -1,0 +1,26 @@
+#pragma once
+// Number, date and time formats shared by the panels and the messages.
+
+#include <cstdint>
+#include <string>
+
+#include "dk/core/dos_types.h"
+
+namespace dk {
+
+struct NumberFormat {
+  bool separators = true;   // the country's thousands separator between groups of three
+  bool fixed_width = false;  // 10 characters, 13 with separators
+};
+
+[[nodiscard]] std::string formatNumber(std::uint32_t value, NumberFormat format, const CountryInfo& country);
+
+// "3 files and 1 directory", "1 file", "0 directories".
+[[nodiscard]] std::string countText(std::uint32_t files, std::uint32_t directories, const CountryInfo& country);
+
+// 8 characters: three two-digit fields in the country's order.
+[[nodiscard]] std::string formatDate(std::uint16_t date, const CountryInfo& country);
+// 6 characters: " 9:05p" with the 12-hour clock, " 21:05" with the 24-hour one.
+[[nodiscard]] std::string formatTime(std::uint16_t time, const CountryInfo& country);
+
+}  // namespace dk

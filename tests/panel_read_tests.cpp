@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dk/panels/compact_copy.h"
+#include "dk/panels/directory_reader.h"
+#include "panel_fake_os.h"
+
+namespace dk {
+namespace {
+
+using testing::FakeDirectoryOs;
+using Names = std::vector<std::string>;
+
+class PanelReadTest : public ::testing::Test {
+ protected:
+  FakeDirectoryOs os;
+  int beeps = 0;
+  PanelServices services{os};
+  PanelRecord panel;
+
+  void SetUp() override {
+    services.beep = [this] { ++beeps; };
+    os.directories["C:"];
+    panel.settings().sort = sort_order::name;
+  }
+  Names names() const {
+    Names result;
+    for (const FileEntry& e : panel.shownEntries()) result.emplace_back(e.nameView());
+    return result;
+  }
+  std::string cursorName() const { return std::string(panel.entries[panel.head.cursor].nameView()); }
+  ReadResult read(const char* path, bool same) {
+    panel.setPath(path);
+    return readDirectory(panel, same, services);
+  }
+};
+
+TEST_F(PanelReadTest, RootHasNoParentAndOrderStartsAtZero) {
+  os.addFile("C:", {"B.TXT"});
+  os.addDirectory("C:", "DOCS");
+  ASSERT_EQ(read("C:\\", false), ReadResult::read);
+  EXPECT_EQ(names(), (Names{"DOCS", "b.txt"}));
+  EXPECT_EQ(panel.entries[1].order, 0);  // b.txt came first from DOS
+  EXPECT_EQ(panel.reread_needed, 0);
+}
+
+TEST_F(PanelReadTest, ParentHasOrderZeroAndTheDefaultDateWithoutDotEntries) {
+  os.addDirectory("C:", "WORK");
+  os.addFile("C:\\WORK", {"README.TXT"});
+  os.addDirectory("C:\\WORK", "DOCS");
+  ASSERT_EQ(read("C:\\WORK", false), ReadResult::read);
+  EXPECT_EQ(names(), (Names{"..", "DOCS", "readme.txt"}));
+  EXPECT_EQ(panel.entries[0].order, 0);
+  EXPECT_EQ(panel.entries[0].date, 6191);
+  EXPECT_EQ(panel.entries[0].attributes, attribute::directory);
+  EXPECT_EQ(panel.entries[2].order, 1);
+}
+
+TEST_F(PanelReadTest, ParentTakesTheLastDotEntryWithoutHiddenAndSystem) {
+  os.addDirectory("C:", "WORK");
+  os.addFile("C:\\WORK", {".", 0x10, 1, 2, 0});
+  os.addFile("C:\\WORK", {"A", 0x20});
+  os.addFile("C:\\WORK", {"..", 0x10 | 0x02 | 0x04 | 0x01, 7, 1234, 0});
+  ASSERT_EQ(read("C:\\WORK", false), ReadResult::read);
+  EXPECT_EQ(names(), (Names{"..", "a"}));
+  EXPECT_EQ(panel.entries[0].date, 1234);
+  EXPECT_EQ(panel.entries[0].time, 7);
+  EXPECT_EQ(panel.entries[0].attributes, 0x11);
+}
+
+TEST_F(PanelReadTest, CursorAfterTheEntryUnderItWasDeleted) {
+  for (const char* n : {"A", "B", "C", "D"}) os.addFile("C:", {n});
+  ASSERT_EQ(read("C:\\", false), ReadResult::read);
+  panel.head.cursor = 1;  // b
+  auto& listing = os.directories["C:"];
+  listing.erase(listing.begin() + 1);
+  ASSERT_EQ(read("C:\\", true), ReadResult::read);
+  EXPECT_EQ(cursorName(), "c");
+  panel.head.cursor = 2;  // d, the last one
+  listing.pop_back();
+  ASSERT_EQ(read("C:\\", true), ReadResult::read);
+  EXPECT_EQ(cursorName(), "c");
+}
+
+TEST_F(PanelReadTest, MarksSurviveASameDirectoryReadAndOnlyRestoreMarksOtherwise) {
+  for (const char* n : {"A", "B", "C"}) os.addFile("C:", {n});
+  ASSERT_EQ(read("C:\\", false), ReadResult::read);
+  panel.entries[0].attributes |= entry_mark::selected;
+  panel.entries[1].attributes |= entry_mark::restore;
+  panel.entries[2].attributes |= entry_mark::both;
+  ASSERT_EQ(read("C:\\", true), ReadResult::read);
+  EXPECT_EQ(panel.entries[0].attributes & entry_mark::both, entry_mark::selected);
+  EXPECT_EQ(panel.entries[2].attributes & entry_mark::both, entry_mark::both);
+  ASSERT_EQ(read("C:\\", false), ReadResult::read);
+  EXPECT_EQ(panel.entries[0].attributes & entry_mark::both, 0);
+  EXPECT_EQ(panel.entries[1].attributes & entry_mark::both, entry_mark::restore);
+  EXPECT_EQ(panel.entries[2].attributes & entry_mark::both, entry_mark::restore);
+}
+
+TEST_F(PanelReadTest, CapacityBeepsOnceAndShowsExactlyWhatFits) {
+  os.addDirectory("C:", "BIG");
+  for (int i = 0; i < 2710; ++i) os.addFile("C:\\BIG", {"F" + std::to_string(i)});
+  ASSERT_EQ(read("C:\\BIG", false), ReadResult::read);
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(panel.shownCount(), max_panel_entries);
+  services.capacity = 300;
+  ASSERT_EQ(read("C:\\BIG", false), ReadResult::read);
+  EXPECT_EQ(beeps, 2);
+  EXPECT_EQ(panel.shownCount(), 300u);
+}
+
+TEST_F(PanelReadTest, VanishedDirectoryFallsBackToTheDrivesCurrentDirectory) {
+  os.addDirectory("C:", "HOME");
+  os.addFile("C:\\HOME", {"X"});
+  os.current_directory['C'] = "HOME";
+  ASSERT_EQ(read("C:\\GONE\\DEEP", true), ReadResult::read);
+  EXPECT_EQ(panel.path(), "C:\\HOME");
+  EXPECT_EQ(names(), (Names{"..", "x"}));
+}
+
+TEST_F(PanelReadTest, InvalidDriveFallsBackToTheCurrentDrive) {
+  os.addFile("C:", {"X"});
+  ASSERT_EQ(read("Q:\\STUFF", false), ReadResult::read);
+  EXPECT_EQ(panel.path(), "C:\\");
+}
+
+TEST_F(PanelReadTest, SearchErrorFailsAndStaysMarked) {
+  os.addDirectory("C:", "BAD");
+  os.addFile("C:\\BAD", {"A"});
+  os.addFile("C:\\BAD", {"B"});
+  os.fail_search_with = dos_error::drive_not_ready;
+  EXPECT_EQ(read("C:\\BAD", false), ReadResult::failed);
+  EXPECT_EQ(panel.reread_needed, 1);
+  EXPECT_EQ(names(), (Names{"..", "a"}));
+}
+
+TEST_F(PanelReadTest, LocalExtensionTextHoldsTheFirst511Bytes) {
+  os.addFile("C:", {"DK.EXT", 0x20, 0, 0, 600, std::string(600, 'x')});
+  ASSERT_EQ(read("C:\\", false), ReadResult::read);
+  EXPECT_EQ(panel.local_extension_text[510], 'x');
+  EXPECT_EQ(panel.local_extension_text[511], 26);
+  std::array<std::uint8_t, 3> main{'t', 'x', 26};
+  services.main_extension_text = main;
+  os.directories["C:"].clear();
+  ASSERT_EQ(read("C:\\", false), ReadResult::read);
+  EXPECT_EQ(panel.local_extension_text[0], 't');
+  EXPECT_EQ(panel.local_extension_text[2], 26);
+}
+
+TEST(CompactCopyTest, ThreeHundredEntriesKeepWindowAndCursorButLoseMarksFrom255) {
+  PanelRecord panel;
+  panel.settings().sort = sort_order::name;
+  panel.setPath("C:\\BIG");
+  for (int i = 0; i < 300; ++i) {
+    FileEntry e;
+    e.setName("f" + std::to_string(1000 + i));
+    e.attributes = 0x20 | entry_mark::selected;
+    panel.entries.push_back(e);
+  }
+  panel.head.shown_end = 300;
+  panel.head.top = 270;     // entry 271
+  panel.head.cursor = 289;  // entry 290
+  CompactCopy copy = saveCompactCopy(panel);
+  PanelRecord rebuilt;
+  buildFromCompactCopy(copy, rebuilt);
+  EXPECT_EQ(rebuilt.path(), "C:\\BIG");
+  ASSERT_EQ(rebuilt.shownCount(), 256u);
+  EXPECT_EQ(rebuilt.entries[rebuilt.head.top].nameView(), "f1270");
+  EXPECT_EQ(rebuilt.entries[rebuilt.head.cursor].nameView(), "f1289");
+  EXPECT_TRUE(rebuilt.entries[253].isSelected());
+  EXPECT_FALSE(rebuilt.entries[254].isSelected());
+  EXPECT_FALSE(rebuilt.entries[255].isSelected());
+  EXPECT_EQ(rebuilt.reread_needed, 1);
+
+  // Re-reading restores window and cursor by name.
+  FakeDirectoryOs os;
+  os.current_directory['C'] = "";
+  for (int i = 0; i < 300; ++i) os.addFile("C:\\BIG", {"F" + std::to_string(1000 + i)});
+  os.directories["C:"];
+  PanelServices services{os};
+  services.entries_per_page = [](const PanelRecord&) { return 20; };
+  ASSERT_EQ(readDirectory(rebuilt, true, services), ReadResult::read);
+  EXPECT_EQ(rebuilt.entries[rebuilt.head.cursor].nameView(), "f1289");
+  EXPECT_EQ(rebuilt.entries[rebuilt.head.top].nameView(), "f1270");
+  EXPECT_TRUE(rebuilt.entries[1].isSelected());
+  EXPECT_FALSE(rebuilt.entries[260].isSelected());
+}
+
+}  // namespace
+}  // namespace dk
