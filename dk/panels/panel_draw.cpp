@@ -1,0 +1,398 @@
+#include "dk/panels/panel_draw.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "dk/panels/number_format.h"
+#include "dk/screen/markup.h"
+
+namespace dk {
+
+namespace {
+
+namespace glyph {
+constexpr std::uint8_t double_horizontal = 0xCD;
+constexpr std::uint8_t double_vertical = 0xBA;
+constexpr std::uint8_t double_top_left = 0xC9;
+constexpr std::uint8_t double_top_right = 0xBB;
+constexpr std::uint8_t double_bottom_left = 0xC8;
+constexpr std::uint8_t double_bottom_right = 0xBC;
+constexpr std::uint8_t single_vertical = 0xB3;
+constexpr std::uint8_t single_horizontal = 0xC4;
+constexpr std::uint8_t single_meets_double_top = 0xD1;     // ╤
+constexpr std::uint8_t single_meets_double_bottom = 0xCF;  // ╧
+constexpr std::uint8_t single_meets_single_bottom = 0xC1;  // ┴
+constexpr std::uint8_t separator_left = 0xC7;              // ╟
+constexpr std::uint8_t separator_right = 0xB6;             // ╢
+constexpr std::uint8_t light_shade = 0xB0;
+constexpr std::uint8_t right_half_block = 0xDE;
+constexpr std::uint8_t full_block = 0xDB;
+constexpr char right_triangle = 0x10;
+constexpr char left_triangle = 0x11;
+}  // namespace glyph
+
+constexpr int brief_columns[] = {1, 14, 27};
+constexpr int brief_separators[] = {13, 26};
+constexpr int full_separators[] = {13, 23, 32};
+
+PanelGeometry geometryOf(const PanelPainter& painter, bool right) { return panelGeometry(right, painter.layout); }
+
+void put(PanelPainter& painter, int column, int row, std::uint8_t character, std::uint8_t attribute) {
+  if (column < 0 || column >= screen_columns || row < 0 || row >= painter.layout.screen_rows) return;
+  painter.buffer.at(column, row) = Cell{character, attribute};
+}
+
+void putText(PanelPainter& painter, int column, int row, std::string_view text, std::uint8_t attribute) {
+  for (char c : text) put(painter, column++, row, static_cast<std::uint8_t>(c), attribute);
+}
+
+void fillRow(PanelPainter& painter, int column, int row, int width, std::uint8_t character, std::uint8_t attribute) {
+  for (int i = 0; i < width; ++i) put(painter, column + i, row, character, attribute);
+}
+
+void separatorRow(PanelPainter& painter, const PanelGeometry& g, int row, std::uint8_t attribute) {
+  put(painter, g.left, row, glyph::separator_left, attribute);
+  fillRow(painter, g.left + 1, row, g.width - 2, glyph::single_horizontal, attribute);
+  put(painter, g.left + g.width - 1, row, glyph::separator_right, attribute);
+}
+
+RoleAttributes rolesNormalAnd(const PanelPainter& painter, int highlighted) {
+  return {painter.attribute(panel_role::normal), painter.attribute(highlighted), painter.attribute(highlighted),
+          painter.attribute(highlighted)};
+}
+
+// Draws a markup line centred on the panel's centre column.
+void drawCentred(PanelPainter& painter, const PanelGeometry& g, int row, std::string_view text,
+                 const MarkupStrings& strings, int highlighted = panel_role::header) {
+  int width = textWidth(text, strings);
+  drawText(painter.buffer, g.centre() - width / 2, row, text, rolesNormalAnd(painter, highlighted), strings,
+           g.width - 2);
+}
+
+int entryRole(const FileEntry& entry, bool underCursor) {
+  if (underCursor) return entry.isSelected() ? panel_role::selected_cursor : panel_role::cursor;
+  return entry.isSelected() ? panel_role::selected : panel_role::normal;
+}
+
+std::uint8_t markerOf(const FileEntry& entry, bool laptop) {
+  if (laptop && entry.isSelected()) return entry.isHiddenOrSystem() ? glyph::full_block : glyph::right_half_block;
+  return entry.isHiddenOrSystem() ? glyph::light_shade : ' ';
+}
+
+// The 12 name cells: name part in 8, marker, extension in 3; ".." unchanged.
+void drawName(PanelPainter& painter, int column, int row, const FileEntry& entry, std::uint8_t attribute) {
+  std::string_view name = entry.nameView();
+  fillRow(painter, column, row, 12, ' ', attribute);
+  if (entry.startsWithDot()) {
+    putText(painter, column, row, name.substr(0, 12), attribute);
+    put(painter, column + 8, row, markerOf(entry, painter.laptop_colours), attribute);
+    return;
+  }
+  auto dot = name.find('.');
+  putText(painter, column, row, name.substr(0, std::min<std::size_t>(dot, 8)), attribute);
+  put(painter, column + 8, row, markerOf(entry, painter.laptop_colours), attribute);
+  if (dot != std::string_view::npos) putText(painter, column + 9, row, name.substr(dot + 1, 3), attribute);
+}
+
+void drawFullColumns(PanelPainter& painter, int left, int row, const FileEntry& entry, bool sizesKnown,
+                     std::uint8_t attribute) {
+  putText(painter, left + 14, row, sizeText(entry, sizesKnown), attribute);
+  putText(painter, left + 24, row, formatDate(entry.date, painter.country), attribute);
+  putText(painter, left + 33, row, formatTime(entry.time, painter.country), attribute);
+}
+
+// Cells of the entry at window position `slot` (relative to the top entry).
+Rect entryCells(const PanelGeometry& g, const PanelRecord& panel, int slot) {
+  if (panel.isBrief()) {
+    int column = slot / g.entry_rows;
+    int row = slot % g.entry_rows;
+    return {g.left + brief_columns[column], g.firstEntryRow() + row, 12, 1};
+  }
+  return {g.left + 1, g.firstEntryRow() + slot, 38, 1};
+}
+
+void drawEntry(PanelPainter& painter, const PanelView& view, const PanelGeometry& g, std::size_t index, bool underCursor) {
+  const PanelRecord& panel = view.panel;
+  const FileEntry& entry = panel.entries[index];
+  const std::uint8_t attribute = painter.attribute(entryRole(entry, underCursor));
+  Rect cells = entryCells(g, panel, static_cast<int>(index) - panel.head.top);
+  drawName(painter, cells.column, cells.row, entry, attribute);
+  if (!panel.isBrief()) {
+    for (int separator : full_separators) put(painter, g.left + separator, cells.row, glyph::single_vertical, attribute);
+    fillRow(painter, g.left + 14, cells.row, 9, ' ', attribute);
+    fillRow(painter, g.left + 24, cells.row, 8, ' ', attribute);
+    fillRow(painter, g.left + 33, cells.row, 6, ' ', attribute);
+    drawFullColumns(painter, g.left, cells.row, entry, panel.directory_sizes_known != 0, attribute);
+  }
+}
+
+std::string shortenTitle(std::string_view text, std::size_t maximum) { return shortenPath(text, maximum); }
+
+void drawInfoContents(PanelPainter& painter, const PanelView& view, const PanelRecord& passive) {
+  const PanelGeometry g = geometryOf(painter, view.right);
+  const InfoPanelState& info = view.panel.info;
+  const CountryInfo& country = painter.country;
+  auto number = [&](std::uint32_t value) { return formatNumber(value, {}, country); };
+  const std::uint32_t cluster =
+      static_cast<std::uint32_t>(info.free_space.sectors_per_cluster) * info.free_space.bytes_per_sector;
+  const std::string drive(1, info.drive);
+
+  std::string total = number(painter.memory.total);
+  drawCentred(painter, g, g.top + 3, "^r^V^r Bytes ^I", {total, {}, "Memory"});
+  std::string free = number(painter.memory.free);
+  drawCentred(painter, g, g.top + 4, "^r^V^r Bytes ^I", {free, {}, "Free"});
+  if (info.label.empty())
+    drawCentred(painter, g, g.top + 5, "Volume in drive ^r^W:^r ^I^r^V", {{}, drive, "has no label"});
+  else
+    drawCentred(painter, g, g.top + 5, "Volume in drive ^r^W:^r ^I^r^V", {info.label, drive, "is "});
+  std::string totalBytes = number(info.free_space.total_clusters * cluster);
+  drawCentred(painter, g, g.top + 6, "^r^V^r ^I on drive ^r^W:", {totalBytes, drive, "total bytes"});
+  std::string freeBytes = number(info.free_space.free_clusters * cluster);
+  drawCentred(painter, g, g.top + 7, "^r^V^r ^I on drive ^r^W:", {freeBytes, drive, "bytes free"});
+
+  if (passive.isVisible() && passive.isFileList()) {
+    std::uint32_t files = 0;
+    std::uint32_t bytes = 0;
+    for (const FileEntry& entry : passive.shownEntries()) {
+      if (entry.isDirectory()) continue;
+      ++files;
+      std::uint32_t size = entry.size;
+      if (cluster != 0) size = (size + cluster - 1) / cluster * cluster;
+      bytes += size;
+    }
+    std::string line = std::string("^r^V^r ") + (files == 1 ? "file" : "files") + (files == 1 ? " uses" : " use") +
+                       " ^r^W^r " + (bytes == 1 ? "byte" : "bytes") + " in";
+    std::string filesText = number(files);
+    std::string bytesText = number(bytes);
+    drawCentred(painter, g, g.top + 8, line, {filesText, bytesText, {}});
+    std::string title = panelTitle(passive, painter);
+    std::string passiveTitle = shortenTitle(std::string_view(title).substr(1, title.size() - 2), 37);
+    drawCentred(painter, g, g.top + 9, "^V", {passiveTitle, {}, {}});
+  }
+
+  const std::uint8_t normal = painter.attribute(panel_role::normal);
+  if (!info.has_dirinfo) {
+    drawCentred(painter, g, g.top + 12, " No `dirinfo' file in this directory", {});
+    return;
+  }
+  // Lines end with CR LF or LF CR; a lone CR or LF is an ordinary character.
+  const std::string& text = info.dirinfo;
+  int row = g.top + 11;
+  int column = 0;
+  for (std::size_t i = 0; i < text.size() && row < g.bottom(); ++i) {
+    char c = text[i];
+    bool pair = i + 1 < text.size() && ((c == '\r' && text[i + 1] == '\n') || (c == '\n' && text[i + 1] == '\r'));
+    if (pair) {
+      ++i;
+      ++row;
+      column = 0;
+      continue;
+    }
+    if (c == '\t') {
+      column = (column / 8 + 1) * 8;
+      continue;
+    }
+    if (column < 36) put(painter, g.left + 2 + column, row, static_cast<std::uint8_t>(c), normal);
+    ++column;
+  }
+}
+
+}  // namespace
+
+std::string sizeText(const FileEntry& entry, bool directorySizesKnown) {
+  if (entry.isParent()) return std::string{glyph::right_triangle} + "UP--DIR" + glyph::left_triangle;
+  if (entry.isDirectory() && !directorySizesKnown)
+    return std::string{glyph::right_triangle} + "SUB-DIR" + glyph::left_triangle;
+  std::string digits = entry.size >= 1000000000u ? std::string(9, '9') : std::to_string(entry.size);
+  return std::string(9 - digits.size(), ' ') + digits;
+}
+
+std::string selectionSummary(std::uint32_t bytes, std::uint32_t files, const CountryInfo& country) {
+  std::string number = formatNumber(bytes, {}, country);
+  std::string rest = std::string(bytes == 1 ? " byte" : " bytes") + " in " + formatNumber(files, {}, country) +
+                     (files == 1 ? " selected file" : " selected files");
+  if (number.size() + rest.size() > 36 && bytes >= 1000) {
+    number.resize(number.size() - 3);
+    if (country.thousands_separator[0] != 0) number.pop_back();
+    number += 'K';
+  }
+  return number + rest;
+}
+
+std::string panelTitle(const PanelRecord& panel, const PanelPainter& painter) {
+  if (panel.mode() == panel_mode::tree) return " Tree ";
+  if (panel.mode() == panel_mode::info) return " Info ";
+  std::string text(panel.path());
+  std::uint8_t flags = argument_flag::upper_case;
+  if (!panel.filterMask().empty()) {
+    if (text.empty() || text.back() != '\\') text += '\\';
+    text += panel.filterMask();
+    flags = argument_flag::path_case;
+  }
+  CaseTables cases{*painter.upper, *painter.lower};
+  text = prepareArgument(text, flags, 80, cases);
+  if (panel.settings().executables_only != 0) text += " Progs";
+  return " " + shortenTitle(text, 37) + " ";
+}
+
+Rect panelRect(const PanelPainter& painter, bool right) {
+  PanelGeometry g = geometryOf(painter, right);
+  return {g.left, g.top, g.width, g.height};
+}
+
+Rect entryArea(const PanelPainter& painter, const PanelView& view) {
+  PanelGeometry g = geometryOf(painter, view.right);
+  return {g.left + 1, g.firstEntryRow(), g.width - 2, g.entry_rows};
+}
+
+Rect miniStatusRow(const PanelPainter& painter, const PanelView& view) {
+  PanelGeometry g = geometryOf(painter, view.right);
+  return {g.left + 1, g.firstEntryRow() + g.entry_rows + 1, g.width - 2, 1};
+}
+
+void drawFrame(PanelPainter& painter, const PanelView& view) {
+  const PanelGeometry g = geometryOf(painter, view.right);
+  const std::uint8_t normal = painter.attribute(panel_role::normal);
+  const int right = g.left + g.width - 1;
+  put(painter, g.left, g.top, glyph::double_top_left, normal);
+  fillRow(painter, g.left + 1, g.top, g.width - 2, glyph::double_horizontal, normal);
+  put(painter, right, g.top, glyph::double_top_right, normal);
+  for (int row = g.top + 1; row < g.bottom(); ++row) {
+    put(painter, g.left, row, glyph::double_vertical, normal);
+    fillRow(painter, g.left + 1, row, g.width - 2, ' ', normal);
+    put(painter, right, row, glyph::double_vertical, normal);
+  }
+  put(painter, g.left, g.bottom(), glyph::double_bottom_left, normal);
+  fillRow(painter, g.left + 1, g.bottom(), g.width - 2, glyph::double_horizontal, normal);
+  put(painter, right, g.bottom(), glyph::double_bottom_right, normal);
+
+  const PanelRecord& panel = view.panel;
+  if (panel.mode() == panel_mode::tree) {
+    separatorRow(painter, g, g.bottom() - 2, normal);
+  } else if (panel.mode() == panel_mode::info) {
+    drawCentred(painter, g, g.top + 1, "The Dravik Commander, Version 4.0", {});
+    separatorRow(painter, g, g.top + 2, normal);
+    separatorRow(painter, g, g.top + 10, normal);
+  } else {
+    RoleAttributes header = rolesNormalAnd(painter, panel_role::header);
+    if (panel.isBrief())
+      drawText(painter.buffer, g.left + 5, g.top + 1, "^rName         Name         Name", header);
+    else
+      drawText(painter.buffer, g.left + 5, g.top + 1, "^rName        Size     Date    Time", header);
+    const int lastLineRow = g.firstEntryRow() + g.entry_rows - 1;
+    const bool status = painter.layout.mini_status;
+    if (status) separatorRow(painter, g, lastLineRow + 1, normal);
+    auto columnLine = [&](int separator) {
+      int column = g.left + separator;
+      put(painter, column, g.top, glyph::single_meets_double_top, normal);
+      for (int row = g.top + 1; row <= lastLineRow; ++row) put(painter, column, row, glyph::single_vertical, normal);
+      if (status)
+        put(painter, column, lastLineRow + 1, glyph::single_meets_single_bottom, normal);
+      else
+        put(painter, column, g.bottom(), glyph::single_meets_double_bottom, normal);
+    };
+    if (panel.isBrief())
+      for (int s : brief_separators) columnLine(s);
+    else
+      for (int s : full_separators) columnLine(s);
+  }
+  drawTitle(painter, view);
+}
+
+void drawTitle(PanelPainter& painter, const PanelView& view) {
+  const PanelGeometry g = geometryOf(painter, view.right);
+  std::string title = panelTitle(view.panel, painter);
+  int centre = g.centre();
+  if (g.top == 0 && painter.clock_on && view.right) {
+    const bool clock24 = (painter.country.time_format & 1) != 0;
+    const std::size_t usable = clock24 ? 32 : 31;
+    const int threshold = clock24 ? 30 : 28;
+    if (title.size() > usable) title = " " + shortenTitle(title.substr(1, title.size() - 2), usable - 2) + " ";
+    int length = std::min(static_cast<int>(title.size()), clock24 ? 33 : 32);
+    if (length >= threshold) centre -= (length - threshold) / 2 + 1;
+  }
+  const std::uint8_t attribute = painter.attribute(view.active ? panel_role::cursor : panel_role::normal);
+  putText(painter, centre - static_cast<int>(title.size()) / 2, g.top, title, attribute);
+}
+
+void drawEntries(PanelPainter& painter, const PanelView& view) {
+  const PanelGeometry g = geometryOf(painter, view.right);
+  const PanelRecord& panel = view.panel;
+  const std::uint8_t normal = painter.attribute(panel_role::normal);
+  // Blank the entry cells (the column lines stay).
+  for (int row = 0; row < g.entry_rows; ++row) {
+    if (panel.isBrief()) {
+      for (int column : brief_columns) fillRow(painter, g.left + column, g.firstEntryRow() + row, 12, ' ', normal);
+    } else {
+      fillRow(painter, g.left + 1, g.firstEntryRow() + row, 12, ' ', normal);
+      fillRow(painter, g.left + 14, g.firstEntryRow() + row, 9, ' ', normal);
+      fillRow(painter, g.left + 24, g.firstEntryRow() + row, 8, ' ', normal);
+      fillRow(painter, g.left + 33, g.firstEntryRow() + row, 6, ' ', normal);
+      for (int separator : full_separators)
+        put(painter, g.left + separator, g.firstEntryRow() + row, glyph::single_vertical, normal);
+    }
+  }
+  const std::size_t perPage = static_cast<std::size_t>(entriesPerPage(panel, g.entry_rows));
+  for (std::size_t slot = 0; slot < perPage; ++slot) {
+    std::size_t index = panel.head.top + slot;
+    if (index >= panel.shownCount()) break;
+    drawEntry(painter, view, g, index, view.active && index == panel.head.cursor);
+  }
+}
+
+void drawMiniStatus(PanelPainter& painter, const PanelView& view) {
+  if (!painter.layout.mini_status || !view.panel.isFileList()) return;
+  const PanelGeometry g = geometryOf(painter, view.right);
+  const int row = g.firstEntryRow() + g.entry_rows + 1;
+  const std::uint8_t normal = painter.attribute(panel_role::normal);
+  fillRow(painter, g.left + 1, row, g.width - 2, ' ', normal);
+  const PanelRecord& panel = view.panel;
+  std::uint32_t files = 0;
+  std::uint32_t bytes = 0;
+  for (const FileEntry& entry : panel.shownEntries()) {
+    if (!entry.isSelected()) continue;
+    if (entry.isDirectory() && panel.directory_sizes_known == 0) continue;
+    ++files;
+    bytes += entry.size;
+  }
+  if (files != 0) {
+    std::string text = selectionSummary(bytes, files, painter.country);
+    putText(painter, g.centre() - static_cast<int>(text.size()) / 2, row, text,
+            painter.attribute(panel_role::selected));
+    return;
+  }
+  const FileEntry* entry = panel.cursorEntry();
+  if (entry == nullptr) return;
+  putText(painter, g.left + 1, row, entry->nameView(), normal);
+  drawFullColumns(painter, g.left, row, *entry, panel.directory_sizes_known != 0, normal);
+}
+
+void drawContents(PanelPainter& painter, const PanelView& view, const PanelRecord& passive) {
+  switch (view.panel.mode()) {
+    case panel_mode::file_list:
+      drawEntries(painter, view);
+      drawMiniStatus(painter, view);
+      break;
+    case panel_mode::info:
+      drawInfoContents(painter, view, passive);
+      break;
+    default:
+      break;  // the tree lines are drawn by the tree panel
+  }
+}
+
+Rect drawCursor(PanelPainter& painter, const PanelView& view, bool on) {
+  const PanelRecord& panel = view.panel;
+  if (panel.head.cursor >= panel.shownCount() || panel.head.cursor < panel.head.top) return {};
+  const PanelGeometry g = geometryOf(painter, view.right);
+  const int slot = panel.head.cursor - panel.head.top;
+  if (slot >= entriesPerPage(panel, g.entry_rows)) return {};
+  const FileEntry& entry = panel.entries[panel.head.cursor];
+  Rect cells = entryCells(g, panel, slot);
+  const std::uint8_t attribute = painter.attribute(entryRole(entry, on));
+  put(painter, cells.column + 8, cells.row, markerOf(entry, painter.laptop_colours), attribute);
+  for (int i = 0; i < cells.width; ++i) painter.buffer.at(cells.column + i, cells.row).attribute = attribute;
+  return cells;
+}
+
+}  // namespace dk
