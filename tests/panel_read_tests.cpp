@@ -23,7 +23,7 @@ class PanelReadTest : public ::testing::Test {
   void SetUp() override {
     services.beep = [this] { ++beeps; };
     os.directories["C:"];
-    panel.settings().sort = sort_order::name;
+    panel.settings().sort = panel_sort::name;
   }
   Names names() const {
     Names result;
@@ -151,7 +151,7 @@ TEST_F(PanelReadTest, LocalExtensionTextHoldsTheFirst511Bytes) {
 
 TEST(CompactCopyTest, ThreeHundredEntriesKeepWindowAndCursorButLoseMarksFrom255) {
   PanelRecord panel;
-  panel.settings().sort = sort_order::name;
+  panel.settings().sort = panel_sort::name;
   panel.setPath("C:\\BIG");
   for (int i = 0; i < 300; ++i) {
     FileEntry e;

@@ -38,14 +38,14 @@ using Names = std::vector<std::string>;
 TEST(SortTest, NameOrderPutsDirectoriesParentAndSystemFilesFirst) {
   PanelRecord panel = panelWith({entry("zeta.txt", 0x20, 1), entry("DOCS", 0x10, 2), entry("io.sys", 0x24, 3),
                                  entry("..", 0x10, 0), entry("alpha", 0x20, 4), entry("ADIR", 0x10, 5)},
-                                sort_order::name);
+                                panel_sort::name);
   sortPanel(panel);
   EXPECT_EQ(shownNames(panel), (Names{"..", "ADIR", "DOCS", "io.sys", "alpha", "zeta.txt"}));
 }
 
 TEST(SortTest, BlankFillSortsLowest) {
   PanelRecord panel =
-      panelWith({entry("readme1", 0x20, 1), entry("readme.txt", 0x20, 2), entry("readme", 0x20, 3)}, sort_order::name);
+      panelWith({entry("readme1", 0x20, 1), entry("readme.txt", 0x20, 2), entry("readme", 0x20, 3)}, panel_sort::name);
   sortPanel(panel);
   EXPECT_EQ(shownNames(panel), (Names{"readme", "readme.txt", "readme1"}));
 }
@@ -59,10 +59,10 @@ TEST(SortTest, EachOrderUsesItsKey) {
     std::uint8_t sort;
     Names expected;
   } cases[] = {
-      {sort_order::name, {"a.zip", "b.txt", "c.doc", "d"}},
-      {sort_order::extension, {"d", "c.doc", "b.txt", "a.zip"}},
-      {sort_order::time, {"a.zip", "d", "c.doc", "b.txt"}},  // newest first, then by name
-      {sort_order::size, {"c.doc", "b.txt", "a.zip", "d"}},
+      {panel_sort::name, {"a.zip", "b.txt", "c.doc", "d"}},
+      {panel_sort::extension, {"d", "c.doc", "b.txt", "a.zip"}},
+      {panel_sort::time, {"a.zip", "d", "c.doc", "b.txt"}},  // newest first, then by name
+      {panel_sort::size, {"c.doc", "b.txt", "a.zip", "d"}},
       {8, {"b.txt", "a.zip", "c.doc", "d"}},
   };
   for (const Case& c : cases) {
@@ -81,7 +81,7 @@ TEST(SortTest, UnsortedMixesDirectoriesAndFilesAfterParent) {
 
 TEST(SortTest, UnderscoreSortsAfterLettersAmongDirectoriesBeforeThemAmongFiles) {
   PanelRecord panel = panelWith({entry("_X", 0x10), entry("A", 0x10), entry("_x.c", 0x20, 2), entry("a.c", 0x20, 3)},
-                                sort_order::name);
+                                panel_sort::name);
   sortPanel(panel);
   EXPECT_EQ(shownNames(panel), (Names{"A", "_X", "_x.c", "a.c"}));
 }
@@ -89,7 +89,7 @@ TEST(SortTest, UnderscoreSortsAfterLettersAmongDirectoriesBeforeThemAmongFiles) 
 TEST(FilterTest, MaskWithExecutablesOnlyLeavesDirectories) {
   PanelRecord panel = panelWith({entry("..", 0x10), entry("SRC", 0x10, 1), entry("main.c", 0x20, 2),
                                  entry("tool.exe", 0x20, 3), entry("run.bat", 0x20, 4)},
-                                sort_order::name);
+                                panel_sort::name);
   panel.setFilterMask("*.c");
   panel.settings().executables_only = 1;
   applyFilter(panel);
@@ -101,7 +101,7 @@ TEST(FilterTest, MaskWithExecutablesOnlyLeavesDirectories) {
 TEST(FilterTest, HiddenDirectoryDisappearsAndLosesItsMarks) {
   PanelRecord panel = panelWith({entry("..", 0x10), entry("SECRET", 0x10 | 0x02 | 0x40, 1), entry("sys.x", 0x24 | 0x80, 2),
                                  entry("a.txt", 0x20 | 0x40, 3)},
-                                sort_order::name);
+                                panel_sort::name);
   panel.settings().show_hidden = 0;
   applyFilter(panel);
   sortPanel(panel);
@@ -114,7 +114,7 @@ TEST(FilterTest, HiddenDirectoryDisappearsAndLosesItsMarks) {
 TEST(FilterTest, ExecutablesOnlyAndCustomMask) {
   PanelRecord panel = panelWith({entry("a.com", 0x20, 1), entry("b.exe", 0x20, 2), entry("c.bat", 0x20, 3),
                                  entry("d.txt", 0x20, 4), entry("exe", 0x20, 5)},
-                                sort_order::name);
+                                panel_sort::name);
   panel.settings().executables_only = 1;
   applyFilter(panel);
   sortPanel(panel);
@@ -127,15 +127,15 @@ TEST(FilterTest, ExecutablesOnlyAndCustomMask) {
 }
 
 TEST(ResortTest, ChangingTheOrderKeepsCursorAndTopOnTheSameNames) {
-  PanelRecord panel = panelWith({entry("a", 0x20, 3, 1), entry("b", 0x20, 1, 3), entry("c", 0x20, 2, 2)}, sort_order::name);
+  PanelRecord panel = panelWith({entry("a", 0x20, 3, 1), entry("b", 0x20, 1, 3), entry("c", 0x20, 2, 2)}, panel_sort::name);
   sortPanel(panel);
   panel.head.cursor = 2;  // c
   panel.head.top = 1;     // b
-  panel.settings().sort = sort_order::time;
+  panel.settings().sort = panel_sort::time;
   resortKeepingView(panel);
   EXPECT_EQ(shownNames(panel), (Names{"b", "c", "a"}));
-  EXPECT_EQ(panel.head.cursor, 1);
-  EXPECT_EQ(panel.head.top, 0);
+  EXPECT_EQ(std::uint16_t{panel.head.cursor}, 1);
+  EXPECT_EQ(std::uint16_t{panel.head.top}, 0);
 }
 
 }  // namespace

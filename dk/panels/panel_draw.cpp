@@ -336,7 +336,7 @@ void drawEntries(PanelPainter& painter, const PanelView& view) {
   for (std::size_t slot = 0; slot < perPage; ++slot) {
     std::size_t index = panel.head.top + slot;
     if (index >= panel.shownCount()) break;
-    drawEntry(painter, view, g, index, view.active && index == panel.head.cursor);
+    drawEntry(painter, view, g, index, view.active && index == std::size_t{panel.head.cursor});
   }
 }
 

@@ -4,24 +4,10 @@
 
 namespace dk {
 
-namespace {
-
-std::string_view zeroTerminated(std::span<const char> field) {
-  auto end = std::find(field.begin(), field.end(), '\0');
-  return {field.data(), static_cast<std::size_t>(end - field.begin())};
-}
-
-void storeZeroTerminated(std::span<char> field, std::string_view text) {
-  std::fill(field.begin(), field.end(), '\0');
-  std::copy_n(text.begin(), std::min(text.size(), field.size() - 1), field.begin());
-}
-
-}  // namespace
-
-std::string_view PanelRecord::path() const { return zeroTerminated(head.settings.path); }
-void PanelRecord::setPath(std::string_view text) { storeZeroTerminated(head.settings.path, text); }
-std::string_view PanelRecord::filterMask() const { return zeroTerminated(head.settings.filter_mask); }
-void PanelRecord::setFilterMask(std::string_view mask) { storeZeroTerminated(head.settings.filter_mask, mask); }
+std::string_view PanelRecord::path() const { return head.settings.path.text(); }
+void PanelRecord::setPath(std::string_view text) { head.settings.path.assign(text); }
+std::string_view PanelRecord::filterMask() const { return head.settings.filter_mask.text(); }
+void PanelRecord::setFilterMask(std::string_view mask) { head.settings.filter_mask.assign(mask); }
 
 void forgetContents(PanelRecord& panel) {
   panel.entries.clear();
@@ -63,7 +49,10 @@ void clampView(std::uint16_t& cursor, std::uint16_t& top, int count, int perPage
 }
 
 void clampView(PanelRecord& panel, int perPage) {
-  clampView(panel.head.cursor, panel.head.top, static_cast<int>(panel.shownCount()), perPage);
+  std::uint16_t cursor = panel.head.cursor;
+  std::uint16_t top = panel.head.top;
+  clampView(cursor, top, static_cast<int>(panel.shownCount()), perPage);
+  panel.head.top = top;
 }
 
 }  // namespace dk

@@ -11,23 +11,9 @@
 
 #include "dk/panels/file_entry.h"
 #include "dk/panels/info_panel_state.h"
-#include "dk/panels/panel_head_pending.h"
+#include "dk/panels/panel_settings.h"
 
 namespace dk {
-
-namespace panel_mode {
-inline constexpr std::uint8_t file_list = 0;
-inline constexpr std::uint8_t tree = 1;
-inline constexpr std::uint8_t info = 2;
-}  // namespace panel_mode
-
-namespace sort_order {
-inline constexpr std::uint8_t name = 0;
-inline constexpr std::uint8_t extension = 1;
-inline constexpr std::uint8_t time = 2;
-inline constexpr std::uint8_t size = 3;
-inline constexpr std::uint8_t unsorted = 4;  // and every value above
-}  // namespace sort_order
 
 // A record lives in one 64 KB block: at most 2,703 entries with "..", and
 // never less room than 256 entries.
@@ -68,8 +54,8 @@ struct PanelRecord {
   void setPath(std::string_view path);
   [[nodiscard]] std::string_view filterMask() const;
   void setFilterMask(std::string_view mask);
-  [[nodiscard]] char driveLetter() const { return head.settings.path[0]; }
-  [[nodiscard]] bool pathIsRoot() const { return head.settings.path[3] == 0; }
+  [[nodiscard]] char driveLetter() const { return head.settings.path.bytes[0]; }
+  [[nodiscard]] bool pathIsRoot() const { return head.settings.path.bytes[3] == 0; }
 };
 
 // Forget contents: no entries, cursor, top and shown end at the first slot.

@@ -92,7 +92,7 @@ int compareByName(const FileEntry& a, const FileEntry& b) {
 
 // True when `b` must come before `a`.
 bool comesFirst(const FileEntry& b, const FileEntry& a, std::uint8_t order) {
-  if (order >= sort_order::unsorted) return b.order < a.order;
+  if (order >= panel_sort::unsorted) return b.order < a.order;
   if (a.isDirectory() != b.isDirectory()) return b.isDirectory();
   if (a.isDirectory()) {
     if (a.isParent() != b.isParent()) return b.isParent();
@@ -102,13 +102,13 @@ bool comesFirst(const FileEntry& b, const FileEntry& a, std::uint8_t order) {
     if (aSystem != bSystem) return bSystem;
   }
   switch (order) {
-    case sort_order::name:
+    case panel_sort::name:
       return compareByName(b, a) < 0;
-    case sort_order::extension: {
+    case panel_sort::extension: {
       if (int r = compareBytes(b.name.data() + 9, a.name.data() + 9, 3)) return r < 0;
       return compareBytes(b.name.data(), a.name.data(), 8) < 0;
     }
-    case sort_order::time:
+    case panel_sort::time:
       if (a.date != b.date) return b.date > a.date;
       if (a.time != b.time) return b.time > a.time;
       return compareByName(b, a) < 0;
