@@ -33,6 +33,7 @@ inline constexpr DosError write_protected = 19;
 inline constexpr DosError unknown_unit = 20;
 inline constexpr DosError drive_not_ready = 21;
 inline constexpr DosError sharing_violation = 32;
+inline constexpr DosError lock_violation = 33;
 inline constexpr DosError file_exists = 80;
 // The critical-error handler answered Abort (or failed the call silently):
 // the user has been told already, callers show nothing of their own.
@@ -87,12 +88,27 @@ static_assert(offsetof(FindRecord, name) == 30);
 
 enum class SeekOrigin : std::uint8_t { start = 0, current = 1, end = 2 };
 
+// The open mode byte of DOS function 3Dh: access in bits 0-2 (0 read,
+// 1 write, 2 read and write), sharing in bits 4-6 (0 compatibility, 1 deny
+// all, 2 deny write, 3 deny read, 4 deny none).
 enum class OpenAccess : std::uint8_t {
-  read_only_deny_none,   // 40h
-  read_only_deny_write,  // 20h
-  write_only,            // 01h
-  read_write,            // 02h
+  read_only = 0x00,
+  write_only = 0x01,
+  read_write = 0x02,
+  read_only_deny_all = 0x10,
+  write_only_deny_all = 0x11,
+  read_write_deny_all = 0x12,
+  read_only_deny_write = 0x20,
+  write_only_deny_write = 0x21,
+  read_write_deny_write = 0x22,
+  read_only_deny_none = 0x40,
+  write_only_deny_none = 0x41,
+  read_write_deny_none = 0x42,
 };
+inline constexpr std::uint8_t accessOf(OpenAccess mode) { return static_cast<std::uint8_t>(mode) & 0x07; }
+inline constexpr std::uint8_t sharingOf(OpenAccess mode) { return static_cast<std::uint8_t>(mode) & 0x70; }
+// The same access in compatibility mode (the retry after a sharing violation).
+inline constexpr OpenAccess compatibilityMode(OpenAccess mode) { return static_cast<OpenAccess>(accessOf(mode)); }
 
 struct FreeSpace {
   std::uint16_t sectors_per_cluster = 0;
@@ -118,6 +134,7 @@ struct DateOfDay {
 struct DosVersion {
   std::uint8_t major = 0;
   std::uint8_t minor = 0;
+  std::uint8_t oem = 0;  // OEM number (BH of function 30h); 255 for MS-DOS
 };
 
 // The 34-byte country information record of DOS function 38h.
@@ -139,6 +156,23 @@ static_assert(sizeof(CountryInfo) == 34);
 static_assert(offsetof(CountryInfo, time_format) == 17);
 static_assert(offsetof(CountryInfo, case_map_routine) == 18);
 
+// Error codes the critical-error handler receives (interrupt 24h, DI low byte).
+namespace critical_code {
+inline constexpr std::uint8_t write_protected = 0;
+inline constexpr std::uint8_t unknown_unit = 1;
+inline constexpr std::uint8_t not_ready = 2;
+inline constexpr std::uint8_t unknown_command = 3;
+inline constexpr std::uint8_t data_error = 4;
+inline constexpr std::uint8_t bad_request = 5;
+inline constexpr std::uint8_t seek_error = 6;
+inline constexpr std::uint8_t unknown_media = 7;
+inline constexpr std::uint8_t sector_not_found = 8;
+inline constexpr std::uint8_t out_of_paper = 9;
+inline constexpr std::uint8_t write_fault = 10;
+inline constexpr std::uint8_t read_fault = 11;
+inline constexpr std::uint8_t general_failure = 12;
+}  // namespace critical_code
+
 // What DOS tells the critical-error handler (interrupt 24h).
 struct CriticalError {
   bool character_device = false;   // else a block device on `drive`
@@ -158,5 +192,25 @@ struct ExitStatus {
   std::uint8_t code = 0;
   std::uint8_t termination = 0;
 };
+namespace termination {
+inline constexpr std::uint8_t normal = 0;
+inline constexpr std::uint8_t ctrl_c = 1;
+inline constexpr std::uint8_t critical_error = 2;
+inline constexpr std::uint8_t stayed_resident = 3;
+}  // namespace termination
+
+// A real-mode far pointer (an interrupt vector): offset, then segment, as stored.
+struct FarPointer {
+  std::uint16_t offset = 0;
+  std::uint16_t segment = 0;
+  friend bool operator==(const FarPointer&, const FarPointer&) = default;
+  // The linear address it points at.
+  [[nodiscard]] constexpr std::uint32_t linear() const { return (std::uint32_t{segment} << 4) + offset; }
+};
+
+// The 11-character blank-padded name and extension of a directory entry or
+// file control block, no dot stored: "README  TXT". In patterns "?" matches
+// any character.
+using FcbName = std::array<char, 11>;
 
 }  // namespace dk

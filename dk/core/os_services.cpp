@@ -24,3 +24,39 @@ DosError DosFile::close() {
 }
 
 }  // namespace dk
+
+namespace dk {
+
+CriticalErrorHandler OsServices::setCriticalErrorHandler(CriticalErrorHandler handler) {
+  return std::exchange(handler_, std::move(handler));
+}
+
+CriticalAnswer OsServices::raiseCriticalError(const CriticalError& error) {
+  if (!handler_) return CriticalAnswer::fail;
+  CriticalAnswer answer = handler_(error);
+  return answer == CriticalAnswer::retry && !error.retry_allowed ? CriticalAnswer::fail : answer;
+}
+
+DosResult<OsServices::Allocation> OsServices::allocateMemory(std::uint16_t paragraphs) {
+  Allocation out;
+  auto segment = memory().allocate(paragraphs, memory().currentProgram(), out.largest_free);
+  out.segment = segment.ok() ? segment.value : 0;
+  return {segment.error, out};
+}
+
+DosResult<std::uint16_t> OsServices::resizeMemory(std::uint16_t segment, std::uint16_t paragraphs) {
+  return memory().resize(segment, paragraphs);
+}
+
+DosError OsServices::freeMemory(std::uint16_t segment) {
+  if (hook_ != nullptr) hook_->freeingMemory(segment);
+  return memory().free(segment);
+}
+
+std::uint16_t OsServices::programSegment() { return memory().currentProgram(); }
+
+std::uint16_t OsServices::topOfMemory() {
+  return memory().word(memory().currentProgram(), prefix_field::top_of_memory);
+}
+
+}  // namespace dk

@@ -24,30 +24,62 @@
 #include <vector>
 
 #include "dk/core/dos_types.h"
+#include "dk/core/memory_arena.h"
 
 namespace dk {
 
 using CriticalErrorHandler = std::function<CriticalAnswer(const CriticalError&)>;
+
+// What a hook on the operating system entry sees (the resident part's
+// tracking of programs that stay resident). The implementations call it
+// around the services named; a program never goes resident on the host.
+class SystemCallHook {
+ public:
+  virtual ~SystemCallHook() = default;
+  // Load and execute is about to start `program`.
+  virtual void programStarting(std::string_view program) = 0;
+  // The program with prefix `programSegment` terminates and stays resident
+  // keeping `paragraphs`. Return the paragraphs it really keeps (its record
+  // appended), or 0 to turn the call into a plain terminate.
+  virtual std::uint16_t stayingResident(std::uint16_t programSegment, std::uint16_t paragraphs) = 0;
+  // Free memory is about to release the block at `segment`.
+  virtual void freeingMemory(std::uint16_t segment) = 0;
+};
 
 class OsServices {
  public:
   virtual ~OsServices() = default;
 
   // --- Critical errors ---------------------------------------------------
-  // Installs the handler called on hardware-level failures; returns the
-  // previous one. An empty handler fails every critical error silently.
-  virtual CriticalErrorHandler setCriticalErrorHandler(CriticalErrorHandler handler) = 0;
+  // Installs the handler called on hardware-level failures (interrupt 24h);
+  // returns the previous one. An empty handler fails every critical error
+  // silently. The handler is called with the drive (or the device name),
+  // whether the access was a write, whether retry is allowed, the error code
+  // (critical_code) and the allocation-table flag; retry repeats the failed
+  // operation, fail makes the call return 83.
+  CriticalErrorHandler setCriticalErrorHandler(CriticalErrorHandler handler);
+  // Installs the hook on the operating system entry (nullptr removes it).
+  void setSystemCallHook(SystemCallHook* hook) { hook_ = hook; }
 
   // --- Directory search (find first / find next) -------------------------
   // `mask` is a path whose last component may hold "*" and "?" (DOS rules:
   // "*.*" matches every name). `attributes` selects hidden, system, volume
   // label and directory entries in addition to ordinary files, as DOS does.
-  // Error 18 ends the search (also when nothing matches at all; error 2 or 3
-  // when the directory itself is missing).
+  // Error 18 ends the search (also when nothing matches at all; error 3
+  // when the directory itself is missing). An attribute mask of exactly 08h
+  // finds only the volume label (in the root). Outside the root "." and ".."
+  // come first when directories are asked for. Entries come in directory
+  // order. The record carries the search state: several searches (a
+  // recursive walk) may run at once, each with its own record. A search that
+  // is left unfinished needs no clean-up.
   virtual DosError findFirst(std::string_view mask, std::uint8_t attributes, FindRecord& record) = 0;
   virtual DosError findNext(FindRecord& record) = 0;
 
   // --- Files -------------------------------------------------------------
+  // Handles 0-4 are the standard devices; files get 5 and up, at most 20 open
+  // at once (error 4). Errors: 2 file not found, 3 path not found, 5 access
+  // denied (a directory, a read-only file opened for writing). A device name
+  // (NUL, CON, PRN, ...) in any directory opens the device.
   virtual DosResult<FileHandle> open(std::string_view path, OpenAccess access) = 0;
   // Creates or truncates a file with the given attribute byte.
   virtual DosResult<FileHandle> create(std::string_view path, std::uint8_t attributes) = 0;
@@ -72,13 +104,23 @@ class OsServices {
   // IOCTL 00: device information word; bit 7 set for character devices.
   virtual DosResult<std::uint16_t> deviceInformation(FileHandle handle) = 0;
 
+  // Errors 2, 3, 5 (read-only file, directory).
   virtual DosError deleteFile(std::string_view path) = 0;
+  // Delete through an extended file control block (function 13h): deletes
+  // every file of the drive's current directory (0 = default drive, 1 = A:)
+  // matching `pattern` whose hidden and system bits are allowed by
+  // `attributes` (read-only files are not deleted). Success when at least one
+  // was deleted, error 2 when none was.
+  virtual DosError deleteMatching(std::uint8_t drive, const FcbName& pattern, std::uint8_t attributes) = 0;
   // Renames or moves within one drive (error 17 across drives).
   virtual DosError rename(std::string_view from, std::string_view to) = 0;
   virtual DosResult<std::uint8_t> getAttributes(std::string_view path) = 0;
   virtual DosError setAttributes(std::string_view path, std::uint8_t attributes) = 0;
 
   // --- Directories and drives --------------------------------------------
+  // make: 5 when the name exists, 3 when the parent is missing or the path
+  // too long. remove: 5 when not empty, 16 for a current directory.
+  // change: 3 when missing; sets the current directory of the drive named.
   virtual DosError makeDirectory(std::string_view path) = 0;
   virtual DosError removeDirectory(std::string_view path) = 0;
   virtual DosError changeDirectory(std::string_view path) = 0;
@@ -103,27 +145,47 @@ class OsServices {
   virtual DosError deleteVolumeLabel(DriveNumber drive) = 0;
   // Function 60h: the full upper-case path "C:\DOCS\A.TXT" with "." and ".." resolved.
   virtual DosResult<std::string> canonicalPath(std::string_view path) = 0;
+  // A directory as the user may give it in DK= or TEMP=: a DOS path comes
+  // back in canonical form; on the host a host path ("/home/u/dk") comes back
+  // as the DOS path of the drive that holds it. Error 3 when neither.
+  virtual DosResult<std::string> translateUserPath(std::string_view path) = 0;
+  // Where DK keeps DK.INI when DK= is not set: a DOS directory ending in "\".
+  // The program's own directory (host: when it is writable or already holds
+  // DK.INI; else the user's configuration directory, created on demand).
+  virtual std::string defaultHomeDirectory() = 0;
 
   // --- Programs ----------------------------------------------------------
-  // Load and execute `program` with the command tail (at most 126 characters,
-  // without the length byte and the carriage return). Blocks until it ends.
+  // Load and execute `program` (a DOS path) with the command tail (at most
+  // 126 characters, without the length byte and the carriage return) and the
+  // inherited environment. Blocks until it ends and returns its exit code
+  // and termination type (get return code). Errors: 2, 3, 5, 8, 11.
+  // Host: the tail is split at blanks into arguments; for the interpreter
+  // named by COMSPEC a tail "/C command" runs the command through it.
   virtual DosResult<ExitStatus> execute(std::string_view program, std::string_view commandTail) = 0;
+  // The primary interpreter's back door (interrupt 2Eh): runs one command
+  // line in the one persistent interpreter, so that directory changes and
+  // variables persist from one command to the next. Error 1 where there is
+  // no such interpreter (callers then start COMSPEC instead).
+  virtual DosError commandInterpreterBackDoor(std::string_view command) = 0;
 
   // --- Memory (paragraphs of 16 bytes) -----------------------------------
-  // DOS memory is a chain of memory control blocks in conventional memory.
-  // allocate returns the segment; on error 8 `largestFree` holds the largest
-  // block that could be had.
+  // DOS memory: the memory-control-block chain, the interrupt-vector table and
+  // the bytes of the first megabyte, modelled the same way on both platforms
+  // (memory_arena.h). The calls below are functions 48h, 4Ah, 49h, 62h and the
+  // top of memory from the prefix, for the program that is running.
+  virtual MemoryArena& memory() = 0;
   struct Allocation {
     std::uint16_t segment = 0;
     std::uint16_t largest_free = 0;
   };
-  virtual DosResult<Allocation> allocateMemory(std::uint16_t paragraphs) = 0;
+  // On error 8 `largest_free` holds the largest block that could be had.
+  DosResult<Allocation> allocateMemory(std::uint16_t paragraphs);
   // On error 8 the value holds the largest size the block could have.
-  virtual DosResult<std::uint16_t> resizeMemory(std::uint16_t segment, std::uint16_t paragraphs) = 0;
-  virtual DosError freeMemory(std::uint16_t segment) = 0;
+  DosResult<std::uint16_t> resizeMemory(std::uint16_t segment, std::uint16_t paragraphs);
+  DosError freeMemory(std::uint16_t segment);
   // The program's own first block (its prefix segment) and the top of managed memory.
-  virtual std::uint16_t programSegment() = 0;
-  virtual std::uint16_t topOfMemory() = 0;
+  std::uint16_t programSegment();
+  std::uint16_t topOfMemory();
 
   // --- Environment, version, country, time -------------------------------
   // The environment block: NUL-separated "NAME=value" strings, a double NUL,
@@ -140,6 +202,16 @@ class OsServices {
   virtual std::uint8_t caseMap(std::uint8_t character) = 0;
   virtual TimeOfDay timeOfDay() = 0;
   virtual DateOfDay dateOfDay() = 0;
+
+ protected:
+  // For implementations: tells the installed handler about a hardware-level
+  // failure. No handler: fail.
+  CriticalAnswer raiseCriticalError(const CriticalError& error);
+  SystemCallHook* systemCallHook() const { return hook_; }
+
+ private:
+  CriticalErrorHandler handler_;
+  SystemCallHook* hook_ = nullptr;
 };
 
 // Closes its handle on every path out of a scope.

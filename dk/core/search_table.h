@@ -1,0 +1,70 @@
+#pragma once
+// Searches in progress for find first / find next. A search is the list of
+// records it will return, taken when it starts; the caller's record carries
+// the search number and the position in its reserved bytes, as DOS keeps its
+// search state in the caller's area. Several searches can be open at once
+// (a recursive directory walk); an abandoned one is dropped when many newer
+// ones exist.
+
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <utility>
+#include <vector>
+
+#include "dk/core/dos_types.h"
+
+namespace dk {
+
+class SearchTable {
+ public:
+  static constexpr std::size_t max_open = 256;
+
+  // Starts a search over `found` and fills `record` with its first entry;
+  // error 18 when there is none.
+  DosError start(std::vector<FindRecord> found, FindRecord& record) {
+    if (found.empty()) return dos_error::no_more_files;
+    std::uint32_t number = ++last_number_;
+    searches_.push_back({number, std::move(found)});
+    if (searches_.size() > max_open) searches_.pop_front();
+    store(record, number, 0);
+    return next(record);
+  }
+
+  DosError next(FindRecord& record) {
+    std::uint32_t number = 0, position = 0;
+    std::memcpy(&number, record.reserved.data() + 1, 4);
+    std::memcpy(&position, record.reserved.data() + 5, 4);
+    for (auto it = searches_.begin(); it != searches_.end(); ++it) {
+      if (it->number != number) continue;
+      if (position >= it->found.size()) {
+        searches_.erase(it);
+        return dos_error::no_more_files;
+      }
+      auto reserved = record.reserved;
+      record = it->found[position];
+      record.reserved = reserved;
+      store(record, number, position + 1);
+      if (position + 1 == it->found.size()) searches_.erase(it);
+      return dos_error::none;
+    }
+    return dos_error::no_more_files;
+  }
+
+ private:
+  struct Search {
+    std::uint32_t number;
+    std::vector<FindRecord> found;
+  };
+
+  static void store(FindRecord& record, std::uint32_t number, std::uint32_t position) {
+    record.reserved[0] = 'S';
+    std::memcpy(record.reserved.data() + 1, &number, 4);
+    std::memcpy(record.reserved.data() + 5, &position, 4);
+  }
+
+  std::deque<Search> searches_;
+  std::uint32_t last_number_ = 0;
+};
+
+}  // namespace dk
