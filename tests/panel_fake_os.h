@@ -37,7 +37,6 @@ class FakeDirectoryOs : public OsServices {
     directories[parent + "\\" + name];
   }
 
-  CriticalErrorHandler setCriticalErrorHandler(CriticalErrorHandler h) override { return h; }
   DosError findFirst(std::string_view mask, std::uint8_t, FindRecord& record) override {
     ++find_first_calls;
     std::string path(mask.substr(0, mask.rfind('\\')));
@@ -136,11 +135,11 @@ class FakeDirectoryOs : public OsServices {
   DosError deleteVolumeLabel(DriveNumber) override { return 5; }
   DosResult<std::string> canonicalPath(std::string_view path) override { return {0, std::string(path)}; }
   DosResult<ExitStatus> execute(std::string_view, std::string_view) override { return {1, {}}; }
-  DosResult<Allocation> allocateMemory(std::uint16_t) override { return {8, {}}; }
-  DosResult<std::uint16_t> resizeMemory(std::uint16_t, std::uint16_t) override { return {8, 0}; }
-  DosError freeMemory(std::uint16_t) override { return 9; }
-  std::uint16_t programSegment() override { return 0x100; }
-  std::uint16_t topOfMemory() override { return 0xA000; }
+  DosError deleteMatching(std::uint8_t, const FcbName&, std::uint8_t) override { return 2; }
+  DosResult<std::string> translateUserPath(std::string_view path) override { return {0, std::string(path)}; }
+  std::string defaultHomeDirectory() override { return "C:\\"; }
+  DosError commandInterpreterBackDoor(std::string_view) override { return 1; }
+  MemoryArena& memory() override { return memory_; }
   std::vector<std::uint8_t> environmentBlock() override { return {0, 0}; }
   std::string commandTail() override { return {}; }
   DosVersion version() override { return {6, 22}; }
@@ -158,6 +157,7 @@ class FakeDirectoryOs : public OsServices {
   std::vector<FakeEntry> listing_;
   std::size_t position_ = 0;
   std::string open_contents_;
+  MemoryArena memory_;
 };
 
 }  // namespace dk::testing
