@@ -65,6 +65,16 @@ inline std::string readFile(const fs::path& path) {
   return content.str();
 }
 
+inline std::vector<std::string> lines(std::string_view text) {
+  std::vector<std::string> result;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    result.emplace_back(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return result;
+}
+
 // One function of a fixture machine.
 struct FixtureFunction {
   unsigned bus = 0;
