@@ -182,7 +182,7 @@ ReadResult readFileList(PanelRecord& panel, bool sameDirectory, PanelServices& s
         read = true;
         break;
       } else {
-        appendFound(panel, found, order++, services.lower);
+        appendFound(panel, found, order++, *services.lower);
       }
       error = services.os.findNext(found);
       if (error == dos_error::no_more_files) {
@@ -201,7 +201,7 @@ ReadResult readFileList(PanelRecord& panel, bool sameDirectory, PanelServices& s
   panel.directory_sizes_known = 0;                                       // 11
   if (read && services.auto_directory_sizes && services.compute_directory_sizes)
     services.compute_directory_sizes(panel);
-  applyFilter(panel, services.upper);                                    // 12
+  applyFilter(panel, *services.upper);                                    // 12
   sortPanel(panel);
   restoreByName(panel, previous, sameDirectory);                         // 13, 14
   panel.room = std::max(panel.entries.size(), min_panel_room);           // 15

@@ -17,8 +17,8 @@ struct PanelRecord;
 
 struct PanelServices {
   OsServices& os;
-  const CaseTable& upper = identityCaseTable();
-  const CaseTable& lower = identityCaseTable();
+  const CaseTable* upper = &identityCaseTable();
+  const CaseTable* lower = &identityCaseTable();
   // The main extension text: up to 511 bytes of DK.EXT followed by byte 26.
   std::span<const std::uint8_t> main_extension_text{};
   // The diskette check for a drive: false when the user cancelled.
