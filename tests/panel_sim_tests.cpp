@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "dk/panels/panel_commands.h"
+#include "panel_sim_fixture.h"
+
+namespace dk {
+namespace {
+
+using testing::PanelsOnSim;
+using Names = std::vector<std::string>;
+
+class PanelsTest : public PanelsOnSim {};
+
+TEST_F(PanelsTest, RootAndSubdirectoryOnTheSimMachine) {
+  os.addFile("C:\\README.TXT", "hello");
+  os.addDirectory("C:\\DOCS");
+  os.addFile("C:\\DOCS\\A.TXT");
+  startIn("C:\\");
+  EXPECT_EQ(names(active()), (Names{"readme.txt", "DOCS"}));  // unsorted: directory order
+  EXPECT_EQ(active().reread_needed, 0);
+  EXPECT_EQ(display.text(41, 3, 12), "DOCS        ");
+  EXPECT_EQ(display.text(41, 2, 12), "readme   txt");
+
+  startIn("C:\\DOCS");
+  EXPECT_EQ(names(active()), (Names{"..", "a.txt"}));
+  EXPECT_EQ(active().entries[0].order, 0);
+}
+
+TEST_F(PanelsTest, EnterADirectoryAndComeBackOnIt) {
+  for (const char* d : {"C:\\ALPHA", "C:\\BETA", "C:\\GAMMA"}) os.addDirectory(d);
+  os.addFile("C:\\BETA\\X.TXT");
+  startIn("C:\\");
+  active().settings().sort = panel_sort::name;
+  active().reread_needed = 1;
+  panels->refresh();
+  active().head.cursor = 1;  // BETA
+  ASSERT_TRUE(enterDirectory(*panels));
+  EXPECT_EQ(active().path(), "C:\\BETA");
+  EXPECT_EQ(panels->currentDirectory(), "C:\\BETA");
+  EXPECT_EQ(cursorName(active()), "..");
+  ASSERT_TRUE(goToParent(*panels));
+  EXPECT_EQ(active().path(), "C:\\");
+  EXPECT_EQ(cursorName(active()), "BETA");
+  EXPECT_FALSE(goToParent(*panels));  // a root has no ".."
+}
+
+TEST_F(PanelsTest, ReReadKeepsOnlyRestoreMarksAndStartsAtTheTop) {
+  for (const char* f : {"C:\\A", "C:\\B", "C:\\C"}) os.addFile(f);
+  startIn("C:\\");
+  active().entries[0].attributes |= entry_mark::selected;
+  active().entries[1].attributes |= entry_mark::both;
+  active().head.cursor = 2;
+  reReadActive(*panels);
+  EXPECT_EQ(std::uint16_t{active().head.cursor}, 0);
+  EXPECT_FALSE(active().entries[0].isSelected());
+  EXPECT_FALSE(active().entries[1].isSelected());
+  EXPECT_TRUE(active().entries[1].hasRestoreMark());
+}
+
+TEST_F(PanelsTest, VanishedPanelDirectoryShowsTheDrivesCurrentDirectory) {
+  os.addDirectory("C:\\WORK");
+  os.addFile("C:\\WORK\\A.TXT");
+  startIn("C:\\WORK");
+  PanelRecord& passive = panels->passive();
+  passive.settings().visible = 1;
+  passive.setPath("C:\\GONE");
+  passive.reread_needed = 1;
+  panels->refresh();
+  EXPECT_EQ(passive.path(), "C:\\WORK");
+  EXPECT_EQ(names(passive), (Names{"..", "a.txt"}));
+}
+
+TEST_F(PanelsTest, NotReadyDriveAsksToRetryAndLeavesTheOtherPanelAlone) {
+  os.addSharedDiskette('A', 'B');
+  os.ejectMedium('A');
+  startIn("C:\\");
+  std::vector<char> asked;
+  panels->hooks.drive_retry_prompt = [&](char letter) -> std::optional<char> {
+    asked.push_back(letter);
+    return std::nullopt;
+  };
+  PanelRecord& passive = panels->passive();
+  passive.settings().visible = 1;
+  passive.setPath("A:\\");
+  passive.reread_needed = 1;
+  panels->refresh();
+  EXPECT_EQ(asked, std::vector<char>{'A'});
+  EXPECT_EQ(passive.reread_needed, 1);
+  EXPECT_EQ(passive.shownCount(), 0u);
+}
+
+TEST_F(PanelsTest, InsertSelectsAndMovesDown) {
+  for (const char* f : {"C:\\A", "C:\\B"}) os.addFile(f, "xy");
+  os.addDirectory("C:\\SUB");
+  startIn("C:\\SUB");
+  ASSERT_TRUE(insertKey(*panels));  // on ".": not selected, still moves down
+  EXPECT_FALSE(active().entries[0].isSelected());
+  EXPECT_EQ(std::uint16_t{active().head.cursor}, 0);  // SUB is empty apart from ".."
+  startIn("C:\\");
+  active().head.cursor = 1;
+  ASSERT_TRUE(insertKey(*panels));
+  EXPECT_TRUE(active().entries[1].isSelected());
+  EXPECT_EQ(std::uint16_t{active().head.cursor}, 2);
+}
+
+TEST_F(PanelsTest, CursorMoveSendsOnlyTheChangedCells) {
+  for (int i = 0; i < 40; ++i) os.addFile("C:\\F" + std::to_string(i));
+  startIn("C:\\");
+  const long before = display.cellsSent();
+  panels->moveKey(active(), MoveKey::down);
+  EXPECT_EQ(std::uint16_t{active().head.cursor}, 1);
+  // Two entries of 12 cells change attribute, and the mini status line.
+  EXPECT_LE(display.cellsSent() - before, 24 + 38);
+  EXPECT_EQ(display.cell(41, 3).attribute, screen.attributeOfRole(1));
+  EXPECT_EQ(display.cell(41, 2).attribute, screen.attributeOfRole(0));
+}
+
+}  // namespace
+}  // namespace dk
