@@ -63,6 +63,7 @@ static_assert(offsetof(Control, detail) == 9);
 struct ButtonPlace {
   std::uint8_t width = 0;
   std::uint8_t offset = 0;
+  friend constexpr bool operator==(const ButtonPlace&, const ButtonPlace&) = default;
 };
 using ButtonLayout = std::span<const ButtonPlace>;
 

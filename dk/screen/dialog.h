@@ -1,0 +1,130 @@
+#pragma once
+// Running a dialog: the box of a template, its controls, the dialog keys and
+// the mouse rules, until it is accepted (the chosen button's index, 0 without
+// a button row) or cancelled (255).
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include "dk/screen/box_display.h"
+#include "dk/screen/dialog_template.h"
+
+namespace dk {
+
+// Key words the dialogs name.
+namespace key {
+inline constexpr KeyWord tab = 0x0F09;
+inline constexpr KeyWord shift_tab = 0x0F00;
+inline constexpr KeyWord enter = 0x1C0D;
+inline constexpr KeyWord escape = 0x011B;
+inline constexpr KeyWord space = 0x3920;
+inline constexpr KeyWord backspace = 0x0E08;
+inline constexpr KeyWord up = 0x4800;
+inline constexpr KeyWord down = 0x5000;
+inline constexpr KeyWord left = 0x4B00;
+inline constexpr KeyWord right = 0x4D00;
+inline constexpr KeyWord home = 0x4700;
+inline constexpr KeyWord end = 0x4F00;
+inline constexpr KeyWord page_up = 0x4900;
+inline constexpr KeyWord page_down = 0x5100;
+inline constexpr KeyWord f1 = 0x3B00;
+inline constexpr KeyWord f10 = 0x4400;
+inline constexpr KeyWord alt_f10 = 0x7100;
+inline constexpr std::uint8_t mouse_scan = 0xFC;  // FCxxh: a mouse button is down
+}  // namespace key
+
+inline constexpr std::uint8_t check_mark_pointer = 0xFB;
+
+// What the caller passes with a dialog.
+struct DialogCall {
+  std::string_view inserted;                    // ^I
+  std::span<const std::string_view> sources;    // texts the box arguments name
+  std::span<const DialogVariable> variables;    // what the controls work on
+};
+
+// The state of the running dialog, as check routines see it.
+class DialogRun {
+ public:
+  // The text in an input line's edit buffer.
+  [[nodiscard]] std::string_view inputText(std::size_t control) const;
+  [[nodiscard]] const DialogCall& call() const { return call_; }
+  [[nodiscard]] bool altF10() const { return alt_f10_; }
+
+ private:
+  friend class Dialogs;
+  DialogRun(const DialogTemplate& dialog, const DialogCall& call) : dialog_(dialog), call_(call) {}
+  const DialogTemplate& dialog_;
+  const DialogCall& call_;
+  class Dialogs* dialogs_ = nullptr;
+  bool alt_f10_ = false;
+};
+
+// The services a dialog needs from the frame around it. read_key is the
+// key reader's "read key with help" for a key-bar context; the others may
+// be left empty.
+struct DialogHooks {
+  std::function<KeyWord(std::uint8_t keyBarContext)> read_key;
+  std::function<void(std::uint8_t keyBarContext)> show_key_bar;
+  // Highlights a menu-bar title (Part of the menu bar); 0 = none.
+  std::function<void(std::uint8_t title)> highlight_menu_title;
+  // True when the command works on the right panel.
+  std::function<bool()> right_panel;
+};
+
+class Dialogs {
+ public:
+  Dialogs(Boxes& boxes, DialogHooks hooks = {});
+
+  [[nodiscard]] Boxes& boxes() { return boxes_; }
+  void setHooks(DialogHooks hooks) { hooks_ = std::move(hooks); }
+
+  // Runs the dialog; returns 0, 1, 2, ... for the accepting button (values
+  // are copied out only for 0) or 255 when cancelled.
+  std::uint8_t run(const DialogTemplate& dialog, const DialogCall& call = {});
+
+  // Set when the last dialog with flag 8 was accepted by Alt-F10.
+  [[nodiscard]] bool altF10Marker() const { return alt_f10_marker_; }
+  // The help topic in force (a template's topic stays set after the dialog).
+  [[nodiscard]] std::uint8_t helpTopic() const { return help_topic_; }
+  void setHelpTopic(std::uint8_t topic) { help_topic_ = topic; }
+
+  // Reads a key for a key-bar context: the hook, or, until the frame gives
+  // one, the display's keyboard and mouse directly (FCxxh while a button is down).
+  KeyWord readKey(std::uint8_t keyBarContext);
+  // Buttons held (bit 0 left, 1 right, 2 middle, swapped for a left-handed
+  // mouse) and the cell under the pointer.
+  struct Pointer {
+    std::uint8_t buttons = 0;
+    int column = 0;
+    int row = 0;
+  };
+  [[nodiscard]] Pointer pointer();
+  // 0 = the normal pointer, otherwise the character shown.
+  void setPointer(std::uint8_t character);
+  // Follows the mouse until every button is released; returns the pointer
+  // at release and the union of the buttons held.
+  Pointer followMouse(const std::function<void(const Pointer&)>& moved);
+  void clearKeyboardBuffer();
+
+  // The two edit buffers of input lines (100 bytes each with their head).
+  struct EditBuffer {
+    std::array<char, 101> text{};
+    std::uint8_t cursor = 0;
+    bool first_key_done = false;
+  };
+  [[nodiscard]] const EditBuffer& editBuffer(int index) const { return edit_buffers_[index & 1]; }
+
+ private:
+  class Running;
+  Boxes& boxes_;
+  DialogHooks hooks_;
+  std::array<EditBuffer, 2> edit_buffers_{};
+  bool alt_f10_marker_ = false;
+  std::uint8_t help_topic_ = 0;
+  friend class DialogRun;
+};
+
+}  // namespace dk

@@ -1,0 +1,319 @@
+#include "dk/screen/dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "dialog_fixture.h"
+#include "dk/data/dialogs.h"
+#include "dk/screen/message_box.h"
+
+namespace dk {
+namespace {
+
+using testing::attributes;
+using testing::characters;
+using testing::typed;
+using Picture = std::vector<std::string>;
+
+struct DialogTest : ::testing::Test, testing::DialogFixture {
+  std::map<std::uint8_t, char> legend(std::array<std::uint8_t, 4> roles) const {
+    return {{screen.attributeOfRole(roles[0]), 'n'}, {screen.attributeOfRole(roles[1]), 'r'},
+            {0x1E, '.'}, {0x06, 's'}};
+  }
+};
+
+TEST_F(DialogTest, MessageBoxCellByCell) {
+  script({key::enter});
+  const BoxLine lines[] = {"The disk is full."};
+  EXPECT_EQ(messageBox(dialogs, BoxTexts{.title = " Error ", .lines = lines, .buttons = " Ok ", .error = true, .inserted = {}}), 0);
+  ASSERT_EQ(seen.size(), 1u);
+  const Rect area{26, 7, 29, 7};  // w = 17: 29 x 7 centred on 40
+  auto frame = [](int n) { std::string s; while (n--) s += "═"; return s; };
+  EXPECT_EQ(characters(seen[0], area), (Picture{
+      std::string(27, ' ') + "::",
+      "   ╔" + frame(6) + " Error " + frame(6) + "╗   ::",
+      "   ║ The disk is full. ║   ::",
+      "   ║" + std::string(8, ' ') + " Ok " + std::string(7, ' ') + "║   ::",
+      "   ╚" + frame(19) + "╝   ::",
+      std::string(27, ' ') + "::",
+      std::string(29, ':'),
+  }));
+  EXPECT_EQ(attributes(seen[0], area, legend(box_roles::error))[3], "nnnnnnnnnnnnrrrrnnnnnnnnnnnss");
+  EXPECT_EQ(contexts, (std::vector<std::uint8_t>{1}));
+  // The screen under the box is back.
+  EXPECT_EQ(state->transient.screen_buffer.at(40, 9), (Cell{':', 0x1E}));
+  EXPECT_EQ(sim.shown().at(40, 9), (Cell{':', 0x1E}));
+}
+
+TEST_F(DialogTest, QuitQuestionCellByCell) {
+  script({key::enter});
+  EXPECT_TRUE(confirmQuit(dialogs));
+  auto frame = [](int n) { std::string s; while (n--) s += "═"; return s; };
+  EXPECT_EQ(characters(seen[0], Rect{14, 7, 53, 5}), (Picture{
+      std::string(51, ' ') + "::",
+      "   ╔" + frame(11) + " The Dravik Commander " + frame(10) + "╗   ::",
+      "   ║ Do you want to quit the Dravik Commander? ║   ::",
+      "   ║" + std::string(18, ' ') + "Yes   No" + std::string(17, ' ') + "║   ::",
+      "   ╚" + frame(43) + "╝   ::",
+  }));
+  EXPECT_EQ(dialogs.helpTopic(), 26);
+  // "Yes" is focused (role 1), "No" normal.
+  EXPECT_EQ(seen[0].at(36, 10).attribute, screen.attributeOfRole(18));
+  EXPECT_EQ(seen[0].at(42, 10).attribute, screen.attributeOfRole(16));
+
+  struct Case {
+    std::vector<KeyWord> keys;
+    bool quits;
+  };
+  const Case cases[] = {{{key::right, key::enter}, false}, {{typed('n')}, false}, {{typed('y')}, true},
+                        {{key::escape}, false},            {{key::f10}, false},   {{key::left, key::left, key::enter}, true}};
+  for (const auto& c : cases) {
+    script(c.keys);
+    EXPECT_EQ(confirmQuit(dialogs), c.quits) << c.keys.size();
+  }
+  state->options().confirm_quit = 0;
+  script({});
+  EXPECT_TRUE(confirmQuit(dialogs));
+  EXPECT_EQ(keysRead(), 0u);
+}
+
+TEST_F(DialogTest, HotLettersChooseTheButtonContainingThem) {
+  const BoxLine lines[] = {"The file exists."};
+  const BoxTexts texts{.title = " Copy ", .lines = lines,
+                       .buttons = "Overwrite" "\xFF\x02" "All" "\xFF\x02" "aPpend" "\xFF\x02" "Skip", .inserted = {}};
+  struct Case {
+    KeyWord key;
+    std::uint8_t result;
+  };
+  for (const Case c : {Case{typed('p'), 2}, Case{typed('A'), 1}, Case{typed('o'), 0}, Case{typed('s'), 3},
+                       Case{key::escape, dialog_cancelled}}) {
+    script({c.key});
+    EXPECT_EQ(questionBox(dialogs, texts), c.result) << std::hex << c.key;
+  }
+  EXPECT_EQ(buttonLayoutOf(texts.buttons), (std::vector<ButtonPlace>{{9, 0}, {3, 11}, {6, 16}, {4, 24}}));
+}
+
+TEST_F(DialogTest, ButtonLayoutsFromButtonLines) {
+  auto layout = [](std::string_view line) {
+    std::string out;
+    for (auto p : buttonLayoutOf(line)) out += std::to_string(p.width) + "@" + std::to_string(p.offset) + " ";
+    return out;
+  };
+  EXPECT_EQ(layout(" Retry   Abort "), "7@0 7@8 ");
+  EXPECT_EQ(layout(" Ok "), "4@0 ");
+  EXPECT_EQ(layout("Yes" "\xFF\x03" "No"), "3@0 2@6 ");
+}
+
+struct InputCase {
+  std::string before;
+  std::vector<KeyWord> keys;
+  std::uint8_t result;
+  std::string after;
+};
+
+TEST_F(DialogTest, InputLineFirstKeyRuleAndCopyOut) {
+  const InputCase cases[] = {
+      {"OLD.TXT", {typed('n'), typed('e'), typed('w'), key::enter}, 0, "new"},
+      {"OLD.TXT", {key::end, typed('x'), key::enter}, 0, "OLD.TXTx"},
+      {"OLD.TXT", {key::right, key::backspace, key::enter}, 0, "LD.TXT"},
+      {"OLD.TXT", {typed('n'), key::escape}, dialog_cancelled, "OLD.TXT"},
+      {"OLD.TXT", {typed(' '), typed('a'), typed(' '), key::enter}, 0, "a"},  // trimmed
+      {"OLD.TXT", {0x1011 /* Ctrl-Q */, key::tab, key::enter}, 0, "\tOLD.TXT"},
+  };
+  for (const auto& c : cases) {
+    std::array<char, 65> text{};
+    std::copy(c.before.begin(), c.before.end(), text.begin());
+    script(c.keys);
+    EXPECT_EQ(inputBox(dialogs, " Rename ", "Rename the file to", text), c.result) << c.before;
+    EXPECT_EQ(std::string(text.data()), c.after);
+  }
+}
+
+TEST_F(DialogTest, InputBoxCellByCell) {
+  std::array<char, 65> text{};
+  std::string("C:\\DOCS").copy(text.data(), 7);
+  script({key::enter});
+  inputBox(dialogs, " Make directory ", "Create the directory", text);
+  const Rect area{3, 7, 76, 7};  // w = 64: 76 columns centred on 40
+  const auto shown = characters(seen[0], area);
+  auto frame = [](int n) { std::string s; while (n--) s += "═"; return s; };
+  EXPECT_EQ(shown[1], "   ╔" + frame(25) + " Make directory " + frame(25) + "╗   ::");
+  EXPECT_EQ(shown[3], "   ║ C:\\DOCS" + std::string(57, ' ') + " ║   ::");
+  const auto attrs = attributes(seen[0], area, legend(box_roles::dialog));
+  EXPECT_EQ(attrs[3], "nnnnn" + std::string(64, 'r') + "nnnnnss");
+  EXPECT_EQ(sim.cursorShape(), 0x0607);
+}
+
+// A settings form: an input line, a check box, a radio group of three and
+// "Ok   Cancel".
+//            ╔═══════════ Form ═══════════╗
+//            ║          Name:           ║
+//            ║ ____________________     ║   input line, 20 wide
+//            ║        [ ] Sure          ║
+//            ║        ( ) One           ║
+//            ║        ( ) Two           ║
+//            ║        ( ) Three         ║
+//            ║       Ok   Cancel        ║
+constexpr BoxLine form_lines[] = {" Form ",    "Name:",     "\xFF\x16",  "[ ] Sure ", "( ) One  ",
+                                  "( ) Two  ", "( ) Three", "Ok" "\xFF\x03" "Cancel"};
+constexpr BoxDescriptor form_box = makeBox(box_roles::dialog, SaveAreaId::dialog, form_lines);
+constexpr ButtonPlace ok_cancel[] = {{2, 0}, {6, 5}};
+constexpr ButtonLayout form_layouts[] = {ok_cancel};
+constexpr Control form_controls[] = {
+    // kind                   up down left right  col row var detail
+    {ControlKind::input_line,  3,  1,   0,   0,    5,  3,  0, inputDetail(20)},
+    {ControlKind::check_box,   0,  2,   1,   1,   12,  4,  1, 2},
+    {ControlKind::radio_group, 1,  3,   2,   2,   12,  5,  3, 3},
+    {ControlKind::button_row,  2 | neighbour::radio_last_option, 0, 3, 3, 34, 8, 4, 0},
+};
+bool refuseEmptyName(std::uint8_t result, const DialogRun& run) { return result != 0 || !run.inputText(0).empty(); }
+constexpr DialogTemplate form = {&form_box, 40, 1, nullptr, 1, menu_title_leave, 0, 0, form_controls, form_layouts};
+constexpr DialogTemplate checked_form = {&form_box, 40, 1, refuseEmptyName, 1, menu_title_leave, 0,
+                                         dialog_flag::f10_button, form_controls, form_layouts};
+
+struct FormValues {
+  std::array<char, 21> name{'a', 'b', 'c'};
+  std::uint8_t working = 0;
+  std::uint8_t setting = 0;
+  std::uint16_t radio = 1;
+  std::uint8_t button = 0;
+  std::array<DialogVariable, 5> variables() {
+    return {std::span<char>(name), &working, &setting, &radio, &button};
+  }
+};
+
+TEST_F(DialogTest, ValuesAreCopiedOutOnlyForResultZero) {
+  struct Case {
+    std::vector<KeyWord> keys;
+    std::uint8_t result;
+    std::string name;
+    std::uint8_t setting;
+    std::uint16_t radio_chosen;
+  };
+  const Case cases[] = {
+      // type, Tab to the check box, Space, Tab Tab to the buttons, Enter on Ok
+      {{typed('x'), key::tab, key::space, key::tab, key::tab, key::enter}, 0, "x", 1, 1},
+      // the same ending on Cancel: nothing copied out
+      {{typed('x'), key::tab, key::space, key::tab, key::tab, key::right, key::enter}, 1, "abc", 0, 1},
+      // Esc after changes
+      {{typed('x'), key::tab, key::space, key::escape}, dialog_cancelled, "abc", 0, 1},
+      // radio: Down to option 2, Space chooses it; Space on the chosen moves on, wrapping
+      {{key::tab, key::tab, key::down, key::space, key::enter}, 0, "abc", 0, 2},
+      {{key::tab, key::tab, key::space, key::space, key::enter}, 0, "abc", 0, 0},
+      // Enter on an unchosen option chooses it; Enter again accepts
+      {{key::tab, key::tab, key::up, key::enter, key::enter}, 0, "abc", 0, 0},
+      // End goes to the buttons choosing the first; Home back to the input line
+      {{key::tab, key::end, key::home, typed('q'), key::enter}, 0, "q", 0, 1},
+  };
+  for (const auto& c : cases) {
+    FormValues values;
+    const auto variables = values.variables();
+    script(c.keys);
+    EXPECT_EQ(dialogs.run(form, DialogCall{{}, {}, variables}), c.result) << c.keys.size();
+    EXPECT_EQ(std::string(values.name.data()), c.name);
+    EXPECT_EQ(values.setting, c.setting);
+    EXPECT_EQ(values.radio & 0xFF, c.radio_chosen);
+    EXPECT_EQ(keysRead(), c.keys.size());
+  }
+}
+
+TEST_F(DialogTest, NeighboursAndRadioPlacement) {
+  FormValues values;
+  const auto variables = values.variables();
+  // Up from the buttons goes to the radio group with its cursor on the last
+  // option; Space chooses it.
+  script({key::shift_tab, key::up, key::space, key::enter});
+  EXPECT_EQ(dialogs.run(form, DialogCall{{}, {}, variables}), 0);
+  EXPECT_EQ(values.radio & 0xFF, 2);
+  // The dot moved from option 1 to option 2 (column 36, rows 7 and 8).
+  EXPECT_EQ(seen.front().at(36, 7).character, 0x07);
+  EXPECT_EQ(seen.back().at(36, 7).character, ' ');
+  EXPECT_EQ(seen.back().at(36, 8).character, 0x07);
+}
+
+TEST_F(DialogTest, CheckRoutineRefusalKeepsTheDialogOpen) {
+  FormValues values;
+  values.name = {};
+  const auto variables = values.variables();
+  script({key::enter, typed('z'), key::enter});
+  EXPECT_EQ(dialogs.run(checked_form, DialogCall{{}, {}, variables}), 0);
+  EXPECT_EQ(keysRead(), 3u);
+  EXPECT_EQ(std::string(values.name.data()), "z");
+}
+
+TEST_F(DialogTest, F10AndAltF10) {
+  struct Case {
+    const DialogTemplate* dialog;
+    std::vector<KeyWord> keys;
+    std::uint8_t result;
+    bool marker;
+  };
+  const Case cases[] = {
+      {&form, {key::f10}, dialog_cancelled, false},
+      {&form, {key::alt_f10, key::escape}, dialog_cancelled, false},  // ignored without flag 8
+      {&checked_form, {typed('n'), key::f10}, 1, false},
+      {&checked_form, {typed('n'), key::alt_f10}, 1, true},
+  };
+  for (const auto& c : cases) {
+    FormValues values;
+    const auto variables = values.variables();
+    script(c.keys);
+    EXPECT_EQ(dialogs.run(*c.dialog, DialogCall{{}, {}, variables}), c.result);
+    EXPECT_EQ(dialogs.altF10Marker(), c.marker);
+    EXPECT_EQ(keysRead(), c.keys.size());
+    EXPECT_EQ(std::string(values.name.data()), "abc");  // result 1 copies nothing
+  }
+}
+
+// The mouse through the sim display's scripted pointer.
+struct MouseDialogTest : ::testing::Test, testing::DialogFixture {
+  MouseDialogTest() {
+    dialogs.setHooks({});
+    (void)sim.resetMouse(false);
+    sim.showPointer();
+  }
+};
+
+TEST_F(MouseDialogTest, ButtonsAcceptCancelAndClicks) {
+  const BoxLine lines[] = {"Really?"};
+  const BoxTexts texts{.title = " Question ", .lines = lines, .buttons = yes_no_buttons, .inserted = {}};
+  // Yes at columns 36-38, No at 42-43 on row 10.
+  struct Step {
+    int column, row;
+    std::uint8_t buttons;
+  };
+  struct Case {
+    std::vector<Step> steps;
+    std::uint8_t result;
+  };
+  const Case cases[] = {
+      {{{5, 5, mouse_button::right}, {5, 5, 0}}, 0},                       // right: accept
+      {{{42, 10, mouse_button::middle}, {42, 10, 0}}, dialog_cancelled},   // middle: cancel
+      {{{2, 2, mouse_button::left}, {2, 2, 0}}, dialog_cancelled},         // left outside: cancel
+      {{{42, 10, mouse_button::left}, {42, 10, 0}, {42, 10, mouse_button::left}, {43, 10, 0}}, 1},
+      {{{42, 10, mouse_button::left}, {42, 10, 0}, {42, 10, mouse_button::left}, {20, 10, 0},
+        {5, 5, mouse_button::right}, {5, 5, 0}}, 1},                        // released away: not accepted
+  };
+  for (const auto& c : cases) {
+    std::uint64_t at = clock.now() + 100;
+    for (const Step& s : c.steps) sim.mouseAt(at += 100, s.column, s.row, s.buttons);
+    EXPECT_EQ(questionBox(dialogs, texts), c.result) << c.steps.size();
+  }
+}
+
+TEST_F(MouseDialogTest, ClickInAnInputLinePlacesTheCursorAndKeepsTheText) {
+  std::array<char, 65> text{};
+  std::string("abcdef").copy(text.data(), 6);
+  // The input line starts at column 5 of the box (left = 3): column 8, row 10.
+  sim.mouseAt(clock.now() + 100, 10, 10, mouse_button::left);
+  sim.mouseAt(clock.now() + 200, 10, 10, 0);
+  sim.keyAt(clock.now() + 300, typed('X'));
+  sim.keyAt(clock.now() + 400, key::enter);
+  EXPECT_EQ(inputBox(dialogs, " Name ", "Name", text), 0);
+  EXPECT_EQ(std::string(text.data()), "abXcdef");
+}
+
+}  // namespace
+}  // namespace dk
