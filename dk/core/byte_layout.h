@@ -22,7 +22,6 @@ struct Word16 {
     return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
   }
   constexpr Word16& operator=(std::uint16_t value) { return *this = Word16(value); }
-  friend constexpr bool operator==(const Word16&, const Word16&) = default;
 };
 static_assert(sizeof(Word16) == 2 && alignof(Word16) == 1);
 

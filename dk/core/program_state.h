@@ -305,6 +305,7 @@ struct TransientGlobals {
   std::uint16_t deadline_seconds_hundredths = 0;
 
   std::uint8_t key_bar_drawn_set = key_bar_not_drawn;
+  std::uint8_t help_topic = 0;  // set by every modal part before it waits for a key
 
   std::array<std::uint8_t, setup_file_size> setup_image{};
   std::array<char, 128> scratch_path{};
