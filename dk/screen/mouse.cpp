@@ -46,6 +46,7 @@ MouseReading Mouse::state() {
   if (!present()) return {};
   const MouseState raw = screen_.display().mouseState();
   std::uint8_t buttons = raw.buttons & 0x07;
+  if (buttons == 0) tested_since_press_ = false;
   if (screen_.state().options().left_handed_mouse != 0) {
     const std::uint8_t left = buttons & mouse_button::left;
     const std::uint8_t right = buttons & mouse_button::right;
@@ -67,8 +68,8 @@ std::uint32_t Mouse::hundredthsNow() {
 }
 
 ClickKind Mouse::doubleClick(std::uint16_t object, Rect area) {
-  if (tested_since_clearing_) return ClickKind::single;
-  tested_since_clearing_ = true;
+  if (tested_since_press_) return ClickKind::single;
+  tested_since_press_ = true;
   const std::uint32_t now = hundredthsNow();
   if (!click_remembered_ || object != clicked_object_ || now > double_click_until_) {
     click_remembered_ = true;
@@ -91,7 +92,7 @@ ClickKind Mouse::doubleClick(std::uint16_t object, Rect area) {
 }
 
 void Mouse::clearDoubleClick() {
-  tested_since_clearing_ = false;
+  tested_since_press_ = false;
   click_remembered_ = false;
 }
 

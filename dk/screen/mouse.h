@@ -41,12 +41,15 @@ class Mouse {
   // 0 = the normal pointer (the attribute XOR 77h), otherwise the character
   // shown in place of the one under the pointer.
   void setPointer(std::uint8_t character);
-  [[nodiscard]] MouseReading state();
+  MouseReading state();
   // Keeps the pointer position in the carry-over block (it survives commands).
   void rememberPosition();
 
-  // The double-click test for `object` (for example the clicked entry), see
-  // the double-click memory; runs at most once between two clearings.
+  // The double-click test for `object` (for example the clicked entry) with
+  // the pointer in `area`. It runs once per press of the button (a button
+  // held down is tested once: further calls answer single until the mouse
+  // is seen with every button released) and forgets the remembered click
+  // when the main loop clears the memory.
   ClickKind doubleClick(std::uint16_t object, Rect area);
   void clearDoubleClick();
 
@@ -55,7 +58,7 @@ class Mouse {
 
   Screen& screen_;
   OsServices& os_;
-  bool tested_since_clearing_ = false;
+  bool tested_since_press_ = false;
   bool click_remembered_ = false;
   std::uint16_t clicked_object_ = 0;
   std::uint32_t double_click_until_ = 0;  // hundredths since midnight, may pass 24 hours
