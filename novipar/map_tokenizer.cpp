@@ -1,5 +1,7 @@
 #include "novipar/map_tokenizer.h"
 
+#include <sys/stat.h>
+
 #include "novipar/text_format.h"
 
 namespace novipar {
@@ -19,6 +21,12 @@ std::optional<std::uint8_t> hexDigitValue(char c) {
 
 bool isInvalidId(std::uint16_t id) { return id == 0 || id == 0xFFFF; }
 
+// Linux opens a directory for reading, which DOS refuses; it is no map file either.
+bool isDirectory(std::FILE* file) {
+  struct stat status {};
+  return ::fstat(::fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 }  // namespace
 
 RecordStatus MapTokenizer::nextMapRecord(const std::string& fileName, RecordKind& kind,
@@ -26,6 +34,7 @@ RecordStatus MapTokenizer::nextMapRecord(const std::string& fileName, RecordKind
   text = {};
   if (!file_) {
     file_.reset(std::fopen(fileName.c_str(), "r"));
+    if (file_ && isDirectory(file_.get())) file_.reset();
     if (!file_) {
       console_.err << formatText("Error opening \"%s\" in read mode\n", fileName.c_str());
       return RecordStatus::endOfFile;

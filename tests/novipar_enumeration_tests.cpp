@@ -171,6 +171,29 @@ TEST(Enumeration, ShortConfigFilesReadAsZerosBeyondTheirEnd) {
   EXPECT_EQ(result.code, 0);
 }
 
+TEST(Enumeration, ConfigFileTheUserMayNotReadReadsAsZeros) {
+  FixtureMachine fixture;
+  fixture.add({0, 1, 0, 0x8086, 0x1229, 2, 0, 0}).add({0, 2, 0, 0x8086, 0x2449, 2, 0, 0});
+  fs::permissions(fixture.root() / "0000:00:01.0" / "config", fs::perms::none);
+  fs::permissions(fixture.root().parent_path(), fs::perms::owner_all | fs::perms::group_read |
+                                                    fs::perms::group_exec | fs::perms::others_read |
+                                                    fs::perms::others_exec);
+  std::optional<unsigned> user;
+  if (::geteuid() == 0) {
+    user = unprivilegedUser();
+    if (!user) GTEST_SKIP() << "cannot run the program as an unprivileged user";
+  }
+  const RunResult result = runNoviparBinary(
+      {"-v"}, {{novipar::DeviceDirectoryBios::fixtureVariable, fixture.root().string()}}, user);
+  EXPECT_EQ(result.out,
+            "Bus Dev Func Slot Vend Dev. Class Name           Subclass Name       \n" +
+                std::string(64, '-') + "\n" +
+                "  0   1    0    1 0000 0000 Reserved             ???                 \n"
+                "  0   2    0    2 8086 2449 Network              Ethernet            \n"
+                "2 PCI devices found\n");
+  EXPECT_EQ(result.code, 0);
+}
+
 TEST(Listing, ColumnsAndClassNamesAsFormatted) {
   struct Case {
     FixtureFunction function;
@@ -259,6 +282,71 @@ TEST_P(ScanTest, OutputErrorsAndExitCode) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScanTest, testing::ValuesIn(scanCases),
                          [](const testing::TestParamInfo<ScanCase>& param) { return param.param.name; });
+
+// A BIOS with a given installation answer over a fixture machine; its reads can fail.
+class AnsweringBios final : public novipar::PciBios {
+ public:
+  AnsweringBios(const fs::path& root, novipar::BiosInstallation answer, bool readsFail = false)
+      : machine(root), answer_(answer), readsFail_(readsFail) {}
+  novipar::BiosInstallation installationCheck() override { return answer_; }
+  std::optional<std::uint16_t> readConfigurationWord(std::uint8_t bus, std::uint8_t deviceFunction,
+                                                     std::uint16_t reg) override {
+    if (readsFail_) return std::nullopt;
+    return machine.readConfigurationWord(bus, deviceFunction, reg);
+  }
+  novipar::DeviceDirectoryBios machine;
+
+ private:
+  novipar::BiosInstallation answer_;
+  bool readsFail_;
+};
+
+struct BiosCase {
+  const char* name;
+  novipar::BiosInstallation answer;
+  bool readsFail;
+  std::vector<std::string> arguments;
+  std::string out;
+};
+
+void PrintTo(const BiosCase& c, std::ostream* os) { *os << c.name; }
+
+const BiosCase biosCases[] = {
+    {"BypassTakesMechanism2WhenTheBiosSupportsOnlyIt", {true, 3, 0x02}, false, {"-v", "-b"},
+     header + lineDevice2 + lineBus3 + "2 PCI devices found\n"},
+    {"BypassPrefersMechanism1", {true, 3, 0x03}, false, {"-v", "-b"},
+     header + lineDevice2 + lineDevice16 + lineBus3 + "3 PCI devices found\n"},
+    {"BypassTakesMechanism1WhenTheBiosNamesNone", {true, 3, 0x00}, false, {"-v", "-bx"},
+     header + lineDevice2 + lineDevice16 + lineBus3 + "3 PCI devices found\n"},
+    {"LastBusComesFromTheBios", {true, 2, 0x01}, false, {"-v"},
+     header + lineDevice2 + lineDevice16 + "2 PCI devices found\n"},
+    {"BypassReadsThePortsEvenWithABios", {true, 3, 0x01}, true, {"-v", "-b1"},
+     header + lineDevice2 + lineDevice16 + lineBus3 + "3 PCI devices found\n"},
+    {"FailedBiosReadsMakeEveryFunctionAbsent", {true, 3, 0x01}, true, {"-v"},
+     "0 PCI devices found\n"},
+};
+
+class BiosTest : public testing::TestWithParam<BiosCase> {};
+
+TEST_P(BiosTest, ListingFollowsTheBiosAnswer) {
+  const BiosCase& c = GetParam();
+  FixtureMachine fixture;
+  fixture.add({0, 2, 0, 0x8086, 0x1229, 2, 0, 0})
+      .add({0, 16, 0, 0x1002, 0x4752, 3, 0, 0})
+      .add({3, 0, 0, 0x1002, 0x4C59, 3, 0, 0});
+  AnsweringBios bios(fixture.root(), c.answer, c.readsFail);
+  novipar::SimulatedPortAccess ports(bios.machine);
+  ScriptedKeys keys;
+  CapturedEnvironment environment;
+  std::ostringstream out;
+  std::ostringstream err;
+  const int code = novipar::runNovipar(c.arguments, {bios, ports, keys, environment}, {out, err});
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(out.str(), c.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BiosTest, testing::ValuesIn(biosCases),
+                         [](const testing::TestParamInfo<BiosCase>& param) { return param.param.name; });
 
 TEST(Scanner, NoBiosWithoutBypassEndsWith254) {
   TempDir nowhere;

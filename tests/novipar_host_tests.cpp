@@ -156,4 +156,15 @@ TEST_F(HostMachine, MapFileNamingTheKernelsDevicesFindsThem) {
   EXPECT_EQ(lines(readFile(work / "pci.env")).size(), pairs.size());
 }
 
+// An unprivileged user reads only the first 64 bytes of each config file; the rest
+// counts as zero, and the listing stays the same.
+TEST_F(HostMachine, UnprivilegedUserSeesTheSameListing) {
+  const auto user = unprivilegedUser();
+  if (!user) GTEST_SKIP() << "needs root to run the program as an unprivileged user";
+  const RunResult privileged = runNoviparBinary({"-v"});
+  const RunResult unprivileged = runNoviparBinary({"-v"}, {}, user);
+  EXPECT_EQ(unprivileged.code, 0) << unprivileged.err;
+  EXPECT_EQ(unprivileged.out, privileged.out);
+}
+
 }  // namespace

@@ -21,6 +21,7 @@ const FixtureFunction machine[] = {
 };
 
 const char* const missing = "\x01missing";
+const char* const directory = "\x01directory";
 
 struct MapFile {
   std::string name;
@@ -120,6 +121,8 @@ const MapCase mapCases[] = {
      "", 0, {"PCI0= 34"}},
     {"UnopenableMapFileIsSkipped", {}, {{"missing.map", missing}, {"a.map", wellFormed}},
      foundWellFormed, "Error opening \"@/missing.map\" in read mode\n", 0, {"PCI0=e100b"}},
+    {"DirectoryIsNoMapFile", {}, {{"maps", directory}, {"a.map", wellFormed}}, foundWellFormed,
+     "Error opening \"@/maps\" in read mode\n", 0, {"PCI0=e100b"}},
     {"TwentyValuesFit", {}, {{"a.map", distinctReturns(20)}},
      repeat("Found  [8086],  [2449], 1/2/0\n", 20), "", 0, distinctValues(20)},
     {"TwentyFirstValueEndsTheRun", {}, {{"a.map", distinctReturns(21)}},
@@ -203,7 +206,11 @@ TEST_P(MapFileTest, OutputErrorsExitCodeAndValues) {
   TempDir maps;
   std::vector<std::string> arguments = c.options;
   for (const MapFile& file : c.files) {
-    if (file.content != missing) writeFile(maps / file.name, file.content);
+    if (file.content == directory) {
+      fs::create_directory(maps / file.name);
+    } else if (file.content != missing) {
+      writeFile(maps / file.name, file.content);
+    }
     arguments.push_back((maps / file.name).string());
   }
   CapturedEnvironment environment;

@@ -198,8 +198,10 @@ inline RunResult runScanner(std::vector<std::string> arguments, const fs::path& 
 
 // Runs a program in a new session (no controlling terminal), with extra environment
 // variables, and collects both streams.
+// With asUser the program runs under that user and group id (the test must be root).
 inline RunResult runProgram(const std::vector<std::string>& command,
-                            const std::map<std::string, std::string>& environment = {}) {
+                            const std::map<std::string, std::string>& environment = {},
+                            std::optional<unsigned> asUser = std::nullopt) {
   int outPipe[2];
   int errPipe[2];
   if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) std::abort();
@@ -218,6 +220,7 @@ inline RunResult runProgram(const std::vector<std::string>& command,
     std::vector<char*> argv;
     for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    if (asUser && (::setgid(*asUser) != 0 || ::setuid(*asUser) != 0)) ::_exit(126);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
@@ -249,9 +252,19 @@ inline RunResult runProgram(const std::vector<std::string>& command,
 }
 
 inline RunResult runNoviparBinary(std::vector<std::string> arguments,
-                                  const std::map<std::string, std::string>& environment = {}) {
+                                  const std::map<std::string, std::string>& environment = {},
+                                  std::optional<unsigned> asUser = std::nullopt) {
   arguments.insert(arguments.begin(), NOVIPAR_BINARY);
-  return runProgram(arguments, environment);
+  return runProgram(arguments, environment, asUser);
+}
+
+// An unprivileged user to run the program as, when this test runs as root and that user
+// can start it.
+inline std::optional<unsigned> unprivilegedUser() {
+  constexpr unsigned nobody = 65534;
+  if (::geteuid() != 0) return std::nullopt;
+  if (runNoviparBinary({"-?"}, {}, nobody).code != 0) return std::nullopt;
+  return nobody;
 }
 
 }  // namespace novipar_test
