@@ -29,6 +29,7 @@ class PanelsOnSim : public SimMachineTest {
       state.transient.lower_case[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(128 + i);
     }
     state.carryOver().extension_text[0] = 26;
+    state.carryOver().selection_mask.assign("*.*");
     (void)display.enterScreen();
     panels = std::make_unique<Panels>(state, os, screen);
     for (PanelRecord* panel : {&panels->left(), &panels->right()}) {
