@@ -106,6 +106,22 @@ TEST_F(DialogTest, ButtonLayoutsFromButtonLines) {
   EXPECT_EQ(layout("Yes" "\xFF\x03" "No"), "3@0 2@6 ");
 }
 
+TEST(DialogData, ButtonRowsSitOnTheirButtonLines) {
+  for (const DialogTemplate* dialog : {&dialogs::quit, &dialogs::critical_error_retry, &dialogs::critical_error_ok,
+                                       &dialogs::change_drive}) {
+    for (const Control& c : dialog->controls) {
+      if (c.kind != ControlKind::button_row) continue;
+      ASSERT_GE(c.row, 1);
+      const BoxLine line = dialog->box->lines[c.row - 1u];
+      EXPECT_EQ(c.column, centredStart(dialog->column, textWidth(line))) << line;
+      ASSERT_LT(c.detail, dialog->layouts.size());
+      const ButtonLayout layout = dialog->layouts[c.detail];
+      EXPECT_EQ(std::vector<ButtonPlace>(layout.begin(), layout.end()), buttonLayoutOf(line)) << line;
+    }
+    EXPECT_EQ(dialog->box->line_count, dialog->box->lines.size());
+  }
+}
+
 struct InputCase {
   std::string before;
   std::vector<KeyWord> keys;

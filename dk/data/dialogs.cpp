@@ -22,10 +22,10 @@ constexpr Control buttonsOnly(std::uint8_t column, std::uint8_t row) {
 }
 
 // ---------------------------------------------------------------------------
-//                ╔═════════ The Dravik Commander ═════════╗
-//                ║ Do you want to quit the Dravik Commander? ║
-//                ║                  Yes   No                 ║
-//                ╚═══════════════════════════════════════════╝
+//   ╔═══════════ The Dravik Commander ══════════╗
+//   ║ Do you want to quit the Dravik Commander? ║
+//   ║                  Yes   No                 ║
+//   ╚═══════════════════════════════════════════╝
 constexpr BoxLine quit_lines[] = {
     " The ^I ",
     "Do you want to quit the ^I?",
@@ -35,11 +35,11 @@ constexpr BoxDescriptor quit_box = makeBox(box_roles::dialog, SaveAreaId::dialog
 constexpr Control quit_controls[] = {buttonsOnly(36, 3)};  // "Yes   No" centred on 40
 
 // ---------------------------------------------------------------------------
-//                      ╔══════════ Error ══════════╗
-//                      ║      Error on drive A      ║
-//                      ║ Drive or device not ready. ║
-//                      ║       Retry   Abort        ║
-//                      ╚════════════════════════════╝
+//   ╔══════════ Error ═══════════╗      ╔══════════ Error ═══════════╗
+//   ║      Error on drive A      ║      ║      Error on drive A      ║
+//   ║ Drive or device not ready. ║      ║ Drive or device not ready. ║
+//   ║       Retry   Abort        ║      ║             Ok             ║
+//   ╚════════════════════════════╝      ╚════════════════════════════╝
 constexpr BoxLine critical_retry_lines[] = {" Error ", "^V", "^W", " Retry   Abort "};
 constexpr BoxLine critical_ok_lines[] = {" Error ", "^V", "^W", " Ok "};
 constexpr BoxDescriptor critical_retry_box =
@@ -49,10 +49,11 @@ constexpr Control critical_retry_controls[] = {buttonsOnly(32, 4)};  // 15 wide 
 constexpr Control critical_ok_controls[] = {buttonsOnly(38, 4)};     // 4 wide
 
 // ---------------------------------------------------------------------------
-//              ╔═══════════════ Error ═══════════════╗
-//              ║   Can't read the disk in drive A:    ║
-//              ║ Press ENTER to try again, ESC to abort, ║
-//              ║ or enter a different drive letter here A: ║
+//   ╔══════════════════ Error ══════════════════╗
+//   ║      Can't read the disk in drive A:      ║
+//   ║  Press ENTER to try again, ESC to abort,  ║
+//   ║ or enter a different drive letter here A: ║
+//   ╚═══════════════════════════════════════════╝
 constexpr BoxLine drive_retry_lines[] = {
     " Error ",
     "Can't read the disk in drive ^V:",
@@ -61,9 +62,10 @@ constexpr BoxLine drive_retry_lines[] = {
 };
 
 // ---------------------------------------------------------------------------
-//                  ╔═══════ Change drive ═══════╗
-//                  ║ Insert diskette for drive B: ║
-//                  ║         Ok   Cancel          ║
+//   ╔════════ Change drive ════════╗
+//   ║ Insert diskette for drive B: ║
+//   ║         Ok   Cancel          ║
+//   ╚══════════════════════════════╝
 constexpr BoxLine change_drive_lines[] = {
     " Change drive ",
     "Insert diskette for drive ^V:",
@@ -75,16 +77,26 @@ constexpr Control change_drive_controls[] = {buttonsOnly(34, 3)};  // "Ok   Canc
 
 }  // namespace
 
-//                               box              col row check    bar menu             help flags
-const DialogTemplate quit = {&quit_box, 40, 7, nullptr, 1, menu_title_leave, 26, 0,
-                             quit_controls, yes_no_layout};
-const DialogTemplate critical_error_retry = {&critical_retry_box, 40, 7, nullptr, 2, menu_title_leave, 0,
-                                             dialog_flag::clear_keyboard, critical_retry_controls,
-                                             retry_abort_layout};
-const DialogTemplate critical_error_ok = {&critical_ok_box, 40, 7, nullptr, 2, menu_title_leave, 0,
-                                          dialog_flag::clear_keyboard, critical_ok_controls, ok_only_layout};
+const DialogTemplate quit = {
+    .box = &quit_box, .column = 40, .row = 7, .check = nullptr, .key_bar_context = 1,
+    .menu_title = menu_title_leave, .help_topic = 26, .flags = 0,
+    .controls = quit_controls, .layouts = yes_no_layout};
+
+const DialogTemplate critical_error_retry = {
+    .box = &critical_retry_box, .column = 40, .row = 7, .check = nullptr, .key_bar_context = 2,
+    .menu_title = menu_title_leave, .help_topic = 0, .flags = dialog_flag::clear_keyboard,
+    .controls = critical_retry_controls, .layouts = retry_abort_layout};
+
+const DialogTemplate critical_error_ok = {
+    .box = &critical_ok_box, .column = 40, .row = 7, .check = nullptr, .key_bar_context = 2,
+    .menu_title = menu_title_leave, .help_topic = 0, .flags = dialog_flag::clear_keyboard,
+    .controls = critical_ok_controls, .layouts = ok_only_layout};
+
 const BoxDescriptor drive_retry = makeBox(box_roles::error, SaveAreaId::critical, drive_retry_lines);
-const DialogTemplate change_drive = {&change_drive_box, 40, 7, nullptr, 1, menu_title_leave, 0, 0,
-                                     change_drive_controls, ok_cancel_layout};
+
+const DialogTemplate change_drive = {
+    .box = &change_drive_box, .column = 40, .row = 7, .check = nullptr, .key_bar_context = 1,
+    .menu_title = menu_title_leave, .help_topic = 0, .flags = 0,
+    .controls = change_drive_controls, .layouts = ok_cancel_layout};
 
 }  // namespace dk::dialogs

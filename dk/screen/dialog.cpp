@@ -48,7 +48,8 @@ class Dialogs::Running {
   [[nodiscard]] ButtonLayout layoutOf(const Control& c) const {
     return c.detail < dialog_.layouts.size() ? dialog_.layouts[c.detail] : ButtonLayout{};
   }
-  [[nodiscard]] int inputWidth(const Control& c) const { return c.detail & 0xFF; }
+  // At most the 100 characters of an edit buffer.
+  [[nodiscard]] int inputWidth(const Control& c) const { return std::min(c.detail & 0xFF, 100); }
   [[nodiscard]] EditBuffer& bufferOf(const Control& c) {
     return dialogs_.edit_buffers_[(c.detail >> 8) & input_flag::second_edit_buffer ? 1 : 0];
   }
