@@ -54,7 +54,6 @@ struct CriticalErrorTest : ::testing::Test, testing::DialogFixture {
     return os.findFirst("A:\\*.*", 0, record);
   }
 
-  SimOs os;
   CriticalErrors errors{dialogs, os};
   std::vector<Answer> answers_;
   std::size_t answered_ = 0;

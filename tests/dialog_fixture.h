@@ -7,6 +7,7 @@
 
 #include "dk/data/default_options.h"
 #include "dk/platform/sim/sim_display.h"
+#include "dk/platform/sim/sim_os.h"
 #include "dk/screen/dialog.h"
 #include "screen_picture.h"
 
@@ -19,10 +20,11 @@ struct DialogFixture {
     (void)sim.enterScreen();
     fill(state->transient.screen_buffer, Cell{':', 0x1E});
     screen.showScreen();
+    mouse.initialise();
   }
   // Keys the dialog reads in turn; Esc once they are used up.
-  void script(std::vector<KeyWord> keys) {
-    keys_ = std::move(keys);
+  void script(std::vector<KeyWord> words) {
+    keys_ = std::move(words);
     next_ = 0;
     seen.clear();
     contexts.clear();
@@ -42,8 +44,11 @@ struct DialogFixture {
   SimDisplay sim{clock};
   std::unique_ptr<ProgramState> state = std::make_unique<ProgramState>();
   Screen screen{sim, *state};
+  SimOs os;
+  Mouse mouse{screen, os};
+  KeyReader keys{screen, mouse, os};
   Boxes boxes{screen};
-  Dialogs dialogs{boxes, scriptedHooks()};
+  Dialogs dialogs{boxes, keys, mouse, scriptedHooks()};
   std::vector<CellBuffer> seen;
   std::vector<std::uint8_t> contexts;
 

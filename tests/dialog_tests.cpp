@@ -287,8 +287,6 @@ TEST_F(DialogTest, F10AndAltF10) {
 struct MouseDialogTest : ::testing::Test, testing::DialogFixture {
   MouseDialogTest() {
     dialogs.setHooks({});
-    (void)sim.resetMouse(false);
-    sim.showPointer();
   }
 };
 

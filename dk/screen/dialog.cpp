@@ -135,7 +135,6 @@ std::uint8_t Dialogs::Running::run() {
     } else if (dialog_.menu_title != menu_title_leave && dialogs_.hooks_.highlight_menu_title) {
       dialogs_.hooks_.highlight_menu_title(dialog_.menu_title);
     }
-    if (dialogs_.hooks_.show_key_bar) dialogs_.hooks_.show_key_bar(dialog_.key_bar_context);
     if (dialog_.flags & dialog_flag::error_offset) row += dialogs_.boxes_.errorOffset();
     geometry_ = dialogs_.boxes_.showBox(box, column, row, BoxCall{call_.inserted, call_.sources});
     origin_column_ = geometry_.left;
@@ -152,7 +151,7 @@ std::uint8_t Dialogs::Running::run() {
 
   // 3. Show; help topic; keyboard buffer and beep.
   if (withBox) showBoxArea();
-  if (dialog_.help_topic != 0) dialogs_.help_topic_ = dialog_.help_topic;
+  if (dialog_.help_topic != 0) dialogs_.setHelpTopic(dialog_.help_topic);
   if (dialog_.flags & dialog_flag::clear_keyboard) dialogs_.clearKeyboardBuffer();
   if (dialog_.flags & dialog_flag::beep) screen_.beep();
 
@@ -607,7 +606,11 @@ std::string_view DialogRun::inputText(std::size_t control) const {
   return std::string_view(buffer.text.data(), textLength(buffer.text));
 }
 
-Dialogs::Dialogs(Boxes& boxes, DialogHooks hooks) : boxes_(boxes), hooks_(std::move(hooks)) {}
+Dialogs::Dialogs(Boxes& boxes, KeyReader& keys, Mouse& mouse, DialogHooks hooks)
+    : boxes_(boxes), keys_(keys), mouse_(mouse), hooks_(std::move(hooks)) {}
+
+std::uint8_t Dialogs::helpTopic() const { return boxes_.screen().state().transient.help_topic; }
+void Dialogs::setHelpTopic(std::uint8_t topic) { boxes_.screen().state().transient.help_topic = topic; }
 
 std::uint8_t Dialogs::run(const DialogTemplate& dialog, const DialogCall& call) {
   DialogRun run(dialog, call);
@@ -619,47 +622,25 @@ std::uint8_t Dialogs::run(const DialogTemplate& dialog, const DialogCall& call) 
 
 KeyWord Dialogs::readKey(std::uint8_t keyBarContext) {
   if (hooks_.read_key) return hooks_.read_key(keyBarContext);
-  DisplayServices& display = boxes_.screen().display();
-  for (;;) {
-    if (auto k = display.takeKey()) return *k;
-    if (const Pointer p = pointer(); p.buttons != 0) return keyWord(key::mouse_scan, p.buttons);
-    display.idleStep();
-  }
+  return keys_.readKeyWithHelp(keyBarContext).key;
 }
 
-Dialogs::Pointer Dialogs::pointer() {
-  const MouseState state = boxes_.screen().display().mouseState();
-  std::uint8_t buttons = state.buttons;
-  if (boxes_.screen().state().options().left_handed_mouse) {
-    buttons = static_cast<std::uint8_t>((buttons & ~0x03) | ((buttons & 1) << 1) | ((buttons >> 1) & 1));
-  }
-  return Pointer{buttons, state.x / 8, state.y / 8};
-}
+Dialogs::Pointer Dialogs::pointer() { return mouse_.state(); }
 
-void Dialogs::setPointer(std::uint8_t character) {
-  DisplayServices& display = boxes_.screen().display();
-  if (character == 0) display.setPointerMasks(0xFFFF, 0x7700);
-  else display.setPointerMasks(0xFF00, static_cast<std::uint16_t>(0x7700 + character));
-}
+void Dialogs::setPointer(std::uint8_t character) { mouse_.setPointer(character); }
 
 Dialogs::Pointer Dialogs::followMouse(const std::function<void(const Pointer&)>& moved) {
-  DisplayServices& display = boxes_.screen().display();
   Pointer p = pointer();
   std::uint8_t held = p.buttons;
   while (p.buttons != 0) {
     held |= p.buttons;
     if (moved) moved(Pointer{held, p.column, p.row});
-    display.idleStep();
+    keys_.idleStep();
     p = pointer();
   }
   return Pointer{held, p.column, p.row};
 }
 
-void Dialogs::clearKeyboardBuffer() {
-  if (!boxes_.screen().state().options().clear_keyboard_buffer) return;
-  DisplayServices& display = boxes_.screen().display();
-  while (display.takeKey()) {
-  }
-}
+void Dialogs::clearKeyboardBuffer() { keys_.clearKeyboardBuffer(); }
 
 }  // namespace dk

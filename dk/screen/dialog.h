@@ -11,6 +11,8 @@
 
 #include "dk/screen/box_display.h"
 #include "dk/screen/dialog_template.h"
+#include "dk/screen/key_reader.h"
+#include "dk/screen/mouse.h"
 
 namespace dk {
 
@@ -62,21 +64,20 @@ class DialogRun {
   bool alt_f10_ = false;
 };
 
-// The services a dialog needs from the frame around it. read_key is the
-// key reader's "read key with help" for a key-bar context; the others may
-// be left empty.
+// What a dialog asks of the parts around it; each may be left empty.
 struct DialogHooks {
-  std::function<KeyWord(std::uint8_t keyBarContext)> read_key;
-  std::function<void(std::uint8_t keyBarContext)> show_key_bar;
-  // Highlights a menu-bar title (Part of the menu bar); 0 = none.
+  // Highlights a menu-bar title while the dialog is open (1 "Left" ... 5
+  // "Right"; 0 = none again).
   std::function<void(std::uint8_t title)> highlight_menu_title;
-  // True when the command works on the right panel.
+  // True when the command works on the right panel (panel-relative templates).
   std::function<bool()> right_panel;
+  // Takes the place of the key reader (tests script the keys with it).
+  std::function<KeyWord(std::uint8_t keyBarContext)> read_key;
 };
 
 class Dialogs {
  public:
-  Dialogs(Boxes& boxes, DialogHooks hooks = {});
+  Dialogs(Boxes& boxes, KeyReader& keys, Mouse& mouse, DialogHooks hooks = {});
 
   [[nodiscard]] Boxes& boxes() { return boxes_; }
   void setHooks(DialogHooks hooks) { hooks_ = std::move(hooks); }
@@ -88,19 +89,14 @@ class Dialogs {
   // Set when the last dialog with flag 8 was accepted by Alt-F10.
   [[nodiscard]] bool altF10Marker() const { return alt_f10_marker_; }
   // The help topic in force (a template's topic stays set after the dialog).
-  [[nodiscard]] std::uint8_t helpTopic() const { return help_topic_; }
-  void setHelpTopic(std::uint8_t topic) { help_topic_ = topic; }
+  [[nodiscard]] std::uint8_t helpTopic() const;
+  void setHelpTopic(std::uint8_t topic);
 
-  // Reads a key for a key-bar context: the hook, or, until the frame gives
-  // one, the display's keyboard and mouse directly (FCxxh while a button is down).
+  // Read key with help for a key-bar context (FCxxh while a mouse button is down).
   KeyWord readKey(std::uint8_t keyBarContext);
   // Buttons held (bit 0 left, 1 right, 2 middle, swapped for a left-handed
   // mouse) and the cell under the pointer.
-  struct Pointer {
-    std::uint8_t buttons = 0;
-    int column = 0;
-    int row = 0;
-  };
+  using Pointer = MouseReading;
   [[nodiscard]] Pointer pointer();
   // 0 = the normal pointer, otherwise the character shown.
   void setPointer(std::uint8_t character);
@@ -120,10 +116,11 @@ class Dialogs {
  private:
   class Running;
   Boxes& boxes_;
+  KeyReader& keys_;
+  Mouse& mouse_;
   DialogHooks hooks_;
   std::array<EditBuffer, 2> edit_buffers_{};
   bool alt_f10_marker_ = false;
-  std::uint8_t help_topic_ = 0;
   friend class DialogRun;
 };
 
