@@ -10,7 +10,9 @@ namespace {
 class PanelDialogTest : public testing::PanelsOnSim {
  protected:
   Boxes boxes{screen};
-  Dialogs dialogs{boxes};
+  Mouse mouse{screen, os};
+  KeyReader key_reader{screen, mouse, os};
+  Dialogs dialogs{boxes, key_reader, mouse};
 
   void SetUp() override { state.options().zooming_boxes = 0; }
 };
