@@ -79,6 +79,70 @@ TEST_F(DialogTest, QuitQuestionCellByCell) {
   EXPECT_EQ(keysRead(), 0u);
 }
 
+TEST_F(DialogTest, ErrorOffsetMovesTheBoxDown) {
+  boxes.setErrorOffset(6);
+  const BoxLine lines[] = {"No room"};
+  for (auto [flags, top] : {std::pair{std::uint8_t{0}, 7}, std::pair{dialog_flag::error_offset, 13}}) {
+    script({key::enter});
+    messageBox(dialogs, BoxTexts{.title = " Error ", .lines = lines, .buttons = " Ok ", .error = true,
+                                 .column = 40, .row = 7, .help_topic = 0, .flags = flags, .inserted = {}});
+    auto frame = [](int n) { std::string s; while (n--) s += "═"; return s; };
+    EXPECT_EQ(characters(seen[0], Rect{31, top, 19, 7}), (Picture{
+        std::string(17, ' ') + "::",
+        "   ╔═ Error ═╗   ::",
+        "   ║ No room ║   ::",
+        "   ║    Ok   ║   ::",
+        "   ╚" + frame(9) + "╝   ::",
+        std::string(17, ' ') + "::",
+        std::string(19, ':'),
+    })) << top;
+    EXPECT_EQ(seen[0].at(40, top - 1), (Cell{':', 0x1E})) << top;
+  }
+}
+
+TEST_F(DialogTest, CursorShapeRestoredAndNormalShapeWhileOpen) {
+  sim.setCursorShape(0x0D0E);
+  std::uint16_t during = 0;
+  DialogHooks hooks = scriptedHooks();
+  auto read = hooks.read_key;
+  hooks.read_key = [&](std::uint8_t context) {
+    during = sim.cursorShape();
+    return read(context);
+  };
+  dialogs.setHooks(hooks);
+  std::array<char, 65> text{};
+  script({key::enter});
+  inputBox(dialogs, " Name ", "Name", text);
+  EXPECT_EQ(during, 0x0607);
+  EXPECT_EQ(sim.cursorShape(), 0x0D0E);
+}
+
+TEST_F(DialogTest, PanelRelativeBoxMovesRightAndHighlightsItsTitle) {
+  static constexpr BoxLine lines[] = {" Filter ", "Only these", " Ok "};
+  static constexpr BoxDescriptor box = makeBox(box_roles::dialog, SaveAreaId::dialog, lines);
+  static constexpr ButtonPlace ok[] = {{4, 0}};
+  static constexpr ButtonLayout layouts[] = {ok};
+  static constexpr Control controls[] = {{ControlKind::button_row, 0, 0, 0, 0, 18, 3, 0, 0}};
+  static constexpr DialogTemplate filter = {.box = &box, .column = 20, .row = 4, .check = nullptr,
+                                            .key_bar_context = 1, .menu_title = menu_title_panel,
+                                            .help_topic = 14, .flags = 0, .controls = controls,
+                                            .layouts = layouts};
+  for (bool right : {false, true}) {
+    std::vector<std::uint8_t> titles;
+    DialogHooks hooks = scriptedHooks();
+    hooks.highlight_menu_title = [&](std::uint8_t title) { titles.push_back(title); };
+    hooks.right_panel = [&] { return right; };
+    dialogs.setHooks(hooks);
+    script({key::enter});
+    EXPECT_EQ(dialogs.run(filter), 0);
+    const int shift = right ? 40 : 0;
+    EXPECT_EQ(seen[0].at(18 + shift, 7).character, ' ');
+    EXPECT_EQ(seen[0].at(19 + shift, 7).character, 'O');
+    EXPECT_EQ(seen[0].at(18 + shift, 7).attribute, screen.attributeOfRole(18));  // the focused button
+    EXPECT_EQ(titles, (std::vector<std::uint8_t>{static_cast<std::uint8_t>(right ? 5 : 1), 0}));
+  }
+}
+
 TEST_F(DialogTest, HotLettersChooseTheButtonContainingThem) {
   const BoxLine lines[] = {"The file exists."};
   const BoxTexts texts{.title = " Copy ", .lines = lines,
