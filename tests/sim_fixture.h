@@ -7,7 +7,7 @@
 //   TEST_F(MyTest, ...) { os.addFile("C:\\A.TXT", "hello"); ... }
 //
 //   template <class M> class Both : public dk::testing::DosMachineTest<M> {};
-//   TYPED_TEST_SUITE(Both, dk::testing::Machines);   // runs on sim and host
+//   TYPED_TEST_SUITE(Both, dk::testing::Machines, dk::testing::MachineName);
 //   TYPED_TEST(Both, ...) { auto& m = this->machine; m.addFile("A.TXT", "x");
 //                           readFile(m.dos(), m.path("A.TXT")); }
 
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "dk/core/os_services.h"
+#include "dk/platform/host/os_host.h"
 #include "dk/platform/sim/sim_os.h"
 
 namespace dk::testing {
@@ -166,11 +167,58 @@ struct SimMachine {
   SimOs os;
   static constexpr const char* name = "sim";
 
+  SimMachine() { os.addDrive('E'); }
+  // The root of another drive of the machine.
+  static std::string otherDrive() { return "E:\\"; }
   OsServices& dos() { return os; }
   // The DOS path of `relative` ("SUB\\A.TXT") in the test area.
   std::string path(std::string_view relative = "") const { return "C:\\" + std::string(relative); }
   void addFile(std::string_view relative, std::string_view content = {}) { os.addFile(path(relative), content); }
   void addDirectory(std::string_view relative) { os.addDirectory(path(relative)); }
+};
+
+// The host on a fresh temporary directory mapped as D: (C: stays "/"), the
+// current drive and directory D:\; labels are kept in a drives file of a
+// second temporary directory.
+struct HostMachine {
+  TempDirectory dir;
+  TempDirectory config;
+  HostOs os{settings(dir, config)};
+  static constexpr const char* name = "host";
+
+  static HostSettings settings(const TempDirectory& area, const TempDirectory& configuration) {
+    HostSettings s;
+    DriveMapping d;
+    d.host_root = area.path();
+    s.drives.set(3, d);
+    s.drives_file = configuration / "drives";
+    s.config_directory = configuration.path();
+    s.working_directory = area.path();
+    s.environment = {"COMSPEC=/bin/sh", "PATH=/usr/bin:/bin"};
+    s.program_file = configuration / "dk";
+    return s;
+  }
+
+  OsServices& dos() { return os; }
+  std::string path(std::string_view relative = "") const { return "D:\\" + std::string(relative); }
+  static std::string otherDrive() { return "C:\\"; }
+  // `relative` in DOS form ("SUB\\A.TXT"); the host entries are made in lower case.
+  void addFile(std::string_view relative, std::string_view content = {}) { dir.write(hostForm(relative), content); }
+  void addDirectory(std::string_view relative) { dir.makeDirectory(hostForm(relative)); }
+  static std::string hostForm(std::string_view relative) {
+    std::string out(relative);
+    for (char& c : out) c = c == '\\' ? '/' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return out;
+  }
+};
+
+using Machines = ::testing::Types<SimMachine, HostMachine>;
+
+struct MachineName {
+  template <class Machine>
+  static std::string GetName(int) {
+    return Machine::name;
+  }
 };
 
 // A test with a fresh simulated machine and a recorder installed as its

@@ -1,0 +1,232 @@
+#include "dk/platform/host/os_alias_cache.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <numeric>
+#include <unordered_set>
+
+#include "dk/core/dos_names.h"
+#include "dk/platform/host/os_codepage.h"
+
+namespace dk {
+namespace {
+
+constexpr std::string_view digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+// A listing whose directory changed less than this before it was read may
+// have missed a change within the same time-stamp tick.
+constexpr std::int64_t trust_after_ns = 50'000'000;
+// A miss in a listing older than this reads the directory again (file
+// systems whose modification times cannot be trusted).
+constexpr std::int64_t recheck_after_ns = 2'000'000'000;
+
+std::uint32_t fnv1a(std::string_view text, std::uint32_t salt) {
+  std::uint32_t hash = 0x811C9DC5u;
+  auto mix = [&](std::uint8_t byte) { hash = (hash ^ byte) * 0x01000193u; };
+  for (char c : text) mix(static_cast<std::uint8_t>(c));
+  for (int i = 0; i < 4 && salt != 0; ++i) mix(static_cast<std::uint8_t>(salt >> (8 * i)));
+  return hash;
+}
+
+// The name in code page 437 when it converts and converts back unchanged.
+std::optional<std::string> codePageForm(std::string_view host) {
+  auto text = utf8ToCodePage437(host);
+  if (!text || codePage437ToUtf8(*text) != host) return std::nullopt;
+  return text;
+}
+
+std::optional<FcbName> plainName(std::string_view host) {
+  if (host.empty() || host.front() == '.' || host.back() == '.') return std::nullopt;
+  auto text = codePageForm(host);
+  if (!text) return std::nullopt;
+  if (deviceName(*text)) return std::nullopt;
+  return toFcbName(*text);
+}
+
+std::int64_t nanoseconds(const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+
+std::int64_t nowNanoseconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_REALTIME, &t);
+  return nanoseconds(t);
+}
+
+}  // namespace
+
+std::size_t FcbNameHash::operator()(const FcbName& name) const noexcept {
+  return fnv1a(std::string_view(name.data(), name.size()), 0);
+}
+
+FcbName aliasOf(std::string_view host, std::uint32_t salt) {
+  std::string text = codePageForm(host).value_or(std::string(host));
+  std::string_view rest(text);
+  while (!rest.empty() && rest.front() == '.') rest.remove_prefix(1);
+  auto dot = rest.rfind('.');
+  std::string_view base = dot == std::string_view::npos ? rest : rest.substr(0, dot);
+  std::string_view extension = dot == std::string_view::npos ? std::string_view{} : rest.substr(dot + 1);
+  // Readable characters: valid in a name, not "~"; bytes of a name that is
+  // not code page 437 are UTF-8, of which only ASCII is kept.
+  bool codepage = codePageForm(host).has_value();
+  auto keep = [&](std::string_view from, std::size_t most) {
+    std::string out;
+    for (char c : from) {
+      if (out.size() == most) break;
+      auto byte = static_cast<std::uint8_t>(c);
+      if ((byte >= 0x80 && !codepage) || c == '~' || !isValidNameCharacter(byte)) continue;
+      out += static_cast<char>(dosUpperCase(byte));
+    }
+    return out;
+  };
+  std::string prefix = keep(base, 3);
+  std::string ext = keep(extension, 3);
+  std::uint32_t hash = fnv1a(host, salt);
+  FcbName out;
+  out.fill(' ');
+  std::size_t at = 0;
+  for (char c : prefix) out[at++] = c;
+  for (std::size_t i = at; i < 6; ++i) {
+    out[i] = digits[hash % 36];
+    hash /= 36;
+  }
+  out[6] = '~';
+  out[7] = digits[hash % 36];
+  for (std::size_t i = 0; i < ext.size(); ++i) out[8 + i] = ext[i];
+  return out;
+}
+
+std::vector<FcbName> assignDosNames(std::span<const std::string> hosts) {
+  std::vector<FcbName> out(hosts.size());
+  std::vector<bool> named(hosts.size(), false);
+  // Plain names; of twins the bytewise smallest host name wins.
+  std::unordered_map<FcbName, std::size_t, FcbNameHash> plain;
+  for (std::size_t i = 0; i < hosts.size(); ++i) {
+    auto name = plainName(hosts[i]);
+    if (!name) continue;
+    auto [it, fresh] = plain.try_emplace(*name, i);
+    if (!fresh && hosts[i] < hosts[it->second]) it->second = i;
+  }
+  std::unordered_set<FcbName, FcbNameHash> taken;
+  for (const auto& [name, index] : plain) {
+    out[index] = name;
+    named[index] = true;
+    taken.insert(name);
+  }
+  std::vector<std::size_t> rest;
+  for (std::size_t i = 0; i < hosts.size(); ++i)
+    if (!named[i]) rest.push_back(i);
+  std::sort(rest.begin(), rest.end(), [&](std::size_t a, std::size_t b) { return hosts[a] < hosts[b]; });
+  for (std::size_t index : rest) {
+    std::uint32_t salt = 0;
+    FcbName alias = aliasOf(hosts[index], salt);
+    while (!taken.insert(alias).second) alias = aliasOf(hosts[index], ++salt);
+    out[index] = alias;
+  }
+  return out;
+}
+
+std::string hostNameForNew(const FcbName& name) {
+  std::string text = fromFcbName(name);
+  for (char& c : text) {
+    auto byte = static_cast<std::uint8_t>(c);
+    if (byte >= 'A' && byte <= 'Z') {
+      c = static_cast<char>(byte - 'A' + 'a');
+      continue;
+    }
+    // Capitals of code page 437 that have a small letter.
+    constexpr std::pair<std::uint8_t, std::uint8_t> lower[] = {{0x80, 0x87}, {0x8E, 0x84}, {0x8F, 0x86},
+                                                              {0x90, 0x82}, {0x92, 0x91}, {0x99, 0x94},
+                                                              {0x9A, 0x81}, {0xA5, 0xA4}};
+    for (auto [capital, small] : lower)
+      if (byte == capital) c = static_cast<char>(small);
+  }
+  return codePage437ToUtf8(text);
+}
+
+std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& directory, int& error) {
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
+  struct stat info {};
+  ::fstat(fd, &info);
+  std::int64_t read_at = nowNanoseconds();
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    error = errno;
+    ::close(fd);
+    return nullptr;
+  }
+  auto listing = std::make_shared<Listing>();
+  std::vector<std::string> names;
+  errno = 0;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    names.emplace_back(name);
+    listing->entries.push_back({std::string(name), {}, entry->d_type});
+  }
+  ::closedir(dir);
+  auto dos_names = assignDosNames(names);
+  listing->by_dos_name.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    listing->entries[i].dos_name = dos_names[i];
+    listing->by_dos_name.emplace(dos_names[i], i);
+  }
+  Cached cached{listing, info.st_dev, info.st_ino, nanoseconds(info.st_mtim), read_at};
+  auto it = cached_.find(directory);
+  if (it == cached_.end()) {
+    recent_.push_front(directory);
+    if (recent_.size() > capacity_) {
+      cached_.erase(recent_.back());
+      recent_.pop_back();
+    }
+  }
+  cached_[directory] = cached;
+  error = 0;
+  return listing;
+}
+
+std::shared_ptr<const AliasCache::Listing> AliasCache::listing(const std::string& directory, int& error) {
+  auto it = cached_.find(directory);
+  if (it != cached_.end()) {
+    struct stat info {};
+    if (::stat(directory.c_str(), &info) != 0) {
+      error = errno;
+      invalidate(directory);
+      return nullptr;
+    }
+    const Cached& c = it->second;
+    if (info.st_dev == c.device && info.st_ino == c.inode && nanoseconds(info.st_mtim) == c.modified_ns &&
+        c.read_ns - c.modified_ns > trust_after_ns) {
+      error = 0;
+      return c.listing;
+    }
+  }
+  return read(directory, error);
+}
+
+std::optional<AliasCache::Entry> AliasCache::find(const std::string& directory, const FcbName& name, int& error) {
+  auto it = cached_.find(directory);
+  bool fresh = it == cached_.end();
+  auto list = listing(directory, error);
+  if (list == nullptr) return std::nullopt;
+  if (const Entry* entry = list->find(name)) return *entry;
+  if (!fresh && nowNanoseconds() - cached_[directory].read_ns > recheck_after_ns) {
+    list = read(directory, error);
+    if (list == nullptr) return std::nullopt;
+    if (const Entry* entry = list->find(name)) return *entry;
+  }
+  return std::nullopt;
+}
+
+void AliasCache::invalidate(const std::string& directory) {
+  if (cached_.erase(directory) != 0) std::erase(recent_, directory);
+}
+
+}  // namespace dk

@@ -1,0 +1,91 @@
+#pragma once
+// The DOS names of host directory entries, and the way back.
+//
+// Every host entry is seen under exactly one 8.3 name:
+// - a host name that is a valid 8.3 name in code page 437 is seen as itself
+//   in upper case, unless another entry of the directory has the same name
+//   without regard to case; of such twins the bytewise smallest host name
+//   keeps the plain name;
+// - every other name gets an alias made only from the host name: up to three
+//   readable characters, base-36 digits of a hash of the name, "~" in the
+//   seventh place, one more digit, and up to three characters of its last
+//   extension ("verylongname.html" -> "VER4K2Q~Z.HTM"). Other entries, their
+//   order and history never change it; only a genuine clash (two aliases
+//   equal, or an alias equal to a plain name) does, and then the bytewise
+//   smaller host name keeps its alias and the other is hashed again.
+//
+// The cache keeps one listing per host directory and re-reads a directory
+// when it changed (its modification time, or a listing too young to trust
+// the time's granularity).
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "dk/core/dos_types.h"
+
+namespace dk {
+
+// The DOS names of the host names of one directory, in the same order.
+std::vector<FcbName> assignDosNames(std::span<const std::string> hostNames);
+// The alias of a host name (salt 0 unless a clash forced a rehash).
+FcbName aliasOf(std::string_view hostName, std::uint32_t salt = 0);
+// The host name DK gives a new entry: the DOS name in lower case, UTF-8.
+std::string hostNameForNew(const FcbName& name);
+
+struct FcbNameHash {
+  std::size_t operator()(const FcbName& name) const noexcept;
+};
+
+class AliasCache {
+ public:
+  struct Entry {
+    std::string host_name;
+    FcbName dos_name;
+    unsigned char type;  // d_type of the entry (DT_DIR, DT_REG, DT_LNK, DT_UNKNOWN, ...)
+  };
+  struct Listing {
+    std::vector<Entry> entries;  // host directory order
+    std::unordered_map<FcbName, std::size_t, FcbNameHash> by_dos_name;
+
+    [[nodiscard]] const Entry* find(const FcbName& name) const {
+      auto it = by_dos_name.find(name);
+      return it == by_dos_name.end() ? nullptr : &entries[it->second];
+    }
+  };
+
+  explicit AliasCache(std::size_t capacity = 64) : capacity_(capacity) {}
+
+  // The listing of `hostDirectory`; on failure nothing and `error` holds errno.
+  std::shared_ptr<const Listing> listing(const std::string& hostDirectory, int& error);
+  // Looks a DOS name up; on a miss a listing that was not read just now is
+  // read again once, so that a stale listing never hides an entry.
+  std::optional<Entry> find(const std::string& hostDirectory, const FcbName& name, int& error);
+  // Forget a directory (after DK itself changed it).
+  void invalidate(const std::string& hostDirectory);
+
+ private:
+  struct Cached {
+    std::shared_ptr<const Listing> listing;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::int64_t modified_ns = 0;
+    std::int64_t read_ns = 0;
+  };
+  std::shared_ptr<const Listing> read(const std::string& hostDirectory, int& error);
+
+  std::size_t capacity_;
+  std::list<std::string> recent_;  // most recent first
+  std::unordered_map<std::string, Cached> cached_;
+};
+
+}  // namespace dk

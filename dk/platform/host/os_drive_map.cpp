@@ -1,0 +1,188 @@
+#include "dk/platform/host/os_drive_map.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace dk {
+namespace {
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+std::optional<DriveNumber> letterOf(char c) {
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (c < 'A' || c > 'Z') return std::nullopt;
+  return static_cast<DriveNumber>(c - 'A');
+}
+
+std::string expandHome(std::string_view path, std::string_view home) {
+  if (path == "~" || path.starts_with("~/")) return std::string(home) + std::string(path.substr(1));
+  return std::string(path);
+}
+
+bool makeDirectories(const std::string& path) {
+  for (std::size_t at = 1; at <= path.size(); ++at) {
+    if (at != path.size() && path[at] != '/') continue;
+    std::string part = path.substr(0, at);
+    if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string normaliseHostPath(std::string_view path, std::string_view base) {
+  std::string full = path.starts_with("/") ? std::string(path) : std::string(base) + "/" + std::string(path);
+  std::vector<std::string_view> parts;
+  std::string_view rest(full);
+  while (!rest.empty()) {
+    auto cut = rest.find('/');
+    std::string_view part = rest.substr(0, cut);
+    rest = cut == std::string_view::npos ? std::string_view{} : rest.substr(cut + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string out;
+  for (auto part : parts) {
+    out += '/';
+    out += part;
+  }
+  return out.empty() ? "/" : out;
+}
+
+DriveMap::DriveMap() { drives_[2] = DriveMapping{"/", OsServices::DriveKind::fixed, ""}; }
+
+DriveMap DriveMap::parse(std::string_view fileText, std::string_view environment, std::string_view home) {
+  DriveMap map;
+  std::istringstream lines{std::string(fileText)};
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::string_view text = trim(std::string_view(line).substr(0, line.find('#')));
+    if (text.size() < 2 || text[1] != ':') continue;
+    auto drive = letterOf(text[0]);
+    if (!drive) continue;
+    std::string_view value = trim(text.substr(2));
+    auto& slot = map.drives_[*drive];
+    DriveMapping mapping = slot.value_or(DriveMapping{});
+    if (value.starts_with("label")) {
+      mapping.label = std::string(trim(value.substr(5)));
+    } else if (value == "removable") {
+      mapping.kind = OsServices::DriveKind::removable;
+    } else if (value == "fixed") {
+      mapping.kind = OsServices::DriveKind::fixed;
+    } else if (value == "cdrom") {
+      mapping.kind = OsServices::DriveKind::cdrom;
+    } else if (value == "network") {
+      mapping.kind = OsServices::DriveKind::network;
+    } else if (value.starts_with("/") || value.starts_with("~")) {
+      mapping.host_root = normaliseHostPath(expandHome(value, home));
+    } else {
+      continue;
+    }
+    slot = mapping;
+  }
+  while (!environment.empty()) {
+    auto cut = environment.find(';');
+    std::string_view pair = trim(environment.substr(0, cut));
+    environment = cut == std::string_view::npos ? std::string_view{} : environment.substr(cut + 1);
+    if (pair.size() < 2 || (pair[1] != '=' && pair[1] != ':')) continue;
+    auto drive = letterOf(pair[0]);
+    if (!drive) continue;
+    std::string_view value = trim(pair.substr(2));
+    if (value.empty()) {
+      map.drives_[*drive].reset();
+      continue;
+    }
+    DriveMapping mapping = map.drives_[*drive].value_or(DriveMapping{});
+    mapping.host_root = normaliseHostPath(expandHome(value, home));
+    map.drives_[*drive] = mapping;
+  }
+  // A letter that was given a kind or a label but no directory is no drive.
+  for (auto& slot : map.drives_)
+    if (slot && slot->host_root.empty()) slot.reset();
+  return map;
+}
+
+std::string DriveMap::defaultFilePath() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  std::string base = config != nullptr && *config == '/' ? config : std::string(home != nullptr ? home : "") + "/.config";
+  return base + "/dk/drives";
+}
+
+DriveMap DriveMap::fromUserSettings() {
+  std::ifstream in(defaultFilePath());
+  std::stringstream text;
+  if (in) text << in.rdbuf();
+  const char* environment = std::getenv("DK_DRIVES");
+  const char* home = std::getenv("HOME");
+  return parse(text.str(), environment != nullptr ? environment : "", home != nullptr ? home : "");
+}
+
+const DriveMapping* DriveMap::at(DriveNumber drive) const {
+  return drive < drive_count && drives_[drive] ? &*drives_[drive] : nullptr;
+}
+
+void DriveMap::set(DriveNumber drive, std::optional<DriveMapping> mapping) {
+  if (drive < drive_count) drives_[drive] = std::move(mapping);
+}
+
+std::optional<DriveMap::HostPlace> DriveMap::driveOfHostPath(std::string_view path) const {
+  std::optional<HostPlace> best;
+  std::size_t best_length = 0;
+  for (DriveNumber d = 0; d < drive_count; ++d) {
+    if (!drives_[d]) continue;
+    const std::string& root = drives_[d]->host_root;
+    bool inside = root == "/" ? path.starts_with("/")
+                              : path.starts_with(root) && (path.size() == root.size() || path[root.size()] == '/');
+    if (!inside || (best && root.size() <= best_length)) continue;
+    std::string_view below = path.substr(root == "/" ? 1 : root.size());
+    if (below.starts_with("/")) below.remove_prefix(1);
+    best = HostPlace{d, std::string(below)};
+    best_length = root.size();
+  }
+  return best;
+}
+
+std::string DriveMap::withLabel(std::string_view fileText, DriveNumber drive, std::string_view label) {
+  std::string out;
+  std::istringstream lines{std::string(fileText)};
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::string_view text = trim(line);
+    bool label_line = text.size() >= 2 && text[1] == ':' && letterOf(text[0]) == drive &&
+                      trim(text.substr(2)).starts_with("label");
+    if (!label_line) out += line + "\n";
+  }
+  if (!label.empty()) out += std::string{driveLetter(drive), ':', ' '} + "label " + std::string(label) + "\n";
+  return out;
+}
+
+bool DriveMap::setLabel(DriveNumber drive, std::string_view label, const std::string& filePath) {
+  if (drive >= drive_count || !drives_[drive]) return false;
+  if (!filePath.empty()) {
+    std::ifstream in(filePath);
+    std::stringstream text;
+    if (in) text << in.rdbuf();
+    auto slash = filePath.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !makeDirectories(filePath.substr(0, slash))) return false;
+    std::ofstream out(filePath, std::ios::trunc);
+    out << withLabel(text.str(), drive, label);
+    if (!out) return false;
+  }
+  drives_[drive]->label = std::string(label);
+  return true;
+}
+
+}  // namespace dk

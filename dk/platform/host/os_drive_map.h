@@ -1,0 +1,72 @@
+#pragma once
+// Which host directory each drive letter stands for. C: is the host root
+// by default. More letters come from the drives file and from the
+// environment variable DK_DRIVES; the environment wins for a letter both
+// name.
+//
+// The drives file ($XDG_CONFIG_HOME/dk/drives, default ~/.config/dk/drives)
+// holds one statement per line: a letter and a colon, then a host
+// directory, a kind or a volume label; "#" starts a comment.
+//
+//   D: /srv/data
+//   D: label DATA
+//   A: /media/usb
+//   A: removable          (also: fixed, cdrom, network)
+//
+// DK_DRIVES holds letter=directory pairs separated by ";":
+//   DK_DRIVES="D=/srv/data;A=/media/usb"
+// An empty directory ("E=") removes a letter. "~/" stands for $HOME.
+// Volume labels are kept in the drives file: setting one rewrites its label
+// line there.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dk/core/os_services.h"
+
+namespace dk {
+
+struct DriveMapping {
+  std::string host_root;  // absolute, no trailing "/" except for "/"
+  OsServices::DriveKind kind = OsServices::DriveKind::fixed;
+  std::string label;      // "" = none
+};
+
+class DriveMap {
+ public:
+  // C: = "/" and nothing else.
+  DriveMap();
+  // The embedded default, then `fileText` (the drives file), then
+  // `environment` (DK_DRIVES). `home` expands "~/".
+  static DriveMap parse(std::string_view fileText, std::string_view environment, std::string_view home);
+  // Reads the drives file and DK_DRIVES of this process.
+  static DriveMap fromUserSettings();
+  static std::string defaultFilePath();
+
+  [[nodiscard]] const DriveMapping* at(DriveNumber drive) const;
+  void set(DriveNumber drive, std::optional<DriveMapping> mapping);
+  // The drive whose directory holds `hostPath` (absolute, normalised) most
+  // closely, and the rest of the path below it ("" or "a/b").
+  struct HostPlace {
+    DriveNumber drive;
+    std::string below;
+  };
+  [[nodiscard]] std::optional<HostPlace> driveOfHostPath(std::string_view hostPath) const;
+
+  // Keeps `label` for the drive here and, when `filePath` is not empty, in
+  // the drives file (made with its directory when missing). False when the
+  // file cannot be written.
+  bool setLabel(DriveNumber drive, std::string_view label, const std::string& filePath);
+  // The drives file text with the label line of `drive` replaced.
+  static std::string withLabel(std::string_view fileText, DriveNumber drive, std::string_view label);
+
+ private:
+  std::array<std::optional<DriveMapping>, drive_count> drives_{};
+};
+
+// "/a/b/../c/" -> "/a/c"; relative paths are taken from `base`.
+std::string normaliseHostPath(std::string_view path, std::string_view base = "/");
+
+}  // namespace dk
