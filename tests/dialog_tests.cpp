@@ -7,6 +7,7 @@
 
 #include "dialog_fixture.h"
 #include "dk/data/dialogs.h"
+#include "dk/screen/menu_bar_line.h"
 #include "dk/screen/message_box.h"
 
 namespace dk {
@@ -128,9 +129,7 @@ TEST_F(DialogTest, PanelRelativeBoxMovesRightAndHighlightsItsTitle) {
                                             .help_topic = 14, .flags = 0, .controls = controls,
                                             .layouts = layouts};
   for (bool right : {false, true}) {
-    std::vector<std::uint8_t> titles;
     DialogHooks hooks = scriptedHooks();
-    hooks.highlight_menu_title = [&](std::uint8_t title) { titles.push_back(title); };
     hooks.right_panel = [&] { return right; };
     dialogs.setHooks(hooks);
     script({key::enter});
@@ -139,7 +138,11 @@ TEST_F(DialogTest, PanelRelativeBoxMovesRightAndHighlightsItsTitle) {
     EXPECT_EQ(seen[0].at(18 + shift, 7).character, ' ');
     EXPECT_EQ(seen[0].at(19 + shift, 7).character, 'O');
     EXPECT_EQ(seen[0].at(18 + shift, 7).attribute, screen.attributeOfRole(18));  // the focused button
-    EXPECT_EQ(titles, (std::vector<std::uint8_t>{static_cast<std::uint8_t>(right ? 5 : 1), 0}));
+    // The menu bar line shows with the panel's title selected, and goes again.
+    const MenuTitle title = menuTitle(right ? 5 : 1);
+    EXPECT_EQ(seen[0].at(title.column, 0).attribute, screen.attributeOfRole(8));
+    EXPECT_EQ(seen[0].at(menuTitle(3).column, 0).attribute, screen.attributeOfRole(7));
+    EXPECT_EQ(sim.shown().at(title.column, 0), (Cell{':', 0x1E}));
   }
 }
 

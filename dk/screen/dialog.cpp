@@ -5,6 +5,7 @@
 
 #include "dk/screen/key_table.h"
 #include "dk/screen/line_editor.h"
+#include "dk/screen/menu_bar_line.h"
 
 namespace dk {
 namespace {
@@ -97,6 +98,11 @@ class Dialogs::Running {
   bool mouse();
   void focus(std::size_t index, std::uint8_t radioPlacement = 0);
   bool accept(std::uint8_t result, bool altF10 = false);
+  [[nodiscard]] bool rightPanel() const {
+    if (dialogs_.hooks_.right_panel) return dialogs_.hooks_.right_panel();
+    const auto& globals = screen_.state().transient;
+    return globals.active_panel != nullptr && globals.active_panel == globals.right_panel;
+  }
   void copyOut();
 
   Dialogs& dialogs_;
@@ -127,13 +133,19 @@ std::uint8_t Dialogs::Running::run() {
   // 1. The box.
   int column = dialog_.column;
   int row = dialog_.row;
+  std::array<Cell, screen_columns> menuRow{};
+  const bool menuTitle = withBox && dialog_.menu_title != menu_title_leave;
   if (withBox) {
-    if (dialog_.menu_title == menu_title_panel) {
-      const bool right = dialogs_.hooks_.right_panel && dialogs_.hooks_.right_panel();
-      if (right) column += 40, button_shift_ = 40;
-      if (dialogs_.hooks_.highlight_menu_title) dialogs_.hooks_.highlight_menu_title(right ? 5 : 1);
-    } else if (dialog_.menu_title != menu_title_leave && dialogs_.hooks_.highlight_menu_title) {
-      dialogs_.hooks_.highlight_menu_title(dialog_.menu_title);
+    if (menuTitle) {
+      int title = dialog_.menu_title;
+      if (title == menu_title_panel && rightPanel()) {
+        title = 5;
+        column += 40;
+        button_shift_ = 40;
+      }
+      screen_.saveRectangle(Rect{0, 0, screen_columns, 1}, menuRow);
+      drawMenuBarLine(screen_, title);
+      screen_.showRectangle(Rect{0, 0, screen_columns, 1});
     }
     if (dialog_.flags & dialog_flag::error_offset) row += dialogs_.boxes_.errorOffset();
     geometry_ = dialogs_.boxes_.showBox(box, column, row, BoxCall{call_.inserted, call_.sources});
@@ -191,8 +203,10 @@ std::uint8_t Dialogs::Running::run() {
   // 7. End.
   screen_.hideCursor();
   if (withBox) dialogs_.boxes_.closeBox(box.save_area);
-  if (withBox && dialog_.menu_title != menu_title_leave && dialogs_.hooks_.highlight_menu_title)
-    dialogs_.hooks_.highlight_menu_title(0);
+  if (menuTitle) {
+    screen_.restoreRectangle(menuRow, Rect{0, 0, screen_columns, 1});
+    screen_.showRectangle(Rect{0, 0, screen_columns, 1});
+  }
   display.setCursorShape(cursorShape);
   return result_;
 }

@@ -66,10 +66,8 @@ class DialogRun {
 
 // What a dialog asks of the parts around it; each may be left empty.
 struct DialogHooks {
-  // Highlights a menu-bar title while the dialog is open (1 "Left" ... 5
-  // "Right"; 0 = none again).
-  std::function<void(std::uint8_t title)> highlight_menu_title;
-  // True when the command works on the right panel (panel-relative templates).
+  // True when the command works on the right panel (panel-relative
+  // templates); without it, whether the active panel is the right one.
   std::function<bool()> right_panel;
   // Takes the place of the key reader (tests script the keys with it).
   std::function<KeyWord(std::uint8_t keyBarContext)> read_key;
