@@ -104,3 +104,16 @@ inline constexpr std::array<AltKey, 38> alt_keys{{
 }
 
 }  // namespace dk::keys
+
+#include "dk/screen/key_table.h"
+
+namespace dk {
+
+class MainLoop;
+enum class Continuation : std::uint8_t;
+using PanelCommand = Continuation (*)(MainLoop&);
+
+// The panel-mode key table of the main loop.
+[[nodiscard]] KeyTable<PanelCommand> panelModeKeys();
+
+}  // namespace dk

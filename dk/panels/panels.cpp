@@ -364,3 +364,15 @@ void Panels::switchOnOff(PanelRecord& panel) {
 }
 
 }  // namespace dk
+
+namespace dk {
+
+void Panels::swapSides() {
+  const bool activeWasRight = isRight(active());
+  std::swap(records_[0], records_[1]);
+  setActive(!activeWasRight);
+  PanelPainter p = painter();
+  for (bool right : {false, true}) screen_.showUserScreenInRectangle(panelRect(p, right));
+}
+
+}  // namespace dk

@@ -107,6 +107,9 @@ class Panels {
   void setFormatAndSort(PanelRecord& panel, std::uint8_t format, std::uint8_t sort);
   void setMode(PanelRecord& panel, std::uint8_t mode);
   void switchOnOff(PanelRecord& panel);
+  // Ctrl-U: the two records change sides, each keeping its contents; the
+  // active panel stays the same record.
+  void swapSides();
 
   // Right-button drag state (drag_bit).
   std::uint8_t drag_state = 0;

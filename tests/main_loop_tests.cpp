@@ -1,0 +1,157 @@
+#include "dk/core/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "dk/data/panel_keys.h"
+#include "panel_sim_fixture.h"
+
+namespace dk {
+namespace {
+
+class MainLoopTest : public testing::PanelsOnSim {
+ protected:
+  Mouse mouse{screen, os};
+  KeyReader reader{screen, mouse, os};
+  Boxes boxes{screen};
+  Dialogs dialogs{boxes};
+  std::unique_ptr<MainLoop> loop;
+
+  void SetUp() override {
+    state.options().zooming_boxes = 0;
+    state.options().clock = 0;
+    state.options().screen_blank_delay = 0;
+    state.transient.command_line_row = 23;
+    DialogHooks hooks;
+    hooks.read_key = [this](std::uint8_t context) { return reader.readKeyWithHelp(context).key; };
+    dialogs.setHooks(hooks);
+    loop = std::make_unique<MainLoop>(*panels, reader, mouse, dialogs);
+    mouse.initialise();
+  }
+  // Mouse events 60 ms apart, from now on.
+  void mouseSteps(std::initializer_list<std::tuple<int, int, std::uint8_t>> steps) {
+    std::uint64_t moment = clock.now();
+    for (auto [column, row, buttons] : steps) display.mouseAt(moment += 60, column, row, buttons);
+  }
+  Continuation runKeysLater(std::initializer_list<KeyWord> keys) {
+    std::uint64_t moment = display.scriptEnd();
+    for (KeyWord k : keys) display.keyAt(moment += 60, k);
+    display.keyAt(moment += 60, keys::f10);
+    display.keyAt(moment += 60, keys::enter);
+    return loop->run();
+  }
+  // Runs the loop over the keys, then F10 and Yes.
+  Continuation runKeys(std::initializer_list<KeyWord> keys) {
+    display.keys(keys);
+    display.keys({keys::f10, keys::enter});
+    return loop->run();
+  }
+};
+
+TEST_F(MainLoopTest, TheTableIsTriedInTheOrderOfThePanelModeTable) {
+  KeyTable<PanelCommand> table = panelModeKeys();
+  EXPECT_EQ(*findCommand(keys::tab, table), &panel_command::switchPanels);
+  EXPECT_NE(*findCommand(0x1709, table), &panel_command::switchPanels);  // Ctrl-I is not Tab
+  EXPECT_EQ(*findCommand(0x320D, table), &panel_command::restoreSelection);  // Ctrl-M
+  EXPECT_EQ(*findCommand(keys::enter, table), &panel_command::enter);
+  EXPECT_EQ(*findCommand(keys::esc, table), &panel_command::escape);
+  EXPECT_NE(*findCommand(0x1A1B, table), &panel_command::escape);  // Ctrl-[
+  EXPECT_EQ(findCommand(0x5400, table), nullptr);                  // Shift-F1 does nothing
+  EXPECT_EQ(findCommand(0x1E00, table), nullptr);                  // Alt-A: speed search, not the table
+}
+
+TEST_F(MainLoopTest, QuitsOnF10AfterTheQuestion) {
+  startIn("C:\\");
+  EXPECT_EQ(runKeys({}), Continuation::quit);
+}
+
+TEST_F(MainLoopTest, TabCtrlOAndCtrlU) {
+  os.addDirectory("C:\\WORK");
+  startIn("C:\\");
+  panels->left().settings().visible = 1;
+  ASSERT_TRUE(panels->isRight(panels->active()));
+  runKeys({keys::tab});
+  EXPECT_FALSE(panels->isRight(panels->active()));
+  EXPECT_EQ(state.options().right_panel_active, 0);
+  runKeys({keys::ctrl_o});
+  EXPECT_FALSE(panels->left().isVisible());
+  EXPECT_FALSE(panels->right().isVisible());
+  runKeys({keys::ctrl_o});
+  EXPECT_TRUE(panels->left().isVisible());
+  EXPECT_TRUE(panels->right().isVisible());
+  PanelRecord* active = &panels->active();
+  panels->left().settings().format = 1;
+  runKeys({keys::ctrl_u});
+  EXPECT_TRUE(panels->isRight(panels->active()));
+  EXPECT_EQ(panels->right().settings().format, 1);
+  (void)active;
+}
+
+TEST_F(MainLoopTest, EnterIntoADirectoryAndBackLandsOnIt) {
+  os.addDirectory("C:\\ALPHA");
+  os.addDirectory("C:\\BETA");
+  os.addFile("C:\\BETA\\NOTE.TXT");
+  startIn("C:\\");
+  runKeys({keys::down, keys::enter});
+  EXPECT_EQ(panels->active().path(), "C:\\BETA");
+  EXPECT_NE(display.rowText(0).find("C:\\BETA"), std::string::npos);
+  runKeys({keys::enter});  // on ".."
+  EXPECT_EQ(panels->active().path(), "C:\\");
+  EXPECT_EQ(cursorName(panels->active()), "BETA");
+}
+
+TEST_F(MainLoopTest, CtrlLShowsTheInfoPanelOnThePassiveSide) {
+  os.addFile("C:\\A.TXT", "12345");
+  startIn("C:\\");
+  runKeys({keys::ctrl_l});
+  EXPECT_TRUE(panels->left().isVisible());
+  EXPECT_EQ(panels->left().mode(), panel_mode::info);
+  bool seen = false;
+  for (int row = 0; row < 25; ++row)
+    seen = seen || display.rowText(row).find("No `dirinfo' file in this directory") != std::string::npos;
+  EXPECT_TRUE(seen);
+  runKeys({keys::ctrl_l});
+  EXPECT_EQ(panels->left().mode(), panel_mode::file_list);
+}
+
+TEST_F(MainLoopTest, TypedCharactersGoToTheCommandLineAndEscClearsThem) {
+  startIn("C:\\");
+  runKeys({0x2064, 0x1769, 0x1372});  // "dir"
+  EXPECT_EQ(loop->typedLine(), "dir");
+  EXPECT_NE(display.rowText(23).find("C:\\>dir"), std::string::npos);
+  runKeys({keys::esc});
+  EXPECT_EQ(loop->typedLine(), "");
+}
+
+TEST_F(MainLoopTest, MouseClickMovesTheCursorAndADoubleClickEnters) {
+  os.addDirectory("C:\\ALPHA");
+  os.addDirectory("C:\\BETA");
+  startIn("C:\\");
+  mouseSteps({{45, 3, mouse_button::left}, {45, 3, 0}});
+  runKeysLater({});
+  EXPECT_EQ(cursorName(panels->active()), "BETA");
+  clock.advance(1000);
+  mouseSteps({{45, 2, mouse_button::left}, {45, 2, 0}, {45, 2, mouse_button::left}, {45, 2, 0}});
+  runKeysLater({});
+  EXPECT_EQ(panels->active().path(), "C:\\ALPHA");
+}
+
+TEST_F(MainLoopTest, RightDragSelectsFiveFiles) {
+  for (int i = 0; i < 8; ++i) os.addFile("C:\\F" + std::to_string(i) + ".TXT", "x");
+  startIn("C:\\");
+  mouseSteps({{45, 2, mouse_button::right},
+              {45, 3, mouse_button::right},
+              {45, 4, mouse_button::right},
+              {45, 5, mouse_button::right},
+              {45, 6, mouse_button::right},
+              {45, 6, 0}});
+  runKeysLater({});
+  int selected = 0;
+  for (const FileEntry& e : panels->active().shownEntries()) selected += e.isSelected() ? 1 : 0;
+  EXPECT_EQ(selected, 5);
+  EXPECT_NE(display.rowText(21).find("5 bytes in 5 selected files"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dk
