@@ -350,6 +350,23 @@ TEST_F(DialogTest, F10AndAltF10) {
   }
 }
 
+TEST_F(DialogTest, NoBoxPlacesControlsOnTheScreenAsItIs) {
+  static constexpr Control line[] = {{ControlKind::input_line, 0, 0, 0, 0, 0, 0, 0, inputDetail(5)}};
+  static constexpr DialogTemplate inPlace = {.box = nullptr, .column = 10, .row = 20, .check = nullptr,
+                                             .key_bar_context = 1, .menu_title = menu_title_leave,
+                                             .help_topic = 0, .flags = dialog_flag::no_box, .controls = line,
+                                             .layouts = {}};
+  std::array<char, 6> text{'a', 'b'};
+  const std::array<DialogVariable, 1> variables{std::span<char>(text)};
+  script({key::end, typed('c'), key::enter});
+  EXPECT_EQ(dialogs.run(inPlace, DialogCall{{}, {}, variables}), 0);
+  EXPECT_EQ(std::string(text.data()), "abc");
+  // Nothing else was drawn and nothing is restored: the line stays as typed.
+  EXPECT_EQ(characters(state->transient.screen_buffer, Rect{8, 20, 9, 1})[0], "::abc  ::");
+  EXPECT_EQ(state->transient.screen_buffer.at(12, 20).attribute, screen.attributeOfRole(18));
+  EXPECT_EQ(state->transient.screen_buffer.at(10, 19), (Cell{':', 0x1E}));
+}
+
 // The mouse through the sim display's scripted pointer.
 struct MouseDialogTest : ::testing::Test, testing::DialogFixture {
   MouseDialogTest() {

@@ -126,8 +126,11 @@ std::uint8_t Dialogs::Running::run() {
   DisplayServices& display = screen_.display();
   const std::uint16_t cursorShape = display.cursorShape();
   screen_.setCursorShape();
+  // A template without a descriptor places its controls in the ordinary
+  // dialog colours on what is on the screen.
+  static constexpr BoxDescriptor no_descriptor = makeBox(box_roles::dialog, SaveAreaId::dialog, {});
   const bool withBox = !(dialog_.flags & dialog_flag::no_box) && dialog_.box != nullptr;
-  const BoxDescriptor& box = *dialog_.box;
+  const BoxDescriptor& box = dialog_.box != nullptr ? *dialog_.box : no_descriptor;
   attributes_ = dialogs_.boxes_.attributesOf(box);
 
   // 1. The box.
