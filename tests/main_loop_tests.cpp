@@ -15,7 +15,7 @@ class MainLoopTest : public testing::PanelsOnSim {
   Mouse mouse{screen, os};
   KeyReader reader{screen, mouse, os};
   Boxes boxes{screen};
-  Dialogs dialogs{boxes};
+  Dialogs dialogs{boxes, reader, mouse};
   std::unique_ptr<MainLoop> loop;
 
   void SetUp() override {
