@@ -23,9 +23,6 @@ class MainLoopTest : public testing::PanelsOnSim {
     state.options().clock = 0;
     state.options().screen_blank_delay = 0;
     state.transient.command_line_row = 23;
-    DialogHooks hooks;
-    hooks.read_key = [this](std::uint8_t context) { return reader.readKeyWithHelp(context).key; };
-    dialogs.setHooks(hooks);
     loop = std::make_unique<MainLoop>(*panels, reader, mouse, dialogs);
     mouse.initialise();
   }
