@@ -195,6 +195,7 @@ struct HostMachine {
     s.config_directory = configuration.path();
     s.working_directory = area.path();
     s.environment = {"COMSPEC=/bin/sh", "PATH=/usr/bin:/bin"};
+    configuration.write("dk", "");
     s.program_file = configuration / "dk";
     return s;
   }

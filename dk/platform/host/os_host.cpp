@@ -1146,20 +1146,24 @@ DateOfDay HostOs::dateOfDay() {
 }
 
 CountryInfo countryFromLocale() {
-  CountryInfo info;
   locale_t locale = ::newlocale(LC_TIME_MASK | LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
-  if (locale == static_cast<locale_t>(nullptr)) return info;
-  std::string date_format = ::nl_langinfo_l(D_FMT, locale);
-  std::string time_format = ::nl_langinfo_l(T_FMT, locale);
-  std::string thousands = ::nl_langinfo_l(THOUSEP, locale);
-  std::string decimal = ::nl_langinfo_l(RADIXCHAR, locale);
+  if (locale == static_cast<locale_t>(nullptr)) return CountryInfo{};
+  CountryInfo info = countryFromFormats(::nl_langinfo_l(D_FMT, locale), ::nl_langinfo_l(T_FMT, locale),
+                                        ::nl_langinfo_l(THOUSEP, locale), ::nl_langinfo_l(RADIXCHAR, locale));
   ::freelocale(locale);
+  return info;
+}
+
+CountryInfo countryFromFormats(std::string_view date_format, std::string_view time_format, std::string_view thousands,
+                               std::string_view decimal) {
+  CountryInfo info;
   // The C locale's "%m/%d/%y" stands for the US defaults ("-" for dates).
   if (date_format == "%m/%d/%y" && time_format == "%H:%M:%S" && thousands.empty()) return info;
   auto first = [&](std::string_view letters) {
     std::size_t best = std::string::npos;
     for (char letter : letters) {
       auto at = date_format.find(std::string{'%', letter});
+      if (at == std::string_view::npos) at = date_format.find(std::string{'%', '-', letter});
       if (at < best) best = at;
     }
     return best;

@@ -1,0 +1,324 @@
+// The host's DOS view of real temporary directories: names and the way
+// back, attributes, critical errors from read-only and vanished file
+// systems, disk full, drive mappings, labels, country, programs.
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <set>
+
+#include "dk/platform/host/os_attributes.h"
+#include "sim_fixture.h"
+
+namespace dk {
+namespace {
+
+using testing::findAll;
+using testing::findNames;
+using testing::readFile;
+using testing::writeFile;
+
+class HostOsTest : public testing::DosMachineTest<testing::HostMachine> {
+ protected:
+  HostOs& os() { return machine.os; }
+  testing::TempDirectory& dir() { return machine.dir; }
+};
+
+// A private mount namespace for this test process, so that the file systems
+// a test mounts are seen by nobody else. Needs root (or CAP_SYS_ADMIN).
+bool privateMounts() {
+  static const bool ok = [] {
+    if (::unshare(CLONE_NEWNS) != 0) return false;
+    return ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  }();
+  return ok;
+}
+
+class TmpfsMount {
+ public:
+  TmpfsMount(const std::string& at, const std::string& options) : at_(at) {
+    mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  }
+  ~TmpfsMount() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  [[nodiscard]] bool mounted() const { return mounted_; }
+  bool remount(unsigned long flags) {
+    return ::mount("tmpfs", at_.c_str(), "tmpfs", MS_REMOUNT | flags, nullptr) == 0;
+  }
+
+ private:
+  std::string at_;
+  bool mounted_ = false;
+};
+
+TEST_F(HostOsTest, OddHostNamesGetValidUniqueAliasesThatLeadBackToTheirFiles) {
+  std::vector<std::string> hosts = {"Readme.txt", "README.TXT", "a very long file name.text", "archive.tar.gz",
+                                    "semi;colon.txt", ".hidden", "con.txt", "J\xC3\xA1\xC5\x9B.txt", "plain.txt"};
+  for (const auto& host : hosts) dir().write(host, "content of " + host);
+  auto found = findAll(os(), "D:\\*.*", 0x37);
+  ASSERT_EQ(found.size(), hosts.size());
+  std::set<std::string> names;
+  std::set<std::string> contents;
+  for (const auto& record : found) {
+    std::string name = record.name.data();
+    EXPECT_TRUE(toFcbName(name).has_value()) << name;
+    EXPECT_TRUE(names.insert(name).second) << name;
+    auto content = readFile(os(), "D:\\" + name);
+    ASSERT_TRUE(content.ok()) << name;
+    contents.insert(content.value);
+  }
+  std::set<std::string> expected;
+  for (const auto& host : hosts) expected.insert("content of " + host);
+  EXPECT_EQ(contents, expected);  // every alias reads its own file
+  EXPECT_TRUE(names.count("PLAIN.TXT"));
+  EXPECT_TRUE(names.count("README.TXT"));
+}
+
+TEST_F(HostOsTest, AnAliasStaysTheSameWhenSiblingsComeAndGo) {
+  dir().write("quarterly report 2026.ods", "q");
+  auto alias = findNames(os(), "D:\\*.*");
+  ASSERT_EQ(alias.size(), 1u);
+  for (int i = 0; i < 50; ++i) dir().write("quarterly report " + std::to_string(i) + ".ods", "x");
+  dir().write("QUARTERLY REPORT 2026.ODS.bak", "x");
+  auto names = findNames(os(), "D:\\*.*");
+  EXPECT_NE(std::find(names.begin(), names.end(), alias[0]), names.end());
+  for (int i = 0; i < 50; ++i) std::filesystem::remove(dir() / ("quarterly report " + std::to_string(i) + ".ods"));
+  EXPECT_EQ(readFile(os(), "D:\\" + alias[0]).value, "q");
+}
+
+TEST_F(HostOsTest, NamesDkCreatesAreLowerCaseOnTheHost) {
+  ASSERT_EQ(writeFile(os(), "D:\\REPORT.TXT", "r"), 0);
+  ASSERT_EQ(os().makeDirectory("D:\\NEWDIR"), 0);
+  EXPECT_EQ(dir().names(), (std::vector<std::string>{"newdir", "report.txt"}));
+}
+
+TEST_F(HostOsTest, ReadOnlyIsTheOwnersWriteBitAndHiddenComesFromDotsAndTheAttribute) {
+  dir().write("locked.txt", "l");
+  dir().write(".profile", "p");
+  dir().write("normal.txt", "n");
+  ::chmod((dir() / "locked.txt").c_str(), 0444);
+  std::string hidden = "0x2";
+  ::setxattr((dir() / "normal.txt").c_str(), dos_attribute_name, hidden.data(), hidden.size(), 0);
+  EXPECT_EQ(os().getAttributes("D:\\LOCKED.TXT").value, attribute::read_only | attribute::archive);
+  EXPECT_EQ(os().getAttributes("D:\\NORMAL.TXT").value, attribute::hidden);
+  auto profile = findAll(os(), "D:\\*.*", attribute::hidden);
+  auto dot = std::find_if(profile.begin(), profile.end(),
+                          [](const FindRecord& r) { return std::string(r.name.data()) != "NORMAL.TXT" &&
+                                                           std::string(r.name.data()) != "LOCKED.TXT"; });
+  ASSERT_NE(dot, profile.end());
+  EXPECT_EQ(dot->attribute & attribute::hidden, attribute::hidden);
+
+  ASSERT_EQ(os().setAttributes("D:\\LOCKED.TXT", attribute::archive), 0);
+  struct stat info {};
+  ::stat((dir() / "locked.txt").c_str(), &info);
+  EXPECT_NE(info.st_mode & S_IWUSR, 0u);
+  ASSERT_EQ(os().setAttributes("D:\\LOCKED.TXT", attribute::read_only | attribute::system), 0);
+  ::stat((dir() / "locked.txt").c_str(), &info);
+  EXPECT_EQ(info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH), 0u);
+  char value[32] = {};
+  ssize_t length = ::getxattr((dir() / "locked.txt").c_str(), dos_attribute_name, value, sizeof value);
+  EXPECT_EQ(std::string(value, static_cast<std::size_t>(std::max<ssize_t>(length, 0))), "0x5");
+}
+
+TEST(DosAttributeTest, EveryStoredFormIsRead) {
+  auto bytes = [](std::initializer_list<int> list) {
+    std::vector<std::uint8_t> out;
+    for (int b : list) out.push_back(static_cast<std::uint8_t>(b));
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> value;
+    std::optional<std::uint8_t> expected;
+  };
+  std::vector<Case> cases = {
+      {"hex without NUL", bytes({'0', 'x', '2', '2'}), 0x22},
+      {"hex with NUL", bytes({'0', 'x', '2', 0}), 0x02},
+      {"version 3 blob", bytes({'0', 'x', '2', '0', 0, 0, 3, 0, 3, 0, 0, 0, 0x11, 0, 0, 0, 0x21, 0, 0, 0}), 0x21},
+      {"version 5 blob, empty hex", bytes({0, 0, 5, 0, 5, 0, 0, 0, 0x11, 0, 0, 0, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+       0x06},
+      {"garbage", bytes({'x', 'y'}), std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parseDosAttribute(c.value), c.expected) << c.what;
+  EXPECT_EQ(formatDosAttribute(0x21), "0x21");
+}
+
+TEST(DosStampTest, HostTimesClampToTheDosRangeAndRoundTrip) {
+  EXPECT_EQ(dosStampOf(0).date, (1 << 5) | 1);  // 1970 shows as 1980-01-01
+  DosStamp stamp{static_cast<std::uint16_t>(13 << 11 | 45 << 5 | 10), static_cast<std::uint16_t>(16 << 9 | 2 << 5 | 29)};
+  DosStamp back = dosStampOf(hostTimeOf(stamp));
+  EXPECT_EQ(back.date, stamp.date);
+  EXPECT_EQ(back.time, stamp.time);
+}
+
+TEST_F(HostOsTest, AWriteOnAReadOnlyFileSystemIsAWriteProtectErrorAndRetryRepeatsIt) {
+  if (!privateMounts()) GTEST_SKIP() << "no private mount namespace (needs CAP_SYS_ADMIN)";
+  dir().makeDirectory("disk");
+  TmpfsMount disk(dir() / "disk", "size=1m");
+  ASSERT_TRUE(disk.mounted());
+  ASSERT_TRUE(disk.remount(MS_RDONLY));
+  critical.answers = {CriticalAnswer::retry};
+  critical.onCall = [&](const CriticalError&) { disk.remount(0); };  // the user slides the tab back
+  EXPECT_EQ(writeFile(os(), "D:\\DISK\\NEW.TXT", "saved"), dos_error::none);
+  ASSERT_EQ(critical.seen.size(), 1u);
+  EXPECT_EQ(critical.seen[0].error_code, critical_code::write_protected);
+  EXPECT_EQ(critical.seen[0].drive, 3);
+  EXPECT_TRUE(critical.seen[0].writing);
+  EXPECT_TRUE(critical.seen[0].retry_allowed);
+  EXPECT_EQ(dir().read("disk/new.txt"), "saved");
+
+  ASSERT_TRUE(disk.remount(MS_RDONLY));
+  critical.answers.clear();
+  EXPECT_EQ(os().makeDirectory("D:\\DISK\\SUB"), dos_error::critical_error_failed);  // Abort
+}
+
+TEST_F(HostOsTest, AFullDiskIsAShortWriteNotAnError) {
+  if (!privateMounts()) GTEST_SKIP() << "no private mount namespace (needs CAP_SYS_ADMIN)";
+  dir().makeDirectory("small");
+  TmpfsMount disk(dir() / "small", "size=64k");
+  ASSERT_TRUE(disk.mounted());
+  auto handle = os().create("D:\\SMALL\\BIG.DAT", 0);
+  ASSERT_TRUE(handle.ok());
+  std::vector<std::uint8_t> chunk(48 * 1024, 0x55);
+  auto first = os().write(handle.value, chunk);
+  ASSERT_TRUE(first.ok());
+  auto second = os().write(handle.value, chunk);
+  EXPECT_EQ(second.error, dos_error::none);
+  EXPECT_LT(first.value + second.value, 2 * chunk.size());
+  auto free = os().freeSpace(3);
+  EXPECT_TRUE(free.ok());
+  EXPECT_EQ(os().close(handle.value), 0);
+  EXPECT_TRUE(critical.seen.empty());
+}
+
+TEST_F(HostOsTest, AMappedDirectoryThatIsMissingIsADriveThatIsNotReady) {
+  HostSettings settings = testing::HostMachine::settings(dir(), machine.config);
+  DriveMapping usb;
+  usb.host_root = dir() / "usb";
+  usb.kind = OsServices::DriveKind::removable;
+  settings.drives.set(0, usb);
+  HostOs host(settings);
+  testing::CriticalErrorRecorder recorder;
+  host.setCriticalErrorHandler(recorder.handler());
+  recorder.answers = {CriticalAnswer::retry};
+  recorder.onCall = [&](const CriticalError&) { dir().write("usb/found.txt", "f"); };  // the stick goes in
+  EXPECT_EQ(findNames(host, "A:\\*.*"), std::vector<std::string>{"FOUND.TXT"});
+  ASSERT_EQ(recorder.seen.size(), 1u);
+  EXPECT_EQ(recorder.seen[0].error_code, critical_code::not_ready);
+  EXPECT_EQ(recorder.seen[0].drive, 0);
+  std::filesystem::remove_all(dir() / "usb");
+  EXPECT_EQ(host.getCurrentDirectory(1).error, dos_error::critical_error_failed);
+  EXPECT_EQ(host.setCurrentDrive(0), dos_error::none);  // selecting it still works, as on DOS
+  EXPECT_EQ(host.setCurrentDrive(16), dos_error::invalid_drive);
+}
+
+TEST_F(HostOsTest, AVanishedCurrentDirectoryGivesWayToItsParent) {
+  dir().makeDirectory("a/b");
+  ASSERT_EQ(os().changeDirectory("D:\\A\\B"), 0);
+  std::filesystem::remove_all(dir() / "a");
+  EXPECT_EQ(os().getCurrentDirectory(4).value, "");
+}
+
+TEST_F(HostOsTest, StartsInTheHostWorkingDirectoryAndTranslatesHostPaths) {
+  dir().makeDirectory("projects/long directory name");
+  HostSettings settings = testing::HostMachine::settings(dir(), machine.config);
+  settings.working_directory = dir() / "projects/long directory name";
+  HostOs host(settings);
+  EXPECT_EQ(host.getCurrentDrive(), 3);
+  auto current = host.getCurrentDirectory(0).value;
+  EXPECT_EQ(current.substr(0, 9), "PROJECTS\\");
+  EXPECT_EQ(host.hostPathOf("D:\\" + current).value, dir() / "projects/long directory name");
+  EXPECT_EQ(host.translateUserPath(dir() / "projects").value, "D:\\PROJECTS");
+  EXPECT_EQ(host.translateUserPath("d:\\projects\\..\\x").value, "D:\\X");
+}
+
+TEST_F(HostOsTest, LabelsAreKeptWithTheDriveMappings) {
+  ASSERT_EQ(os().setVolumeLabel(3, "work disk"), 0);
+  EXPECT_EQ(machine.config.read("drives"), "D: label WORK DISK\n");
+  HostSettings settings = testing::HostMachine::settings(dir(), machine.config);
+  settings.drives = DriveMap::parse(machine.config.read("drives"), std::string("D=") + dir().path(), "/root");
+  HostOs again(settings);
+  EXPECT_EQ(again.getVolumeLabel(3).value, "WORK DISK");
+}
+
+TEST(DriveMapTest, FileAndEnvironmentMapLettersWithKindsAndLabels) {
+  auto map = DriveMap::parse(
+      "# my drives\nD: /srv/data\nD: label DATA\nA: /media/usb/\nA: removable\nE: label ORPHAN\n",
+      "F=~/docs; A=/mnt/stick ;C=", "/home/u");
+  ASSERT_NE(map.at(3), nullptr);
+  EXPECT_EQ(map.at(3)->host_root, "/srv/data");
+  EXPECT_EQ(map.at(3)->label, "DATA");
+  ASSERT_NE(map.at(0), nullptr);
+  EXPECT_EQ(map.at(0)->host_root, "/mnt/stick");  // the environment wins
+  EXPECT_EQ(map.at(0)->kind, OsServices::DriveKind::removable);
+  EXPECT_EQ(map.at(5)->host_root, "/home/u/docs");
+  EXPECT_EQ(map.at(2), nullptr);  // "C=" removed the default
+  EXPECT_EQ(map.at(4), nullptr);  // a label without a directory is no drive
+  auto place = map.driveOfHostPath("/srv/data/x/y");
+  ASSERT_TRUE(place);
+  EXPECT_EQ(place->drive, 3);
+  EXPECT_EQ(place->below, "x/y");
+  EXPECT_EQ(DriveMap::withLabel("D: /srv\nD: label OLD\n", 3, "NEW"), "D: /srv\nD: label NEW\n");
+  EXPECT_EQ(DriveMap().at(2)->host_root, "/");
+}
+
+TEST(CountryTest, LocaleFormatsGiveTheCountrySettings) {
+  CountryInfo us = countryFromFormats("%m/%d/%y", "%H:%M:%S", "", ".");
+  EXPECT_EQ(us.date_format, 0);
+  EXPECT_EQ(us.date_separator[0], '-');
+  EXPECT_EQ(us.time_separator[0], ':');
+  EXPECT_EQ(us.thousands_separator[0], ',');
+  EXPECT_EQ(us.time_format & 1, 0);  // 12-hour clock
+  CountryInfo german = countryFromFormats("%d.%m.%Y", "%T", ".", ",");
+  EXPECT_EQ(german.date_format, 1);
+  EXPECT_EQ(german.date_separator[0], '.');
+  EXPECT_EQ(german.thousands_separator[0], '.');
+  EXPECT_EQ(german.time_format & 1, 1);
+  CountryInfo swedish = countryFromFormats("%Y-%m-%d", "%H:%M:%S", "\xE2\x80\xAF", ",");
+  EXPECT_EQ(swedish.date_format, 2);
+  EXPECT_EQ(swedish.date_separator[0], '-');
+  EXPECT_EQ(swedish.thousands_separator[0], ' ');
+  CountryInfo american = countryFromFormats("%m/%d/%Y", "%r", ",", ".");
+  EXPECT_EQ(american.time_format & 1, 0);
+  EXPECT_EQ(american.date_separator[0], '/');
+}
+
+TEST_F(HostOsTest, TheInterpreterRunsCommandsAndItsDirectoryIsAdopted) {
+  dir().makeDirectory("sub");
+  auto comspec = os().hostPathOf("C:\\BIN\\SH");
+  ASSERT_TRUE(comspec.ok());
+  auto status = os().execute(*os().dosPathOf("/bin/sh"), "/C exit 3");
+  ASSERT_TRUE(status.ok());
+  EXPECT_EQ(status.value.code, 3);
+  ASSERT_TRUE(os().execute(*os().dosPathOf("/bin/sh"), "/C cd sub && echo made > file.txt").ok());
+  EXPECT_EQ(dir().read("sub/file.txt"), "made\n");
+  EXPECT_EQ(os().getCurrentDirectory(4).value, "SUB");
+  EXPECT_EQ(os().execute("D:\\NOPROG.EXE", "").error, dos_error::file_not_found);
+  EXPECT_EQ(os().execute("D:\\NODIR\\PROG.EXE", "").error, dos_error::path_not_found);
+}
+
+TEST_F(HostOsTest, TheBackDoorKeepsOneInterpreterForAllCommands) {
+  dir().makeDirectory("sub");
+  EXPECT_EQ(os().commandInterpreterBackDoor("cd sub; DK_TEST_VALUE=kept"), 0);
+  EXPECT_EQ(os().getCurrentDirectory(4).value, "SUB");
+  EXPECT_EQ(os().commandInterpreterBackDoor("echo \"$DK_TEST_VALUE\" > value.txt"), 0);
+  EXPECT_EQ(dir().read("sub/value.txt"), "kept\n");
+}
+
+TEST_F(HostOsTest, TheEnvironmentBlockHoldsComspecAndTheProgramPath) {
+  auto block = os().environmentBlock();
+  std::string text(block.begin(), block.end());
+  EXPECT_NE(text.find(std::string("COMSPEC=C:\\BIN\\SH") + '\0'), std::string::npos);
+  EXPECT_NE(text.find(std::string("PATH=/usr/bin:/bin") + '\0'), std::string::npos);
+  auto strings_end = text.find(std::string(2, '\0'));
+  ASSERT_NE(strings_end, std::string::npos);
+  EXPECT_EQ(block[strings_end + 2], 1);  // the count, then the program path
+  EXPECT_EQ(text.substr(strings_end + 4, 2), std::string(1, text[strings_end + 4]) + ":");
+}
+
+}  // namespace
+}  // namespace dk
