@@ -1,11 +1,18 @@
 #include "dk/core/critical_error.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 
 #include "dialog_fixture.h"
+#include "dk/platform/host/os_host.h"
 #include "dk/platform/sim/sim_os.h"
+#include "sim_fixture.h"
 
 namespace dk {
 namespace {
@@ -228,6 +235,91 @@ TEST_F(CriticalErrorTest, RestorePutsThePreviousHandlerBack) {
   answer({{key::enter, {}}});
   EXPECT_EQ(readDriveA(), dos_error::critical_error_failed);  // the empty handler fails silently
   EXPECT_TRUE(seen.empty());
+}
+
+// ---------------------------------------------------------------------------
+// The host: a write on a read-only file system reaches the handler as a
+// write-protect error, and Retry repeats the write once the file system is
+// writable again. The read-only file system is a tmpfs mounted in a child
+// process's own mount namespace, so nothing outside the test sees it.
+namespace host {
+
+// Child exit codes.
+constexpr int passed = 0;
+constexpr int no_read_only_mount = 90;
+constexpr int box_not_shown = 91;
+constexpr int write_failed = 92;
+constexpr int retry_not_offered = 93;
+
+bool ownMountNamespace() {
+  if (::unshare(CLONE_NEWNS) != 0) {
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    auto write = [](const char* file, const std::string& text) {
+      std::FILE* f = std::fopen(file, "w");
+      if (f == nullptr) return false;
+      const bool ok = std::fputs(text.c_str(), f) >= 0;
+      return std::fclose(f) == 0 && ok;
+    };
+    write("/proc/self/setgroups", "deny");
+    if (!write("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !write("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+      return false;
+  }
+  return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+int writeOnReadOnlyDisk(const std::string& directory) {
+  if (!ownMountNamespace()) return no_read_only_mount;
+  if (::mount("tmpfs", directory.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0) return no_read_only_mount;
+
+  testing::DialogFixture dialogs;
+  HostSettings settings;
+  DriveMapping d;
+  d.host_root = directory;
+  settings.drives.set(3, d);
+  settings.working_directory = directory;
+  settings.environment = {"COMSPEC=/bin/sh"};
+  HostOs os(settings);
+  CriticalErrors errors(dialogs.dialogs, os);
+  errors.install();
+
+  bool shown = false;
+  bool retry = false;
+  DialogHooks hooks;
+  int boxes = 0;
+  hooks.read_key = [&](std::uint8_t) -> KeyWord {
+    if (++boxes > 1) return key::escape;  // a second box: the retried write failed again
+    const CellBuffer& screen = dialogs.state->transient.screen_buffer;
+    shown = showsText(screen, "Error on drive D") && showsText(screen, "Attempt to write on write-protected disk.");
+    retry = showsText(screen, " Retry   Abort ");
+    ::mount("tmpfs", directory.c_str(), "tmpfs", MS_REMOUNT, "size=64k");
+    return key::enter;
+  };
+  dialogs.dialogs.setHooks(hooks);
+  const auto file = os.create("D:\\NEW.TXT", 0);
+  if (!shown) return box_not_shown;
+  if (!retry) return retry_not_offered;
+  if (!file.ok()) return write_failed;
+  os.close(file.value);
+  return passed;
+}
+
+}  // namespace host
+
+TEST(CriticalErrorOnHost, WriteProtectedDiskShowsRetryAbortAndRetryWorks) {
+  testing::TempDirectory area;
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(host::writeOnReadOnlyDisk(area.path()));
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == host::no_read_only_mount) GTEST_SKIP() << "no read-only file system can be mounted here";
+  EXPECT_EQ(WEXITSTATUS(status), host::passed)
+      << "91: no box, 92: the retried write failed, 93: no Retry button";
 }
 
 }  // namespace
