@@ -14,9 +14,9 @@ constexpr char escape = 0x1B;
 // After Esc, the rest of a key's sequence arrives within this time.
 constexpr int sequenceMilliseconds = 25;
 
-class TerminalSession {
+class RawTerminal {
  public:
-  TerminalSession() : descriptor_(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+  RawTerminal() : descriptor_(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) {
     if (descriptor_ < 0) return;
     if (::tcgetattr(descriptor_, &saved_) != 0) return;
     termios raw = saved_;
@@ -25,9 +25,9 @@ class TerminalSession {
     raw.c_cc[VTIME] = 0;
     modesChanged_ = ::tcsetattr(descriptor_, TCSANOW, &raw) == 0;
   }
-  TerminalSession(const TerminalSession&) = delete;
-  TerminalSession& operator=(const TerminalSession&) = delete;
-  ~TerminalSession() {
+  RawTerminal(const RawTerminal&) = delete;
+  RawTerminal& operator=(const RawTerminal&) = delete;
+  ~RawTerminal() {
     if (modesChanged_) ::tcsetattr(descriptor_, TCSANOW, &saved_);
     if (descriptor_ >= 0) ::close(descriptor_);
   }
@@ -56,10 +56,10 @@ class TerminalSession {
 
 }  // namespace
 
-bool TerminalKeyReader::hasTerminal() { return TerminalSession().usable(); }
+bool TerminalKeyReader::hasTerminal() { return RawTerminal().usable(); }
 
 std::optional<char> TerminalKeyReader::readKey() {
-  const TerminalSession terminal;
+  const RawTerminal terminal;
   if (!terminal.usable()) return std::nullopt;
   const auto key = terminal.readByte(-1);
   if (!key) return std::nullopt;

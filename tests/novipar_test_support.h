@@ -196,7 +196,7 @@ inline RunResult runScanner(std::vector<std::string> arguments, const fs::path& 
   return runScanner(std::move(arguments), machine, environment, keys);
 }
 
-// Runs a program in a new session (no controlling terminal), with extra environment
+// Runs a program detached from any controlling terminal (setsid), with extra environment
 // variables, and collects both streams.
 // With asUser the program runs under that user and group id (the test must be root).
 inline RunResult runProgram(const std::vector<std::string>& command,
