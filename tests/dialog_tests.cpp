@@ -391,6 +391,7 @@ TEST_F(MouseDialogTest, ButtonsAcceptCancelAndClicks) {
       {{{42, 10, mouse_button::middle}, {42, 10, 0}}, dialog_cancelled},   // middle: cancel
       {{{2, 2, mouse_button::left}, {2, 2, 0}}, dialog_cancelled},         // left outside: cancel
       {{{42, 10, mouse_button::left}, {42, 10, 0}, {42, 10, mouse_button::left}, {43, 10, 0}}, 1},
+      {{{37, 10, mouse_button::left}, {38, 10, 0}}, 0},                   // the chosen Yes: accepted on release
       {{{42, 10, mouse_button::left}, {42, 10, 0}, {42, 10, mouse_button::left}, {20, 10, 0},
         {5, 5, mouse_button::right}, {5, 5, 0}}, 1},                        // released away: not accepted
   };

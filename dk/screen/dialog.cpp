@@ -590,7 +590,7 @@ bool Dialogs::Running::mouse() {
           const int left = column + layout[b].offset;
           auto over = [&](const Pointer& p) { return p.row == row && p.column >= left && p.column < left + layout[b].width; };
           if (!over(at)) continue;
-          const bool wasChosen = focused_ == i && chosen_button_[i] == b;
+          const bool wasChosen = chosen_button_[i] == b;
           focus(i);
           chosen_button_[i] = static_cast<std::uint8_t>(b);
           if (auto* byte = variableAs<std::uint8_t>(c.variable)) *byte = chosen_button_[i];
