@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 #include "dk/panels/info_panel.h"
 #include "dk/panels/panel_sort.h"
@@ -21,10 +22,10 @@ struct PreviousView {
 
 // Step 2: the previous shown entries (as many as the work buffer holds) and
 // the remembered positions, moved onto the last kept entry when beyond it.
-PreviousView keepPrevious(const PanelRecord& panel) {
+PreviousView keepPrevious(const PanelRecord& panel, std::size_t room) {
   PreviousView previous;
   auto shown = panel.shownEntries();
-  std::size_t kept = std::min(shown.size(), kept_previous_entries);
+  std::size_t kept = std::min(shown.size(), std::max(room, kept_previous_entries));
   previous.entries.assign(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(kept));
   std::size_t last = kept == 0 ? 0 : kept - 1;
   previous.cursor = std::min<std::size_t>(panel.head.cursor, last);
@@ -116,18 +117,27 @@ bool loadLocalExtensionText(PanelRecord& panel, PanelServices& services) {
 
 // Steps 13 and 14: marks, cursor and top carried by name.
 void restoreByName(PanelRecord& panel, const PreviousView& previous, bool sameDirectory) {
+  if (previous.entries.empty()) return;
+  // The new shown entries by name (names are unique in a directory).
+  std::unordered_map<std::string_view, std::size_t> shown;
+  shown.reserve(panel.shownCount());
+  for (std::size_t i = 0; i < panel.shownCount(); ++i) shown.emplace(panel.entries[i].nameView(), i);
+  auto find = [&](const FileEntry& old) -> std::optional<std::size_t> {
+    auto it = shown.find(old.nameView());
+    if (it == shown.end()) return std::nullopt;
+    return it->second;
+  };
   const std::uint8_t carried = sameDirectory ? entry_mark::both : entry_mark::restore;
   for (const FileEntry& old : previous.entries) {
     if ((old.attributes & entry_mark::both) == 0) continue;
-    if (auto found = findEntryByName(panel, old.nameView()))
-      panel.entries[*found].attributes |= old.attributes & carried;
+    if (auto found = find(old)) panel.entries[*found].attributes |= old.attributes & carried;
   }
-  if (!sameDirectory || previous.entries.empty()) return;
+  if (!sameDirectory) return;
   auto locate = [&](std::size_t from) -> std::size_t {
     for (std::size_t i = from; i < previous.entries.size(); ++i)
-      if (auto found = findEntryByName(panel, previous.entries[i].nameView())) return *found;
+      if (auto found = find(previous.entries[i])) return *found;
     for (std::size_t i = from + 1; i-- > 0;)
-      if (auto found = findEntryByName(panel, previous.entries[i].nameView())) return *found;
+      if (auto found = find(previous.entries[i])) return *found;
     return 0;
   };
   panel.head.cursor = static_cast<std::uint16_t>(locate(previous.cursor));
@@ -138,7 +148,7 @@ void restoreByName(PanelRecord& panel, const PreviousView& previous, bool sameDi
 
 ReadResult readFileList(PanelRecord& panel, bool sameDirectory, PanelServices& services) {
   panel.reread_needed = 1;                                               // 1
-  PreviousView previous = keepPrevious(panel);                           // 2
+  PreviousView previous = keepPrevious(panel, services.kept_entries);                           // 2
   const std::size_t capacity = std::clamp(services.capacity, min_panel_room, max_panel_entries);
   panel.entries.clear();
   panel.entries.reserve(capacity + 1);  // one slot behind the last: the sort's exchange slot

@@ -32,6 +32,9 @@ struct PanelServices {
   std::function<bool(PanelRecord&)> read_tree{};
   // Entries the free memory allows a record to hold (".." included).
   std::size_t capacity = 2703;
+  // Previous entries the work buffer can keep for carrying marks by name
+  // (never fewer than 333, the 8,000 bytes it always has).
+  std::size_t kept_entries = 2703;
   // Entries the window of this panel shows (for clamping after a read).
   std::function<int(const PanelRecord&)> entries_per_page{};
   // The current directory string X:\PATH, used by the info panel.

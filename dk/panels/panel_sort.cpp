@@ -73,12 +73,13 @@ void fromFixedWidth(FileEntry& entry) {
   while (last >= 0 && form[last] == ' ') --last;
   int extensionEnd = 11;
   while (extensionEnd >= 9 && form[extensionEnd] == ' ') --extensionEnd;
-  std::string text(form.data(), static_cast<std::size_t>(last + 1));
+  entry.name.fill(0);
+  std::size_t out = 0;
+  for (int i = 0; i <= last; ++i) entry.name[out++] = form[i];
   if (extensionEnd >= 9) {
-    text += '.';
-    text.append(form.data() + 9, static_cast<std::size_t>(extensionEnd - 8));
+    entry.name[out++] = '.';
+    for (int i = 9; i <= extensionEnd; ++i) entry.name[out++] = form[i];
   }
-  entry.setName(text);
 }
 
 int compareBytes(const char* a, const char* b, std::size_t length) {

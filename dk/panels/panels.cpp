@@ -139,6 +139,7 @@ PanelServices Panels::services(const PanelRecord& panel) {
   s.compute_directory_sizes = hooks.compute_directory_sizes;
   s.auto_directory_sizes = state_.options().auto_directory_sizes != 0;
   s.read_tree = hooks.read_tree;
+  s.kept_entries = std::max(kept_previous_entries, state_.transient.work_buffer.size() / sizeof(FileEntry));
   s.entries_per_page = [this, &panel](const PanelRecord&) { return entriesPerPage(panel); };
   s.current_directory = current_directory_;
   return s;
