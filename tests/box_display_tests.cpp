@@ -172,6 +172,24 @@ TEST_F(BoxFixture, ErrorBoxOverProgressBoxRestoresEachLayer) {
   EXPECT_TRUE(std::ranges::equal(sim.shown().cells().first(80 * 25), before.cells().first(80 * 25)));
 }
 
+TEST_F(BoxFixture, BoxesOfTheSameSaveAreaNestAndCloseInTurn) {
+  const CellBuffer before = state->transient.screen_buffer;
+  static constexpr BoxLine outer_lines[] = {" Rename ", "Rename the file to", "\xFF\x40"};
+  static constexpr BoxLine inner_lines[] = {" Error ", "Path not found", " Ok "};
+  static constexpr BoxDescriptor outer = makeBox(box_roles::dialog, SaveAreaId::dialog, outer_lines);
+  static constexpr BoxDescriptor inner = makeBox(box_roles::dialog, SaveAreaId::dialog, inner_lines);
+  boxes.showBoxOnce(outer, 40, 5, {});
+  const CellBuffer withOuter = state->transient.screen_buffer;
+  boxes.showBoxOnce(inner, 40, 7, {});
+  boxes.closeBox(SaveAreaId::dialog);
+  EXPECT_TRUE(std::ranges::equal(state->transient.screen_buffer.cells(), withOuter.cells()));
+  boxes.closeBox(SaveAreaId::dialog);
+  EXPECT_TRUE(std::ranges::equal(state->transient.screen_buffer.cells(), before.cells()));
+  EXPECT_TRUE(std::ranges::equal(sim.shown().cells().first(80 * 25), before.cells().first(80 * 25)));
+  boxes.closeBox(SaveAreaId::dialog);  // nothing open: nothing happens
+  EXPECT_TRUE(std::ranges::equal(state->transient.screen_buffer.cells(), before.cells()));
+}
+
 TEST_F(BoxFixture, ZoomGrowsOverFiveTicksShadowOnlyOnTheFinalBox) {
   state->options().zooming_boxes = 1;
   static constexpr BoxLine lines[] = {" Zoom ", "A line of twenty-nine letters", "b", "c", "d"};

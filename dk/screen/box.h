@@ -39,7 +39,6 @@ enum class SaveAreaId : std::uint16_t {
   message = 2,    // messages and errors, also over a progress box
   critical = 3,   // critical errors and drive prompts, over anything
 };
-inline constexpr std::size_t save_area_count = 4;
 
 // An argument of a box descriptor: which source text fills argument string
 // 1 or 2 (an index into the sources the caller passes with the box), the

@@ -44,7 +44,18 @@ BoxGeometry Boxes::showBox(const BoxDescriptor& box, int column, int row, const 
 
 BoxGeometry Boxes::show(const BoxDescriptor& box, int column, int row, const BoxCall& call, bool zooming) {
   const BoxGeometry geometry = place(box, column, row, call);
-  SavedArea& saved = saved_[static_cast<std::size_t>(box.save_area) % save_area_count];
+  // A free slot, else the oldest (a box that was never closed).
+  SavedArea* slot = &saved_[0];
+  for (SavedArea& candidate : saved_) {
+    if (candidate.order == 0) {
+      slot = &candidate;
+      break;
+    }
+    if (candidate.order < slot->order) slot = &candidate;
+  }
+  SavedArea& saved = *slot;
+  saved.id = box.save_area;
+  saved.order = next_order_++;
   saved.area = clipToScreen(geometry.area(), screen_.rows());
   screen_.saveRectangle(saved.area, std::span<Cell>(saved.cells).first(cellCount(saved.area)));
 
@@ -64,7 +75,13 @@ BoxGeometry Boxes::showBoxOnce(const BoxDescriptor& box, int column, int row, co
 }
 
 void Boxes::closeBox(SaveAreaId id) {
-  SavedArea& saved = saved_[static_cast<std::size_t>(id) % save_area_count];
+  SavedArea* latest = nullptr;
+  for (SavedArea& candidate : saved_)
+    if (candidate.order != 0 && candidate.id == id && (latest == nullptr || candidate.order > latest->order))
+      latest = &candidate;
+  if (latest == nullptr) return;
+  SavedArea& saved = *latest;
+  saved.order = 0;
   if (saved.area.width == 0 || saved.area.height == 0) return;
   screen_.restoreRectangle(std::span<const Cell>(saved.cells).first(cellCount(saved.area)), saved.area);
   screen_.showRectangle(saved.area);

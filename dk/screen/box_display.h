@@ -61,8 +61,15 @@ class Boxes {
   }
 
  private:
+  // The screen under each open box. A box saves into a free slot under its
+  // descriptor's save area; closing that area restores the most recent box
+  // of it. So a message box over a dialog of the same area, or an error box
+  // over a progress box, each put back exactly what they covered.
+  static constexpr std::size_t saved_slots = 8;
   struct SavedArea {
     Rect area{};
+    SaveAreaId id = SaveAreaId::dialog;
+    std::uint32_t order = 0;  // 0 = free
     std::vector<Cell> cells;
   };
   BoxGeometry show(const BoxDescriptor& box, int column, int row, const BoxCall& call, bool zooming);
@@ -72,7 +79,8 @@ class Boxes {
 
   Screen& screen_;
   std::array<std::string, 2> arguments_;
-  std::array<SavedArea, save_area_count> saved_;
+  std::array<SavedArea, saved_slots> saved_;
+  std::uint32_t next_order_ = 1;
   int error_offset_ = 0;
   bool zoomed_once_ = false;
 };
