@@ -1,0 +1,101 @@
+// The terminal display end to end: a program drawing through it runs in a
+// tmux pane; the glyphs and colours on screen and the key words it decodes
+// from what tmux sends are checked.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tmux_harness.h"
+
+namespace dk {
+namespace {
+
+using test::TmuxSession;
+
+TEST(TerminalEndToEnd, FrameShowsGlyphsAndColours) {
+  TmuxSession demo({FRAME_DEMO_BINARY});
+  ASSERT_TRUE(demo.started());
+  ASSERT_TRUE(demo.waitForText("Frame demo"));
+  const test::Screen screen = demo.capture();
+  EXPECT_EQ(screen.at(0, 0).glyph, "\u2554");
+  EXPECT_EQ(screen.at(79, 0).glyph, "\u2557");
+  EXPECT_EQ(screen.at(1, 0).glyph, "\u2550");
+  EXPECT_EQ(screen.at(0, 1).glyph, "\u2551");
+  EXPECT_EQ(screen.at(0, 23).glyph, "\u255A");
+  EXPECT_EQ(screen.at(79, 23).glyph, "\u255D");
+  EXPECT_EQ(screen.at(0, 0).pcAttribute(), 0x1F);
+  EXPECT_EQ(screen.at(31, 0).glyph, "F");
+  EXPECT_EQ(screen.at(31, 0).pcAttribute(), 0x30);
+  EXPECT_EQ(screen.at(10, 2).pcAttribute(), 0x4E);  // yellow on red
+  EXPECT_EQ(screen.at(24, 2).pcAttribute(), 0x9F);  // bright background
+  const std::string glyphs = "\u2551 \u263A\u2665\u2191\u2192\u2591\u2592\u2593\u2588\u03C0\u2302 \u221A ";
+  EXPECT_EQ(screen.rowText(3).substr(0, glyphs.size()), glyphs);
+  EXPECT_EQ(screen.at(12, 3).glyph, " ");  // 00h is a blank
+  EXPECT_EQ(screen.at(2, 24).glyph, "Q");
+  EXPECT_EQ(screen.at(0, 24).pcAttribute(), 0x07);
+  EXPECT_EQ(screen.at(2, 24).pcAttribute(), 0x30);
+}
+
+TEST(TerminalEndToEnd, KeysThroughTmuxDecodeToKeyWords) {
+  TmuxSession demo({FRAME_DEMO_BINARY});
+  ASSERT_TRUE(demo.waitForText("Frame demo"));
+  const struct {
+    const char* tmux_key;
+    const char* shown;
+  } cases[] = {
+      {"F1", "Key: 3B00"},      {"F3", "Key: 3D00"},     {"S-F3", "Key: 5600"},    {"C-F5", "Key: 6200"},
+      {"M-F7", "Key: 6E00"},    {"S-F10", "Key: 5D00"},  {"C-F1", "Key: 5E00"},    {"F12", "Key: 8600"},
+      {"C-Left", "Key: 7300"},  {"C-PageUp", "Key: 8400"}, {"Home", "Key: 4700"},  {"BTab", "Key: 0F00"},
+      {"Enter", "Key: 1C0D"},   {"Tab", "Key: 0F09"},    {"C-o", "Key: 180F"},     {"M-x", "Key: 2D00"},
+      {"C-\\", "Key: 2B1C"},    {"BSpace", "Key: 0E08"}, {"Escape", "Key: 011B"},  {"DC", "Key: 5300"},
+  };
+  for (const auto& c : cases) {
+    demo.sendKeys({c.tmux_key});
+    EXPECT_TRUE(demo.waitForText(c.shown, std::chrono::seconds(2))) << c.tmux_key;
+    demo.sendKeys({"Space"});  // a different key between two equal words
+    EXPECT_TRUE(demo.waitForText("Key: 3920", std::chrono::seconds(2))) << c.tmux_key;
+  }
+  demo.sendText("a");
+  EXPECT_TRUE(demo.waitForText("Key: 1E61"));
+  demo.sendKeys({"F10"});
+  EXPECT_EQ(demo.waitForExit(), 0);
+}
+
+TEST(TerminalEndToEnd, MouseReportsMoveThePointer) {
+  TmuxSession demo({FRAME_DEMO_BINARY});
+  ASSERT_TRUE(demo.waitForText("Frame demo"));
+  demo.sendBytes("\x1b[<0;21;11M");
+  EXPECT_TRUE(demo.waitForText("Mouse: 20,10 buttons 1"));
+  const test::Screen screen = demo.capture();
+  EXPECT_EQ(screen.at(20, 10).pcAttribute(), 0x1F ^ 0x77);  // the software pointer
+  demo.sendBytes("\x1b[<0;31;6m");
+  EXPECT_TRUE(demo.waitForText("Mouse: 30,5 buttons 0"));
+  EXPECT_EQ(demo.capture().at(20, 10).pcAttribute(), 0x1F);
+}
+
+TEST(TerminalEndToEnd, LineSwitchAndResize) {
+  TmuxSession demo({FRAME_DEMO_BINARY}, {.columns = 80, .rows = 50});
+  ASSERT_TRUE(demo.waitForText("Rows: 25"));
+  demo.sendKeys({"M-F9"});
+  ASSERT_TRUE(demo.waitForText("Rows: 50"));
+  EXPECT_EQ(demo.capture().at(0, 48).glyph, "\u255A");
+  demo.resize(80, 30);
+  EXPECT_TRUE(demo.waitForText("Rows: 25"));
+  EXPECT_EQ(demo.capture().at(0, 23).glyph, "\u255A");
+}
+
+TEST(TerminalEndToEnd, TooSmallTerminalGivesAMessageAndExitCode1) {
+  // tmux clears a pane whose program has ended, so a shell stays to show
+  // what was left on the screen.
+  TmuxSession demo({"/bin/sh", "-c", std::string(FRAME_DEMO_BINARY) + "; echo exit=$?; sleep 30"},
+                   {.columns = 79, .rows = 25});
+  ASSERT_TRUE(demo.waitForText("exit=1"));
+  const std::vector<std::string> rows = demo.screenText();
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[0], "DK needs a terminal of at least 80 columns and 25 lines.");
+  EXPECT_EQ(rows[1], "exit=1");
+}
+
+}  // namespace
+}  // namespace dk

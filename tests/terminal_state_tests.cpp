@@ -1,0 +1,207 @@
+// The host terminal on a pseudo-terminal: too small leaves it untouched,
+// entering and leaving (also through signals) restores it, the keyboard
+// protocol is taken when the terminal answers, keys and Esc alone arrive,
+// a resize is noticed.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "dk/platform/host/terminal_display.h"
+
+namespace dk {
+namespace {
+
+class PseudoTerminal {
+ public:
+  PseudoTerminal(int columns, int rows) {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+    slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    resize(columns, rows);
+  }
+  ~PseudoTerminal() {
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+  void resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ::ioctl(slave_, TIOCSWINSZ, &size);
+  }
+  [[nodiscard]] int slave() const { return slave_; }
+  // Everything the program wrote, waiting up to `wait_ms` for the first byte.
+  std::string output(int wait_ms = 50) {
+    std::string out;
+    pollfd fd{master_, POLLIN, 0};
+    while (::poll(&fd, 1, out.empty() ? wait_ms : 10) > 0) {
+      char bytes[4096];
+      const ssize_t n = ::read(master_, bytes, sizeof bytes);
+      if (n <= 0) break;
+      out.append(bytes, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+  void type(std::string_view bytes) { (void)!::write(master_, bytes.data(), bytes.size()); }
+  [[nodiscard]] termios settings() const {
+    termios t{};
+    ::tcgetattr(slave_, &t);
+    return t;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+bool sameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag;
+}
+
+TEST(TerminalState, TooSmallTerminalIsLeftUntouched) {
+  for (auto [columns, rows] : {std::pair{79, 25}, {80, 24}, {40, 10}}) {
+    PseudoTerminal pty(columns, rows);
+    const termios before = pty.settings();
+    TerminalDisplay display(pty.slave(), pty.slave());
+    EXPECT_EQ(display.enterScreen(), ScreenStatus::too_small) << columns << "x" << rows;
+    EXPECT_EQ(pty.output(20), "");
+    EXPECT_TRUE(sameSettings(pty.settings(), before));
+  }
+  const int null_device = ::open("/dev/null", O_RDWR);
+  {
+    TerminalDisplay not_a_terminal(null_device, null_device);
+    EXPECT_EQ(not_a_terminal.enterScreen(), ScreenStatus::not_a_terminal);
+  }
+  ::close(null_device);
+}
+
+TEST(TerminalState, EnterAndLeaveRestoreTheSettings) {
+  PseudoTerminal pty(80, 25);
+  const termios before = pty.settings();
+  {
+    TerminalDisplay display(pty.slave(), pty.slave());
+    ASSERT_EQ(display.enterScreen(), ScreenStatus::ready);
+    EXPECT_NE(pty.output().find("\x1b[?1049h"), std::string::npos);
+    EXPECT_EQ(pty.settings().c_lflag & ICANON, 0u);
+    display.leaveScreen();
+    const std::string out = pty.output();
+    EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[?1003l"), std::string::npos);
+    EXPECT_TRUE(sameSettings(pty.settings(), before));
+    ASSERT_EQ(display.enterScreen(), ScreenStatus::ready);  // again, after a command ran
+    (void)pty.output();
+  }  // the destructor gives the terminal back too
+  EXPECT_NE(pty.output().find("\x1b[?1049l"), std::string::npos);
+  EXPECT_TRUE(sameSettings(pty.settings(), before));
+}
+
+TEST(TerminalState, SignalsGiveTheTerminalBack) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT}) {
+    PseudoTerminal pty(80, 25);
+    const termios before = pty.settings();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TerminalDisplay display(pty.slave(), pty.slave());
+      if (display.enterScreen() != ScreenStatus::ready) ::_exit(3);
+      ::raise(signal_number);
+      ::_exit(4);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "signal " << signal_number;
+    const std::string out = pty.output();
+    EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos) << "signal " << signal_number;
+    EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos) << "signal " << signal_number;
+    EXPECT_TRUE(sameSettings(pty.settings(), before)) << "signal " << signal_number;
+  }
+}
+
+TEST(TerminalState, KeyboardProtocolIsTakenWhenTheTerminalAnswers) {
+  PseudoTerminal pty(80, 25);
+  TerminalDisplay display(pty.slave(), pty.slave());
+  ASSERT_EQ(display.enterScreen(), ScreenStatus::ready);
+  EXPECT_NE(pty.output().find("\x1b[?u\x1b[c"), std::string::npos);  // the query
+  pty.type("\x1b[?0u\x1b[?62c");
+  ::usleep(5000);
+  EXPECT_FALSE(display.peekKey());
+  EXPECT_TRUE(display.keyboardProtocol());
+  EXPECT_NE(pty.output().find("\x1b[>31u"), std::string::npos);
+  display.leaveScreen();
+  const std::string out = pty.output();
+  const auto pop = out.find("\x1b[<u");
+  ASSERT_NE(pop, std::string::npos);
+  EXPECT_LT(pop, out.find("\x1b[?1049l")) << "popped before leaving the alternate screen";
+}
+
+TEST(TerminalState, KeysAndEscAloneArrive) {
+  PseudoTerminal pty(80, 25);
+  TerminalDisplay display(pty.slave(), pty.slave());
+  ASSERT_EQ(display.enterScreen(), ScreenStatus::ready);
+  pty.type("\x1b[15;5~");
+  std::optional<KeyWord> key;
+  for (int i = 0; i < 50 && !key; ++i) {
+    display.idleStep();
+    key = display.takeKey();
+  }
+  EXPECT_EQ(key, 0x6200);
+  pty.type("\x1b");
+  key.reset();
+  for (int i = 0; i < 50 && !key; ++i) {
+    display.idleStep();
+    key = display.takeKey();
+  }
+  EXPECT_EQ(key, 0x011B);
+}
+
+TEST(TerminalState, ResizeIsNoticedAndTheSmallFontFollowsTheTerminal) {
+  PseudoTerminal pty(80, 50);
+  TerminalDisplay display(pty.slave(), pty.slave());
+  ASSERT_EQ(display.enterScreen(), ScreenStatus::ready);
+  EXPECT_TRUE(display.hasEga());
+  display.setSmallFont(true);
+  EXPECT_EQ(display.biosRows(), 50);
+  EXPECT_EQ(display.characterHeight(), 8);
+  pty.resize(80, 30);
+  ::raise(SIGWINCH);
+  EXPECT_TRUE(display.consumeResize());
+  EXPECT_FALSE(display.consumeResize());
+  EXPECT_EQ(display.biosRows(), 25);
+  EXPECT_FALSE(display.hasEga());
+}
+
+TEST(TerminalState, PointerIsTheCellWithItsAttributeXored) {
+  PseudoTerminal pty(80, 25);
+  TerminalDisplay display(pty.slave(), pty.slave());
+  ASSERT_EQ(display.enterScreen(), ScreenStatus::ready);
+  CellBuffer buffer;
+  for (Cell& c : buffer.cells()) c = {'.', 0x1F};
+  display.showCells(buffer, {0, 0, 80, 25});
+  ASSERT_TRUE(display.resetMouse(false));
+  display.setMousePosition(8 * 7, 8 * 3);
+  (void)pty.output();
+  display.showPointer();
+  // 1Fh XOR 77h = 68h: dark grey on brown.
+  EXPECT_NE(pty.output().find("\x1b[4;8H\x1b[90;43m."), std::string::npos);
+  pty.type("\x1b[<35;20;10M");
+  ::usleep(5000);
+  (void)display.mouseState();
+  const std::string moved = pty.output();
+  EXPECT_NE(moved.find("\x1b[4;8H\x1b[97;44m."), std::string::npos) << "the old cell comes back";
+  EXPECT_NE(moved.find("\x1b[10;20H\x1b[90;43m."), std::string::npos) << "drawn at the new place";
+}
+
+}  // namespace
+}  // namespace dk
