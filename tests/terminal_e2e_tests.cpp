@@ -59,7 +59,10 @@ TEST(TerminalEndToEnd, KeysThroughTmuxDecodeToKeyWords) {
   demo.sendText("a");
   EXPECT_TRUE(demo.waitForText("Key: 1E61"));
   demo.sendKeys({"F10"});
-  EXPECT_EQ(demo.waitForExit(), 0);
+  const auto status = demo.waitForExit();
+  EXPECT_EQ(status, 0);
+  if (!status)
+    for (const std::string& row : demo.screenText()) ADD_FAILURE() << row;
 }
 
 TEST(TerminalEndToEnd, MouseReportsMoveThePointer) {

@@ -16,7 +16,7 @@ extern char** environ;
 namespace dk::test {
 namespace {
 
-constexpr auto poll_interval = std::chrono::milliseconds(10);
+constexpr auto poll_interval = std::chrono::milliseconds(20);
 constexpr int ansi_to_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 const ScreenCell blank_cell{};
 
@@ -276,10 +276,14 @@ Screen TmuxSession::capture() {
 std::optional<int> TmuxSession::waitForExit(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   do {
-    const std::string state = tmux({"display-message", "-p", "-t", "0", "#{pane_dead} #{pane_dead_status}"});
+    const std::string state =
+        tmux({"display-message", "-p", "-t", "0", "#{pane_dead} #{pane_dead_status} #{pane_dead_signal}"});
     int dead = 0;
     int status = -1;
-    if (std::sscanf(state.c_str(), "%d %d", &dead, &status) >= 1 && dead == 1) return status;
+    int signal_number = 0;
+    // Ended by a signal: no status, the signal instead (as the shell's 128+n).
+    if (std::sscanf(state.c_str(), "%d %d", &dead, &status) == 2 && dead == 1) return status;
+    if (std::sscanf(state.c_str(), "%d %d", &dead, &signal_number) == 2 && dead == 1) return 128 + signal_number;
     std::this_thread::sleep_for(poll_interval);
   } while (std::chrono::steady_clock::now() < deadline);
   return std::nullopt;

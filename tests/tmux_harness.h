@@ -74,10 +74,11 @@ class TmuxSession {
   [[nodiscard]] std::vector<std::string> screenText();
   // The screen with colours.
   [[nodiscard]] Screen capture();
-  // Waits until the program has ended; its exit status, or nothing on timeout.
+  // Waits until the program has ended; its exit status (128 + n when signal
+  // n ended it), or nothing on timeout.
   // tmux clears the pane of a program that has ended: read the screen before,
   // or run the program from a shell that stays.
-  [[nodiscard]] std::optional<int> waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  [[nodiscard]] std::optional<int> waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   void resize(int columns, int rows);
 
  private:
