@@ -52,9 +52,9 @@ TEST(TerminalEndToEnd, KeysThroughTmuxDecodeToKeyWords) {
   };
   for (const auto& c : cases) {
     demo.sendKeys({c.tmux_key});
-    EXPECT_TRUE(demo.waitForText(c.shown, std::chrono::seconds(2))) << c.tmux_key;
+    EXPECT_TRUE(demo.waitForText(c.shown)) << c.tmux_key;
     demo.sendKeys({"Space"});  // a different key between two equal words
-    EXPECT_TRUE(demo.waitForText("Key: 3920", std::chrono::seconds(2))) << c.tmux_key;
+    EXPECT_TRUE(demo.waitForText("Key: 3920")) << c.tmux_key;
   }
   demo.sendText("a");
   EXPECT_TRUE(demo.waitForText("Key: 1E61"));
