@@ -117,3 +117,50 @@ TEST_F(PanelsTest, CursorMoveSendsOnlyTheChangedCells) {
 
 }  // namespace
 }  // namespace dk
+
+namespace dk {
+namespace {
+
+class InfoPanelTest : public testing::PanelsOnSim {};
+
+TEST_F(InfoPanelTest, ReadsDirinfoAndTheLabelAndDrawsTheText) {
+  os.addDirectory("C:\\WORK");
+  os.addFile("C:\\WORK\\DIRINFO", "Project notes\r\n\tindented\n\rthird line with a lone\rCR");
+  os.addFile("C:\\WORK\\A.TXT", std::string(3000, 'a'));
+  startIn("C:\\WORK");
+  PanelRecord& left = panels->left();
+  left.settings().visible = 1;
+  left.settings().mode = panel_mode::info;
+  left.reread_needed = 1;
+  panels->refresh();
+  panels->drawBoth();
+  screen.showScreen();
+  EXPECT_EQ(left.reread_needed, 0);
+  EXPECT_TRUE(left.info.has_dirinfo);
+  EXPECT_EQ(left.info.label, "SIMDISK");
+  EXPECT_EQ(display.text(2, 11, 13), "Project notes");
+  EXPECT_EQ(display.text(2, 12, 16), "        indented");
+  EXPECT_EQ(display.text(2, 13, 26), "third line with a lone\rCR ");
+  EXPECT_NE(display.rowText(5).find("Volume in drive C: is SIMDISK"), std::string::npos);
+  // 3,000 and 51 bytes, each rounded up to clusters of 2,048 bytes.
+  EXPECT_NE(display.rowText(8).find("2 files use 6,144 bytes in"), std::string::npos);
+  EXPECT_NE(display.rowText(9).find("C:\\WORK"), std::string::npos);
+}
+
+TEST_F(InfoPanelTest, MarkersForHiddenFilesAndLaptopSelections) {
+  os.addFile("C:\\SECRET.TXT", "", attribute::hidden);
+  os.addFile("C:\\PLAIN.TXT", "");
+  startIn("C:\\");
+  EXPECT_EQ(display.cell(49, 2).character, 0xB0);  // secret.txt, the marker cell
+  EXPECT_EQ(display.cell(49, 3).character, ' ');
+  state.options().colour_set = colour_set::laptop;
+  active().entries[0].attributes |= entry_mark::selected;
+  active().entries[1].attributes |= entry_mark::selected;
+  panels->drawBoth();
+  screen.showScreen();
+  EXPECT_EQ(display.cell(49, 2).character, 0xDB);
+  EXPECT_EQ(display.cell(49, 3).character, 0xDE);
+}
+
+}  // namespace
+}  // namespace dk

@@ -45,4 +45,15 @@ void buildFromCompactCopy(const CompactCopy& copy, PanelRecord& panel) {
   panel.reread_needed = 1;
 }
 
+void saveCompactCopy(PanelRecord& panel, std::span<std::uint8_t, compact_copy_bytes> destination) {
+  CompactCopy copy = saveCompactCopy(panel);
+  std::memcpy(destination.data(), copy.data(), copy.size());
+}
+
+void buildFromCompactCopy(std::span<const std::uint8_t, compact_copy_bytes> source, PanelRecord& panel) {
+  CompactCopy copy;
+  std::memcpy(copy.data(), source.data(), copy.size());
+  buildFromCompactCopy(copy, panel);
+}
+
 }  // namespace dk

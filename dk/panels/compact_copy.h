@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "dk/panels/panel_record.h"
 
@@ -22,5 +23,9 @@ using CompactCopy = std::array<std::uint8_t, compact_copy_bytes>;
 // Builds a record that needs re-reading; steps 13 and 14 of the read then
 // restore marks, cursor and top by name.
 void buildFromCompactCopy(const CompactCopy& copy, PanelRecord& panel);
+
+// The same on the save area's slots of the resident part.
+void saveCompactCopy(PanelRecord& panel, std::span<std::uint8_t, compact_copy_bytes> destination);
+void buildFromCompactCopy(std::span<const std::uint8_t, compact_copy_bytes> source, PanelRecord& panel);
 
 }  // namespace dk
