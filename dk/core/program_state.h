@@ -298,6 +298,10 @@ struct TransientGlobals {
   bool critical_error_suppressed = false;
   bool critical_error_happened = false;
   CriticalErrorHandler saved_critical_error_handler;
+  // Interrupt vectors the program points at itself while it runs.
+  FarPointer saved_critical_error_vector;
+  FarPointer saved_divide_error_vector;
+  FarPointer saved_ctrl_break_vector;
 
   // Delayed tree action: hours and minutes in one word, seconds and
   // hundredths in the other; 65535 in the first = no deadline.

@@ -1,0 +1,37 @@
+#include "dk/core/program.h"
+
+#include "dk/data/key_bar_labels.h"
+
+namespace dk {
+
+Program::Program(OsServices& os_services, DisplayServices& display_services)
+    : os(os_services), display(display_services) {
+  key_reader.hooks().show_key_bar = [this](int set) { key_bar.show(set); };
+  DialogHooks hooks;
+  hooks.read_key = [this](std::uint8_t context) {
+    state.transient.help_topic = dialogs.helpTopic();
+    return key_reader.readKeyWithHelp(context).key;
+  };
+  hooks.show_key_bar = [this](std::uint8_t context) {
+    key_bar.show(keyBarLabelSet(context, heldModifier(display.shiftState())));
+  };
+  hooks.right_panel = [this] { return state.transient.active_panel == state.transient.right_panel; };
+  dialogs.setHooks(std::move(hooks));
+  PanelHooks& panel_hooks = panels.hooks;
+  panel_hooks.diskette_check = [this](DriveNumber drive) {
+    const char path[3] = {driveLetter(drive), ':', '\0'};
+    return critical_errors.disketteCheck(path);
+  };
+  panel_hooks.drive_retry_prompt = [this](char letter) -> std::optional<char> {
+    const char chosen = critical_errors.driveRetryPrompt(letter);
+    if (chosen == 0) return std::nullopt;
+    return chosen;
+  };
+  panel_hooks.set_quiet_critical_errors = [this](bool on) { state.transient.critical_error_suppressed = on; };
+}
+
+int Program::panelKeyBarContext() const {
+  return state.transient.ega ? key_bar_context::panels : key_bar_context::panels_without_ega;
+}
+
+}  // namespace dk

@@ -1,0 +1,40 @@
+#pragma once
+// DK as one object: the two platform services, the program state and the
+// parts of the frame that every other part reaches through it.
+
+#include "dk/core/critical_error.h"
+#include "dk/core/os_services.h"
+#include "dk/core/program_state.h"
+#include "dk/panels/panels.h"
+#include "dk/screen/box_display.h"
+#include "dk/screen/dialog.h"
+#include "dk/screen/display_services.h"
+#include "dk/screen/key_bar.h"
+#include "dk/screen/key_reader.h"
+#include "dk/screen/mouse.h"
+#include "dk/screen/screen.h"
+
+namespace dk {
+
+struct Program {
+  Program(OsServices& os_services, DisplayServices& display_services);
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  OsServices& os;
+  DisplayServices& display;
+  ProgramState state;
+  Screen screen{display, state};
+  Mouse mouse{screen, os};
+  KeyBar key_bar{screen};
+  KeyReader key_reader{screen, mouse, os};
+  Boxes boxes{screen};
+  Dialogs dialogs{boxes};
+  CriticalErrors critical_errors{dialogs, os};
+  Panels panels{state, os, screen};
+
+  // The key-bar context of the panels: 0 with EGA or better, 9 without.
+  [[nodiscard]] int panelKeyBarContext() const;
+};
+
+}  // namespace dk

@@ -1,0 +1,555 @@
+#include "dk/core/startup.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+#include "dk/core/setup_file.h"
+#include "dk/data/default_options.h"
+#include "dk/panels/compact_copy.h"
+#include "dk/screen/menu_bar_line.h"
+#include "dk/screen/message_box.h"
+
+namespace dk {
+
+namespace {
+
+constexpr std::string_view reload_magic = "QZX";
+constexpr std::uint16_t image_start_offset = 256;
+
+// The environment block: NUL-terminated strings up to an empty one, a
+// 16-bit count, then the program's own path.
+struct EnvironmentLayout {
+  std::vector<std::uint8_t> block;
+  std::size_t strings_end = 0;   // offset of the empty string that ends the variables
+  std::size_t program_path = 0;  // offset of the program's own path (0 = none)
+};
+
+EnvironmentLayout readEnvironment(OsServices& os) {
+  EnvironmentLayout env{os.environmentBlock(), 0, 0};
+  const auto& b = env.block;
+  std::size_t i = 0;
+  while (i < b.size() && b[i] != 0) {
+    while (i < b.size() && b[i] != 0) ++i;
+    ++i;
+  }
+  env.strings_end = i;
+  if (i + 3 <= b.size()) env.program_path = i + 3;
+  return env;
+}
+
+std::string stringAt(const std::vector<std::uint8_t>& block, std::size_t offset) {
+  std::string out;
+  while (offset < block.size() && block[offset] != 0) out.push_back(static_cast<char>(block[offset++]));
+  return out;
+}
+
+// Offset of the value of NAME= (0 = absent).
+std::size_t valueOffset(const EnvironmentLayout& env, std::string_view name) {
+  std::size_t i = 0;
+  while (i < env.strings_end) {
+    const std::string entry = stringAt(env.block, i);
+    if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=')
+      return i + name.size() + 1;
+    i += entry.size() + 1;
+  }
+  return 0;
+}
+
+std::string programPath(OsServices& os) {
+  const EnvironmentLayout env = readEnvironment(os);
+  return env.program_path == 0 ? std::string{} : stringAt(env.block, env.program_path);
+}
+
+void teletype(Program& p, std::string_view text) { p.display.teletype(text); }
+
+// A directory the user gave (DOS or host path) in DOS form; the value as it
+// is when it cannot be translated.
+std::string userDirectory(OsServices& os, std::string_view value) {
+  const auto translated = os.translateUserPath(value);
+  return translated.ok() ? translated.value : std::string(value);
+}
+
+// The resident part's exit path: the operating system's Ctrl-Break state
+// comes back; no TSR records and no hooks are left at this point.
+int residentExit(Program& p, int code) {
+  p.os.setCtrlBreakChecking(p.state.carryOver().saved_ctrl_break != 0);
+  p.os.setSystemCallHook(nullptr);
+  p.state.resident.tsr_count = 0;
+  return code;
+}
+
+// --- Steps ------------------------------------------------------------------
+
+// Step 5: the resident block and the image block.
+bool layOutMemory(Program& p) {
+  OsServices& os = p.os;
+  const std::uint16_t psp = os.programSegment();
+  const auto both = static_cast<std::uint16_t>(memory_size::resident_block + memory_size::image_block);
+  p.state.resident.resident_segment = psp;
+  if (os.resizeMemory(psp, both).ok()) {
+    // Split the block in two: the resident block stays, the rest becomes the image block.
+    (void)os.resizeMemory(psp, memory_size::resident_block);
+    const auto image = os.allocateMemory(memory_size::image_block);
+    if (!image.ok()) return false;
+    p.state.resident.image_segment = image.value.segment;
+    return true;
+  }
+  const auto image = os.allocateMemory(memory_size::image_block);
+  if (!image.ok()) return false;
+  p.state.resident.image_segment = image.value.segment;
+  (void)os.resizeMemory(psp, memory_size::resident_block);
+  return true;
+}
+
+// Step 9: DK.EXT into the extension text (up to 511 bytes, then byte 26).
+std::array<std::uint8_t, extension_text_size> readExtensionText(OsServices& os, std::string_view home) {
+  std::array<std::uint8_t, extension_text_size> text{};
+  std::size_t got = 0;
+  const auto opened = os.open(std::string(home) + "DK.EXT", OpenAccess::read_only_deny_none);
+  if (opened.ok()) {
+    DosFile file(os, opened.value);
+    while (got < extension_text_size - 1) {
+      const auto read = os.read(opened.value, std::span(text).subspan(got, extension_text_size - 1 - got));
+      if (!read.ok()) {
+        got = 0;
+        break;
+      }
+      if (read.value == 0) break;
+      got += read.value;
+    }
+  }
+  std::fill(text.begin() + static_cast<std::ptrdiff_t>(got), text.end(), std::uint8_t{0});
+  text[got] = end_of_file;
+  return text;
+}
+
+// Step 10: the settings into the save area, where the panel copies and the
+// options copy go; defaults when DK.INI is missing or invalid.
+void loadSettings(Program& p, std::string_view home) {
+  const SetupLoadResult loaded = loadSetupFile(p.os, home);
+  SetupContents contents;
+  if (loaded.status == SetupLoad::valid) {
+    contents = loaded.contents;
+  } else {
+    if (loaded.status == SetupLoad::invalid) teletype(p, setup_invalid_message);
+    contents.options = defaultOptions();
+    contents.left = defaultPanelSettings();
+    contents.right = defaultPanelSettings();
+    const DriveNumber drive = p.os.getCurrentDrive();
+    const auto directory = p.os.getCurrentDirectory(0);
+    std::string path = std::string(1, driveLetter(drive)) + ":\\" + (directory.ok() ? directory.value : "");
+    contents.left.path.assign(path);
+    contents.right.path.assign(path);
+    contents.left.visible = 0;
+  }
+  SaveArea& area = p.state.resident.save_area;
+  std::memcpy(area.leftPanel().data(), &contents.left, sizeof(PanelSettings));
+  std::memcpy(area.rightPanel().data(), &contents.right, sizeof(PanelSettings));
+  std::memcpy(area.record().data(), &contents.options, sizeof(OptionsBlock));
+}
+
+// Step 11: the carry-over block of a first start.
+void initialiseCarryOver(Program& p, const std::array<std::uint8_t, extension_text_size>& extension_text) {
+  SaveArea& area = p.state.resident.save_area;
+  OptionsBlock options;
+  std::memcpy(&options, area.record().data(), sizeof options);
+  // Cursor, top and shown end of both panels at the first entry slot.
+  for (auto copy : {area.leftPanel(), area.rightPanel()})
+    std::fill(copy.begin() + sizeof(PanelSettings), copy.end(), std::uint8_t{0});
+
+  CarryOverBlock c{};
+  c.video_mode = p.display.videoMode();
+  c.auto_menu_pending = options.auto_menus;
+  c.first_start_marker = first_start;
+  c.selection_mask.assign("*.*");
+  c.extension_text = extension_text;
+  c.last_mouse_x = no_mouse_position;
+  c.last_mouse_y = no_mouse_position;
+  c.last_menu_choice = 1;
+  c.find_file_name.assign("*.*");
+  c.saved_ctrl_break = p.os.ctrlBreakChecking() ? 1 : 0;
+  std::memcpy(area.record().data() + sizeof(OptionsBlock), &c, sizeof c);
+  p.state.resident.tsr_count = 0;
+  p.os.setCtrlBreakChecking(false);
+}
+
+// Step 12: the data area, the largest free block.
+bool allocateDataArea(Program& p) {
+  OsServices& os = p.os;
+  TransientGlobals& t = p.state.transient;
+  const auto image_growth = os.resizeMemory(p.state.resident.image_segment, 0xFFFF);
+  const std::uint16_t largest_image = image_growth.ok() ? 0xFFFF : image_growth.value;
+  const auto probe = os.allocateMemory(0xFFFF);
+  std::uint16_t paragraphs = probe.ok() ? 0xFFFF : probe.value.largest_free;
+  if (probe.ok()) {
+    t.data_area_segment = probe.value.segment;
+  } else {
+    const auto area = os.allocateMemory(paragraphs);
+    if (!area.ok()) paragraphs = 0;
+    t.data_area_segment = area.value.segment;
+  }
+  t.data_area_paragraphs = paragraphs;
+  t.largest_image_paragraphs = std::max(paragraphs, largest_image);
+  return paragraphs >= memory_size::minimum_data_area;
+}
+
+// Step 15: the interrupt vectors the program points at itself.
+constexpr std::uint8_t divide_error_vector = 0x00;
+constexpr std::uint8_t ctrl_break_vector = 0x23;
+constexpr std::uint8_t critical_error_vector = 0x24;
+
+void installHandlers(Program& p) {
+  MemoryArena& memory = p.os.memory();
+  TransientGlobals& t = p.state.transient;
+  t.saved_critical_error_vector = memory.vector(critical_error_vector);
+  t.saved_divide_error_vector = memory.vector(divide_error_vector);
+  t.saved_ctrl_break_vector = memory.vector(ctrl_break_vector);
+  const std::uint16_t image = p.state.resident.image_segment;
+  memory.setVector(critical_error_vector, FarPointer{0x0100, image});
+  memory.setVector(divide_error_vector, FarPointer{0x0104, image});
+  memory.setVector(ctrl_break_vector, FarPointer{0x0104, image});
+  p.critical_errors.install();
+}
+
+void restoreHandlers(Program& p) {
+  MemoryArena& memory = p.os.memory();
+  const TransientGlobals& t = p.state.transient;
+  memory.setVector(divide_error_vector, t.saved_divide_error_vector);
+  memory.setVector(ctrl_break_vector, t.saved_ctrl_break_vector);
+}
+
+bool textMode(std::uint8_t mode) {
+  mode &= 0x7F;
+  return mode == 2 || mode == 3 || mode == 7;
+}
+
+// Step 16: a program left the screen in a graphics mode.
+void returnFromGraphicsMode(Program& p) {
+  if (textMode(p.display.videoMode())) return;
+  p.screen.hideCursor();
+  teletype(p, "\r\nPress ENTER to return ");
+  teletype(p, "to the Dravik Commander");  // the screen is always 80 columns wide here
+  for (;;) {
+    const auto key = p.display.takeKey();
+    if (key && (*key & 0xFF) == 13) break;
+    if (!key) p.display.idleStep();
+  }
+  p.display.setVideoMode(p.state.carryOver().video_mode);
+}
+
+// Step 17: the video mode and the cursor shape.
+void recordVideoMode(Program& p) {
+  p.state.carryOver().video_mode = p.display.videoMode();
+  p.state.transient.display_page = 0;
+  std::uint16_t shape = p.display.cursorShape();
+  if ((shape >> 8) > 15 || shape == 0x0067) shape = cursor_shape::colour_underline;
+  if ((p.state.carryOver().video_mode & 0x7F) == monochrome_mode && shape == cursor_shape::colour_underline)
+    shape = cursor_shape::mono_underline;
+  p.display.setCursorShape(shape);
+}
+
+// Step 18: the country information and the case tables for 128..255.
+void buildCaseTables(Program& p) {
+  TransientGlobals& t = p.state.transient;
+  t.country = p.os.countryInfo();
+  for (int c = 128; c < 256; ++c) {
+    t.upper_case[static_cast<std::size_t>(c - 128)] = p.os.caseMap(static_cast<std::uint8_t>(c));
+    t.lower_case[static_cast<std::size_t>(c - 128)] = static_cast<std::uint8_t>(c);
+  }
+  for (int c = 128; c < 256; ++c) {
+    const std::uint8_t upper = t.upper_case[static_cast<std::size_t>(c - 128)];
+    if (upper != c && upper >= 128) t.lower_case[upper - 128u] = static_cast<std::uint8_t>(c);
+  }
+}
+
+// Step 19.
+void resetRunState(Program& p) {
+  CarryOverBlock& c = p.state.carryOver();
+  p.state.options().exec_flags &= static_cast<std::uint8_t>(~exec_flag::quiet_start);
+  p.state.transient.top_of_memory = p.os.topOfMemory();
+  p.state.resident.save_area.all()[0] = 0;
+  c.command_buffer[0] = '\0';
+  c.command_buffer[1] = '\0';
+  const std::uint16_t data = p.state.transient.data_area_segment;
+  c.load_parameters.environment = 0;
+  c.load_parameters.first_fcb = {0x5C, 0x00, static_cast<std::uint8_t>(data & 0xFF), static_cast<std::uint8_t>(data >> 8)};
+  c.load_parameters.second_fcb = {0x6C, 0x00, static_cast<std::uint8_t>(data & 0xFF), static_cast<std::uint8_t>(data >> 8)};
+}
+
+// Step 20.
+void findDirectories(Program& p) {
+  const EnvironmentLayout env = readEnvironment(p.os);
+  CarryOverBlock& c = p.state.carryOver();
+  c.comspec_position = static_cast<std::uint16_t>(valueOffset(env, "COMSPEC"));
+  c.program_path_position = static_cast<std::uint16_t>(env.program_path);
+  TransientGlobals& t = p.state.transient;
+  std::string home = findHomeDirectory(p.os);
+  for (char& ch : home) ch = static_cast<char>(t.upperCase(static_cast<std::uint8_t>(ch)));
+  t.home_directory.assign(home);
+  t.temporary_directory.assign(findTemporaryDirectory(p.os, home));
+}
+
+// Step 26: version 4.00 with OEM number 255 is recorded as 4.01.
+void recordVersion(Program& p) {
+  DosVersion v = p.os.trueVersion();
+  if (v.major == 0) v = p.os.version();
+  if (v.major == 4 && v.minor == 0 && v.oem == 255) v.minor = 1;
+  p.state.transient.dos_version = static_cast<std::uint16_t>(v.major | v.minor << 8);
+}
+
+// Step 28: the cursor, the DOS text attribute, the command line row, the
+// user screen and the mouse.
+std::optional<int> captureScreen(Program& p) {
+  DisplayServices& display = p.display;
+  TransientGlobals& t = p.state.transient;
+  const int rows = t.screen_rows;
+  int column = 0;
+  int row = 0;
+  display.cursorPosition(column, row);
+  display.setCursorPosition(std::clamp(column, 0, screen_columns - 1), std::clamp(row, 0, rows - 1));
+  display.teletype("\r\n");
+  display.cursorPosition(column, row);
+  if (p.state.options().key_bar != 0 && row >= rows - 1) {
+    display.teletype("\n");
+    row = rows - 2;
+    display.setCursorPosition(column, row);
+  }
+  const ScreenStatus status = display.enterScreen();
+  if (status != ScreenStatus::ready) {
+    std::cerr << screenStatusMessage(status) << '\n';
+    return exit_code::memory;
+  }
+  display.captureUserScreen(p.screen.userBuffer());
+  t.dos_text_attribute = p.screen.userBuffer().at(column, row).attribute;
+  const int below_panel = p.panels.geometry(p.panels.active()).bottom() + 1;
+  t.command_line_row = static_cast<std::uint8_t>(std::clamp(std::max(row, below_panel), 0, rows - 1));
+  p.mouse.initialise();
+  return std::nullopt;
+}
+
+// Step 29: a command on DK's own command line.
+void commandOnOwnCommandLine(Program& p, const StartupHooks& hooks) {
+  CarryOverBlock& c = p.state.carryOver();
+  if (c.first_start_marker != first_start) return;
+  c.first_start_marker = 0;
+  const std::string command = commandFromTail(p.os.commandTail());
+  if (command.empty()) return;
+  const std::size_t length = std::min(command.size(), command_buffer_size - 2);
+  std::memcpy(c.command_buffer.data(), command.data(), length);
+  c.command_buffer[length] = '\0';
+  c.command_buffer[length + 1] = '\0';
+  c.first_start_marker = p.state.options().exec_flags;
+  p.state.options().exec_flags = exec_flag::quiet_start | 1;
+  if (hooks.run_command_line) {
+    hooks.run_command_line(p);
+    return;
+  }
+  // Until commands can run, the command stays in the command buffer and
+  // the start-up goes on to the panels.
+  p.state.options().exec_flags = c.first_start_marker;
+  c.first_start_marker = 0;
+}
+
+// Step 30: the menu bar line, an empty key bar and both panels.
+void drawFirstScreen(Program& p) {
+  p.screen.restoreUserScreen();
+  drawMenuBarLineWhenVisible(p.screen);
+  p.key_bar.show(0);
+  p.panels.refresh();
+  p.screen.showScreen();
+}
+
+}  // namespace
+
+// --- Public pieces --------------------------------------------------------------
+
+std::uint16_t imageEnd(std::uint64_t imageSize) {
+  return static_cast<std::uint16_t>((image_start_offset + imageSize) & 0xFFFF);
+}
+
+ImageSum computeImageSum(OsServices& os) {
+  ImageSum image;
+  const std::string path = programPath(os);
+  if (path.empty()) return image;
+  const auto opened = os.open(path, OpenAccess::read_only_deny_none);
+  if (!opened.ok()) return image;
+  DosFile file(os, opened.value);
+  std::vector<std::uint8_t> chunk(1u << 16);
+  std::uint32_t sum = 0;
+  for (;;) {
+    const auto read = os.read(opened.value, chunk);
+    if (!read.ok() || read.value == 0) break;
+    for (std::size_t i = 0; i < read.value; ++i) sum += chunk[i];
+    image.size += read.value;
+  }
+  image.sum = static_cast<std::uint16_t>(sum & 0xFFFF);
+  return image;
+}
+
+std::optional<std::uint16_t> reloadTailHandle(OsServices& os) {
+  const std::uint16_t psp = os.programSegment();
+  const auto tail = os.memory().bytes(psp, prefix_field::command_tail, 13);
+  if (tail.size() < 13 || tail[0] != 10) return std::nullopt;
+  if (std::memcmp(tail.data() + 1, reload_magic.data(), reload_magic.size()) != 0) return std::nullopt;
+  for (std::size_t i = 4; i < 9; ++i)
+    if (tail[i] != 0) return std::nullopt;
+  if (tail[11] != '\r') return std::nullopt;
+  return static_cast<std::uint16_t>(tail[9] | tail[10] << 8);
+}
+
+int runLoaderMode(OsServices& os, std::uint16_t parentHandle, const ImageSum& image) {
+  // The word in the parent's command buffer is its image's end offset; the
+  // image sum takes its place.
+  std::array<std::uint8_t, 2> word{};
+  const auto read = os.read(parentHandle, word);
+  const bool got_end = read.ok() && read.value == word.size();
+  const auto parent_end = static_cast<std::uint16_t>(word[0] | word[1] << 8);
+  (void)os.seek(parentHandle, 0, SeekOrigin::start);  // a pipe cannot seek; the word goes on behind
+  const std::array<std::uint8_t, 2> sum{static_cast<std::uint8_t>(image.sum & 0xFF),
+                                        static_cast<std::uint8_t>(image.sum >> 8)};
+  (void)os.write(parentHandle, sum);
+  return got_end && parent_end == imageEnd(image.size) ? 0 : 1;
+}
+
+std::optional<std::string> environmentValue(OsServices& os, std::string_view name) {
+  const EnvironmentLayout env = readEnvironment(os);
+  const std::size_t offset = valueOffset(env, name);
+  if (offset == 0) return std::nullopt;
+  return stringAt(env.block, offset);
+}
+
+std::string findHomeDirectory(OsServices& os) {
+  const auto value = environmentValue(os, "DK");
+  if (!value || value->empty()) return os.defaultHomeDirectory();
+  std::string home = userDirectory(os, *value);
+  if (home.empty() || home.back() != '\\') home.push_back('\\');
+  return home;
+}
+
+std::string findTemporaryDirectory(OsServices& os, std::string_view home) {
+  if (const auto temp = environmentValue(os, "TEMP"); temp && !temp->empty()) return userDirectory(os, *temp);
+  if (const auto tmpdir = environmentValue(os, "TMPDIR"); tmpdir && !tmpdir->empty())
+    return userDirectory(os, *tmpdir);
+  return std::string(home);
+}
+
+int screenRows(DisplayServices& display) {
+  if (!display.hasEga()) return 25;
+  return std::clamp(display.biosRows(), 25, max_screen_rows);
+}
+
+std::string commandFromTail(std::string_view tail) {
+  std::size_t start = 0;
+  while (start < tail.size() && (tail[start] == ' ' || tail[start] == '\t')) ++start;
+  std::string command;
+  for (std::size_t i = start; i < tail.size(); ++i) {
+    const char ch = tail[i];
+    if (ch == '\0' || ch == '\r' || ch == '\n') break;
+    command.push_back(ch == '\t' ? ' ' : ch);
+  }
+  return command;
+}
+
+std::optional<int> firstStart(Program& p, const ImageSum& image, const StartupHooks& hooks) {
+  OsServices& os = p.os;
+  p.state.resident.image_sum = image.sum;  // step 3
+
+  const DosVersion version = os.version();  // step 4
+  if (version.major < 3 || (version.major == 3 && version.minor < 20)) {
+    teletype(p, version_message);
+    return exit_code::version;
+  }
+
+  if (!layOutMemory(p)) {  // step 5
+    teletype(p, memory_message);
+    return exit_code::memory;
+  }
+  (void)os.memory().setStrategy(allocation_strategy::first_fit);  // step 6
+  (void)os.memory().setUpperMemoryLink(false);
+  if (!textMode(p.display.videoMode())) p.display.setVideoMode(3);  // step 7
+
+  const std::string home = findHomeDirectory(os);  // step 9
+  const auto extension_text = readExtensionText(os, home);
+  loadSettings(p, home);                      // step 10
+  initialiseCarryOver(p, extension_text);     // step 11
+  return restart(p, hooks);
+}
+
+std::optional<int> restart(Program& p, const StartupHooks& hooks) {
+  OsServices& os = p.os;
+  p.state.transient = TransientGlobals{};
+  TransientGlobals& t = p.state.transient;
+
+  if (!allocateDataArea(p)) {  // step 12
+    teletype(p, memory_message);
+    return residentExit(p, exit_code::memory);
+  }
+  // Step 13: the two panel records and the work buffer behind the fixed data.
+  const std::uint32_t data_bytes = std::uint32_t{t.data_area_paragraphs} * 16;
+  t.work_buffer.assign(data_bytes - memory_size::fixed_data - 2 * memory_size::panel_record, 0);
+  t.left_panel = &p.panels.left();
+  t.right_panel = &p.panels.right();
+
+  p.state.loadRecord();  // step 14
+  SaveArea& area = p.state.resident.save_area;
+  CompactCopy copy{};
+  std::copy(area.leftPanel().begin(), area.leftPanel().end(), copy.begin());
+  buildFromCompactCopy(copy, p.panels.left());
+  std::copy(area.rightPanel().begin(), area.rightPanel().end(), copy.begin());
+  buildFromCompactCopy(copy, p.panels.right());
+
+  installHandlers(p);            // step 15
+  returnFromGraphicsMode(p);     // step 16
+  recordVideoMode(p);            // step 17
+  buildCaseTables(p);            // step 18
+  resetRunState(p);              // step 19
+  findDirectories(p);            // step 20
+  // Step 21: the command line, literal, critical-error, multitasker and EGA
+  // flags, the history pointer and the key bar start cleared with the
+  // transient globals.
+  p.state.carryOver().recordDrive(os.getCurrentDrive());  // step 22
+  t.ega = p.display.hasEga();                             // step 23
+  t.screen_rows = screenRows(p.display);
+  // Step 24: a terminal has no retrace to wait for and no multitasker's
+  // shadow buffer. Step 25: no DESQview.
+  t.retrace_synchronisation = false;
+  t.multitasker_screen = false;
+  t.desqview_present = false;
+  recordVersion(p);  // step 26
+
+  p.panels.left().reread_needed = 1;  // step 27
+  p.panels.right().reread_needed = 1;
+  p.panels.setActive(p.state.options().right_panel_active != 0);
+
+  if (auto failed = captureScreen(p)) return residentExit(p, *failed);  // step 28
+  commandOnOwnCommandLine(p, hooks);                                    // step 29
+  drawFirstScreen(p);                                                   // step 30
+  return std::nullopt;
+}
+
+int quit(Program& p) {
+  restoreHandlers(p);
+  p.critical_errors.restore();
+  TransientGlobals& t = p.state.transient;
+  p.screen.restoreUserScreen();
+  const int row = t.command_line_row;
+  p.screen.fill(Rect{0, row, screen_columns, 1}, Cell{' ', t.dos_text_attribute});
+  p.screen.showScreen();
+  p.mouse.hidePointer();
+  p.display.setCursorPosition(0, std::max(0, row - 1));
+  p.display.leaveScreen();
+  return residentExit(p, exit_code::quit);
+}
+
+int runDk(Program& p, const StartupHooks& hooks) {
+  const ImageSum image = computeImageSum(p.os);  // step 1
+  if (const auto parent = reloadTailHandle(p.os)) return runLoaderMode(p.os, *parent, image);  // step 2
+  if (const auto code = firstStart(p, image, hooks)) return *code;
+  if (hooks.main_loop) hooks.main_loop(p);
+  return quit(p);
+}
+
+}  // namespace dk
