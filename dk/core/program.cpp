@@ -8,13 +8,6 @@ Program::Program(OsServices& os_services, DisplayServices& display_services)
     : os(os_services), display(display_services) {
   key_reader.hooks().show_key_bar = [this](int set) { key_bar.show(set); };
   DialogHooks hooks;
-  hooks.read_key = [this](std::uint8_t context) {
-    state.transient.help_topic = dialogs.helpTopic();
-    return key_reader.readKeyWithHelp(context).key;
-  };
-  hooks.show_key_bar = [this](std::uint8_t context) {
-    key_bar.show(keyBarLabelSet(context, heldModifier(display.shiftState())));
-  };
   hooks.right_panel = [this] { return state.transient.active_panel == state.transient.right_panel; };
   dialogs.setHooks(std::move(hooks));
   PanelHooks& panel_hooks = panels.hooks;

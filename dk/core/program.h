@@ -29,7 +29,7 @@ struct Program {
   KeyBar key_bar{screen};
   KeyReader key_reader{screen, mouse, os};
   Boxes boxes{screen};
-  Dialogs dialogs{boxes};
+  Dialogs dialogs{boxes, key_reader, mouse};
   CriticalErrors critical_errors{dialogs, os};
   Panels panels{state, os, screen};
 

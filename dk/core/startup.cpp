@@ -73,9 +73,11 @@ std::string userDirectory(OsServices& os, std::string_view value) {
 }
 
 // The resident part's exit path: the operating system's Ctrl-Break state
-// comes back; no TSR records and no hooks are left at this point.
+// comes back (from the copy in the save area: the data area may not hold
+// the record yet); no TSR records and no hooks are left at this point.
 int residentExit(Program& p, int code) {
-  p.os.setCtrlBreakChecking(p.state.carryOver().saved_ctrl_break != 0);
+  constexpr std::size_t saved_ctrl_break = sizeof(OptionsBlock) + offsetof(CarryOverBlock, saved_ctrl_break);
+  p.os.setCtrlBreakChecking(p.state.resident.save_area.record()[saved_ctrl_break] != 0);
   p.os.setSystemCallHook(nullptr);
   p.state.resident.tsr_count = 0;
   return code;
@@ -531,6 +533,7 @@ std::optional<int> restart(Program& p, const StartupHooks& hooks) {
 }
 
 int quit(Program& p) {
+  p.state.storeRecord();
   restoreHandlers(p);
   p.critical_errors.restore();
   TransientGlobals& t = p.state.transient;
