@@ -126,6 +126,18 @@ TEST_F(PanelReadTest, InvalidDriveFallsBackToTheCurrentDrive) {
   EXPECT_EQ(panel.path(), "C:\\");
 }
 
+TEST_F(PanelReadTest, ADamagedPathShowsTheCurrentDirectory) {
+  os.addDirectory("C:", "HOME");
+  os.current_directory['C'] = "HOME";
+  for (const char* path : {"", "garbage", "\\WORK", "C:WORK", "\x01:\\X"}) {
+    ASSERT_EQ(read(path, true), ReadResult::read) << path;
+    EXPECT_EQ(panel.path(), "C:\\HOME") << path;
+  }
+  os.addDirectory("C:", "LOW");
+  ASSERT_EQ(read("c:\\LOW", false), ReadResult::read);
+  EXPECT_EQ(panel.path(), "C:\\LOW");
+}
+
 TEST_F(PanelReadTest, SearchErrorFailsAndStaysMarked) {
   os.addDirectory("C:", "BAD");
   os.addFile("C:\\BAD", {"A"});

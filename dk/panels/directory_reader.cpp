@@ -144,6 +144,17 @@ void restoreByName(PanelRecord& panel, const PreviousView& previous, bool sameDi
   panel.head.top = static_cast<std::uint16_t>(locate(previous.top));
 }
 
+// A path that is not of the form X:\... (a damaged setup file) counts as a
+// directory that does not exist; a lower-case drive letter is raised.
+bool wellFormed(PanelRecord& panel) {
+  std::string path(panel.path());
+  if (path.size() >= 1 && path[0] >= 'a' && path[0] <= 'z') {
+    path[0] = static_cast<char>(path[0] - 'a' + 'A');
+    panel.setPath(path);
+  }
+  return path.size() >= 3 && path[0] >= 'A' && path[0] <= 'Z' && path[1] == ':' && path[2] == '\\';
+}
+
 }  // namespace
 
 ReadResult readFileList(PanelRecord& panel, bool sameDirectory, PanelServices& services) {
@@ -155,6 +166,11 @@ ReadResult readFileList(PanelRecord& panel, bool sameDirectory, PanelServices& s
 
   bool read = false;
   FindRecord found{};
+  if (!wellFormed(panel)) {
+    sameDirectory = false;
+    panel.setPath(std::string{driveLetter(services.os.getCurrentDrive())} + ":\\");
+    if (!fallBackToCurrentDirectory(panel, services)) panel.setPath("C:\\");
+  }
   // A fall-back leads to another directory; three rounds cover the panel's
   // drive and the current drive.
   for (int round = 0; round < 4; ++round) {
