@@ -182,6 +182,7 @@ std::uint8_t Dialogs::Running::run() {
     for (;;) {
       placeCursor();
       const KeyWord k = dialogs_.readKey(dialog_.key_bar_context);
+      if (k == pseudo_key::alt_alone || k == pseudo_key::timer_deadline) continue;
       if (isMouse(k)) {
         if (mouse()) break;
         continue;
