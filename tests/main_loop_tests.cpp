@@ -152,3 +152,37 @@ TEST_F(MainLoopTest, RightDragSelectsFiveFiles) {
 
 }  // namespace
 }  // namespace dk
+
+#include "dk/core/startup.h"
+
+namespace dk {
+namespace {
+
+TEST(MainLoopStartupTest, StartsOnTheWorkingDirectoryBrowsesAndQuits) {
+  SimOs os;
+  os.addFile("C:\\DK\\DK.EXE", "MZ image bytes");
+  os.addDirectory("C:\\WORK");
+  os.addDirectory("C:\\WORK\\SRC");
+  os.addFile("C:\\WORK\\SRC\\MAIN.C", "int main;");
+  ASSERT_EQ(os.changeDirectory("C:\\WORK"), dos_error::none);
+  SimClock clock{{10, 0, 0, 0}};
+  SimDisplay display{clock, 50};
+  Program program{os, display};
+  std::string inside;
+  StartupHooks hooks;
+  hooks.main_loop = [&](Program& p) { EXPECT_EQ(runMainLoop(p), Continuation::quit); };
+  std::uint64_t moment = clock.now();
+  for (KeyWord key : {keys::down, keys::enter}) display.keyAt(moment += 50, key);
+  display.keyAt(moment += 50, keys::f10);
+  display.keyAt(moment += 50, keys::enter);
+  program.key_reader.hooks().show_key_bar = [&](int) {
+    if (program.panels.active().path() == "C:\\WORK\\SRC") inside = display.rowText(2) + display.rowText(3);
+  };
+  EXPECT_EQ(runDk(program, hooks), 0);
+  EXPECT_EQ(program.panels.right().path(), "C:\\WORK\\SRC");
+  EXPECT_FALSE(program.panels.left().isVisible());
+  EXPECT_NE(inside.find("main"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dk

@@ -521,3 +521,24 @@ Continuation delayedTreeAction(MainLoop& loop) {
 }  // namespace panel_command
 
 }  // namespace dk
+
+#include "dk/core/program.h"
+
+namespace dk {
+
+Continuation runMainLoop(Program& program, Continuation start) {
+  PanelHooks& hooks = program.panels.hooks;
+  CriticalErrors& critical = program.critical_errors;
+  hooks.diskette_check = [&critical](DriveNumber drive) {
+    return critical.disketteCheck(std::string{driveLetter(drive)} + ":");
+  };
+  hooks.drive_retry_prompt = [&critical](char letter) -> std::optional<char> {
+    const char chosen = critical.driveRetryPrompt(letter);
+    if (chosen == 0) return std::nullopt;
+    return chosen;
+  };
+  MainLoop loop(program.panels, program.key_reader, program.mouse, program.dialogs);
+  return loop.run(start);
+}
+
+}  // namespace dk

@@ -184,3 +184,14 @@ Continuation later(MainLoop& loop) {
 }  // namespace panel_command
 
 }  // namespace dk
+
+namespace dk {
+
+struct Program;
+
+// Connects the panels to the critical-error part of the program (diskette
+// check, drive retry prompt, quiet mode) and runs the main loop until the
+// user quits or a command is to run.
+Continuation runMainLoop(Program& program, Continuation start = Continuation::refresh_panels);
+
+}  // namespace dk
