@@ -61,8 +61,7 @@ TEST(TerminalEndToEnd, KeysThroughTmuxDecodeToKeyWords) {
   demo.sendKeys({"F10"});
   const auto status = demo.waitForExit();
   EXPECT_EQ(status, 0);
-  if (!status)
-    for (const std::string& row : demo.screenText()) ADD_FAILURE() << row;
+  EXPECT_TRUE(demo.waitForTextGone("Frame demo")) << "the alternate screen was left";
 }
 
 TEST(TerminalEndToEnd, MouseReportsMoveThePointer) {
@@ -89,15 +88,12 @@ TEST(TerminalEndToEnd, LineSwitchAndResize) {
 }
 
 TEST(TerminalEndToEnd, TooSmallTerminalGivesAMessageAndExitCode1) {
-  // tmux clears a pane whose program has ended, so a shell stays to show
-  // what was left on the screen.
-  TmuxSession demo({"/bin/sh", "-c", std::string(FRAME_DEMO_BINARY) + "; echo exit=$?; sleep 30"},
-                   {.columns = 79, .rows = 25});
-  ASSERT_TRUE(demo.waitForText("exit=1"));
+  TmuxSession demo({FRAME_DEMO_BINARY}, {.columns = 79, .rows = 25});
+  EXPECT_EQ(demo.waitForExit(), 1);
   const std::vector<std::string> rows = demo.screenText();
   ASSERT_GE(rows.size(), 2u);
   EXPECT_EQ(rows[0], "DK needs a terminal of at least 80 columns and 25 lines.");
-  EXPECT_EQ(rows[1], "exit=1");
+  EXPECT_EQ(rows[1], "") << "nothing else was written";
 }
 
 }  // namespace

@@ -176,7 +176,6 @@ TmuxSession::TmuxSession(std::vector<std::string> command, TmuxOptions options) 
   {
     std::ofstream conf(configuration);
     conf << "set -g status off\n"
-            "set -g remain-on-exit on\n"
             "set -g default-terminal xterm-256color\n"
             "set -g escape-time 0\n"
             "set -g history-limit 0\n";
@@ -192,7 +191,14 @@ TmuxSession::TmuxSession(std::vector<std::string> command, TmuxOptions options) 
     arguments.push_back("-e");
     arguments.push_back(name + "=" + value);
   }
-  arguments.push_back("--");
+  // The program runs under a shell that writes its exit status to a file and
+  // then keeps the pane open, so that the screen it left can still be read
+  // (tmux clears the pane of a program that ended, and does not always
+  // report its status).
+  status_file_ = directory_ + "/status";
+  arguments.insert(arguments.end(),
+                   {"--", "/bin/sh", "-c", "\"$@\"; echo $? > \"$0.new\"; mv \"$0.new\" \"$0\"; exec sleep 86400",
+                    status_file_});
   for (std::string& part : command) arguments.push_back(std::move(part));
   arguments.insert(arguments.begin(), {"tmux", "-S", socket_});
   int status = -1;
@@ -276,14 +282,9 @@ Screen TmuxSession::capture() {
 std::optional<int> TmuxSession::waitForExit(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   do {
-    const std::string state =
-        tmux({"display-message", "-p", "-t", "0", "#{pane_dead} #{pane_dead_status} #{pane_dead_signal}"});
-    int dead = 0;
+    std::ifstream file(status_file_);
     int status = -1;
-    int signal_number = 0;
-    // Ended by a signal: no status, the signal instead (as the shell's 128+n).
-    if (std::sscanf(state.c_str(), "%d %d", &dead, &status) == 2 && dead == 1) return status;
-    if (std::sscanf(state.c_str(), "%d %d", &dead, &signal_number) == 2 && dead == 1) return 128 + signal_number;
+    if (file >> status) return status;
     std::this_thread::sleep_for(poll_interval);
   } while (std::chrono::steady_clock::now() < deadline);
   return std::nullopt;

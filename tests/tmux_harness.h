@@ -75,9 +75,8 @@ class TmuxSession {
   // The screen with colours.
   [[nodiscard]] Screen capture();
   // Waits until the program has ended; its exit status (128 + n when signal
-  // n ended it), or nothing on timeout.
-  // tmux clears the pane of a program that has ended: read the screen before,
-  // or run the program from a shell that stays.
+  // n ended it), or nothing on timeout. The pane stays open afterwards with
+  // what the program left on the screen.
   [[nodiscard]] std::optional<int> waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   void resize(int columns, int rows);
 
@@ -87,6 +86,7 @@ class TmuxSession {
 
   std::string directory_;  // private: socket and configuration
   std::string socket_;
+  std::string status_file_;
   TmuxOptions options_;
   bool started_ = false;
 };

@@ -191,11 +191,14 @@ void TerminalDisplay::showCells(const CellBuffer& buffer, Rect area) {
   const bool one_row = area.height == 1;
   const int first_column = one_row ? std::clamp(area.column, 0, screen_columns) : 0;
   const int last_column = one_row ? std::clamp(area.column + area.width, 0, screen_columns) : screen_columns;
-  for (int r = first_row; r < last_row; ++r)
-    for (int c = first_column; c < last_column; ++c) {
-      screen_.at(c, r) = buffer.at(c, r);
-      drawCell(c, r);
+  for (int r = first_row; r < last_row; ++r) {
+    for (int c = first_column; c < last_column; ++c) screen_.at(c, r) = buffer.at(c, r);
+    if (pointer_drawn_ && r == pointer_row_) {
+      for (int c = first_column; c < last_column; ++c) drawCell(c, r);
+    } else {
+      renderer_.putRow(r, first_column, last_column, screen_.row(r));
     }
+  }
   flush();
 }
 

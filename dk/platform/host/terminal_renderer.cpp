@@ -1,6 +1,8 @@
 #include "dk/platform/host/terminal_renderer.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "dk/platform/host/terminal_colours.h"
 #include "dk/platform/host/terminal_glyphs.h"
@@ -23,6 +25,7 @@ void TerminalRenderer::setTerminalSize(int columns, int rows) {
 
 void TerminalRenderer::invalidate() {
   known_.reset();
+  unknown_in_row_.fill(screen_columns);
   at_column_ = at_row_ = -1;
   attribute_ = -1;
   sent_visible_ = sent_style_ = -1;
@@ -58,13 +61,25 @@ void TerminalRenderer::put(int column, int row, Cell cell) {
   }
   out_ += glyphUtf8(cell.character);
   front_[i] = cell;
-  known_.set(i);
+  if (!known_.test(i)) {
+    known_.set(i);
+    --unknown_in_row_[static_cast<std::size_t>(row)];
+  }
   // At the right margin the terminal cursor waits to wrap: its place is not
   // one to count on.
   if (column + 1 >= terminal_columns_)
     at_column_ = at_row_ = -1;
   else
     ++at_column_;
+}
+
+void TerminalRenderer::putRow(int row, int first, int last, std::span<const Cell, screen_columns> cells) {
+  if (row < 0 || row >= max_screen_rows || first >= last) return;
+  if (unknown_in_row_[static_cast<std::size_t>(row)] == 0 &&
+      std::memcmp(cells.data() + first, front_.data() + index(first, row),
+                  static_cast<std::size_t>(last - first) * sizeof(Cell)) == 0)
+    return;
+  for (int c = first; c < last; ++c) put(c, row, cells[static_cast<std::size_t>(c)]);
 }
 
 void TerminalRenderer::setCursor(int column, int row, bool visible, std::uint16_t shape) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "dk/screen/cell.h"
@@ -14,6 +15,7 @@ namespace dk {
 
 class TerminalRenderer {
  public:
+  TerminalRenderer() { unknown_in_row_.fill(screen_columns); }
   // The terminal's size; cells outside it are not sent.
   void setTerminalSize(int columns, int rows);
   // Forgets what the terminal shows (after entering the screen, a resize or
@@ -21,6 +23,9 @@ class TerminalRenderer {
   void invalidate();
   // Queues `cell` for (column, row) when the terminal does not already show it.
   void put(int column, int row, Cell cell);
+  // Queues the cells [first, last) of one row: a row the terminal already
+  // shows is recognised with one comparison.
+  void putRow(int row, int first, int last, std::span<const Cell, screen_columns> cells);
   // Where the hardware cursor should be and how it should look (the BIOS
   // shape word: 2000h bit = hidden, start line 0 = a block).
   void setCursor(int column, int row, bool visible, std::uint16_t shape);
@@ -41,6 +46,7 @@ class TerminalRenderer {
 
   std::array<Cell, screen_columns * max_screen_rows> front_{};
   std::bitset<screen_columns * max_screen_rows> known_;
+  std::array<int, max_screen_rows> unknown_in_row_{};  // cells of each row not known
   int terminal_columns_ = screen_columns;
   int terminal_rows_ = 25;
   int at_column_ = -1;  // terminal cursor; -1: not known
