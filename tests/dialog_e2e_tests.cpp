@@ -1,0 +1,67 @@
+// DK in a terminal: the quit question.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dk/data/default_options.h"
+#include "sim_fixture.h"
+#include "tmux_harness.h"
+
+namespace dk {
+namespace {
+
+using test::TmuxSession;
+
+std::string frame(int n) {
+  std::string s;
+  while (n-- > 0) s += "═";
+  return s;
+}
+
+// The attribute of a colour role in the Color set on a colour display.
+int colourRole(int role) { return defaultOptions().colour_table[static_cast<std::size_t>(role) * 6 + 2]; }
+
+struct QuitQuestion : ::testing::Test {
+  testing::TempDirectory home;
+  testing::TempDirectory work;
+  TmuxSession dk{{DK_BINARY},
+                 {.columns = 80,
+                  .rows = 25,
+                  .environment = {{"HOME", home.path()}, {"XDG_CONFIG_HOME", home / "config"}, {"DK", home.path()}},
+                  .working_directory = work.path()}};
+};
+
+TEST_F(QuitQuestion, DrawnAsABoxNoReturnsYesQuits) {
+  ASSERT_TRUE(dk.started());
+  ASSERT_TRUE(dk.waitForText("Quit"));
+  // Where the shadow will fall: the right panel, right of the box.
+  const int under = dk.capture().at(65, 10).pcAttribute();
+  ASSERT_GE(under, 0);
+  dk.sendKeys({"F10"});
+  ASSERT_TRUE(dk.waitForText("Do you want to quit the Dravik Commander?"));
+  const auto screen = dk.capture();
+  // The box: 53 columns from column 14, top margin on row 7.
+  const std::string title = "   ╔" + frame(11) + " The Dravik Commander " + frame(10) + "╗   ";
+  const std::string line = "   ║ Do you want to quit the Dravik Commander? ║   ";
+  const std::string buttons = "   ║" + std::string(18, ' ') + "Yes   No" + std::string(17, ' ') + "║   ";
+  EXPECT_NE(screen.rowText(8).find(title), std::string::npos) << screen.rowText(8);
+  EXPECT_NE(screen.rowText(9).find(line), std::string::npos) << screen.rowText(9);
+  EXPECT_NE(screen.rowText(10).find(buttons), std::string::npos) << screen.rowText(10);
+  EXPECT_EQ(screen.at(20, 9).pcAttribute(), colourRole(16));  // "Do" in the box colour
+  EXPECT_EQ(screen.at(36, 10).pcAttribute(), colourRole(18));  // "Yes", the focused button
+  EXPECT_EQ(screen.at(42, 10).pcAttribute(), colourRole(16));  // "No"
+  EXPECT_EQ(screen.at(65, 10).pcAttribute(), (under & 0x8F) ^ 0x08);  // the Color set darkens
+
+  dk.sendText("n");
+  ASSERT_TRUE(dk.waitForTextGone("Do you want to quit"));
+  EXPECT_FALSE(dk.waitForExit(std::chrono::milliseconds(200)).has_value());
+
+  dk.sendKeys({"F10"});
+  ASSERT_TRUE(dk.waitForText("Do you want to quit the Dravik Commander?"));
+  dk.sendKeys({"Enter"});
+  EXPECT_EQ(dk.waitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace dk
