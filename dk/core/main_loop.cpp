@@ -30,13 +30,26 @@ int keyBarContext(MainLoop& loop) { return loop.state().transient.ega ? main_key
 }  // namespace
 
 MainLoop::MainLoop(Panels& panels, KeyReader& keys, Mouse& mouse, Dialogs& dialogs)
-    : panels_(panels), keys_(keys), mouse_(mouse), dialogs_(dialogs) {
-  // The quiet critical-error mode of panel reads, and the prompts, come from
-  // the critical-error part when it is hooked; the prompt line follows the loop.
-  if (!panels_.hooks.set_quiet_critical_errors)
-    panels_.hooks.set_quiet_critical_errors = [this](bool on) { state().transient.critical_error_suppressed = on; };
-  if (!panels_.hooks.draw_command_prompt) panels_.hooks.draw_command_prompt = [this] { drawCommandLine(); };
+    : panels_(panels), keys_(keys), mouse_(mouse), dialogs_(dialogs), critical_(dialogs, panels.os()),
+      panel_hooks_before_(panels.hooks) {
+  PanelHooks& connected = panels_.hooks;
+  if (!connected.set_quiet_critical_errors)
+    connected.set_quiet_critical_errors = [this](bool on) { state().transient.critical_error_suppressed = on; };
+  if (!connected.draw_command_prompt) connected.draw_command_prompt = [this] { drawCommandLine(); };
+  if (!connected.diskette_check)
+    connected.diskette_check = [this](DriveNumber drive) {
+      return critical_.disketteCheck(std::string{driveLetter(drive)} + ":");
+    };
+  if (!connected.drive_retry_prompt)
+    connected.drive_retry_prompt = [this](char letter) -> std::optional<char> {
+      const char chosen = critical_.driveRetryPrompt(letter);
+      if (chosen == 0) return std::nullopt;
+      return chosen;
+    };
 }
+
+// The hooks this loop connected point into it.
+MainLoop::~MainLoop() { panels_.hooks = panel_hooks_before_; }
 
 // --- The command line, while its own part is missing ---------------------------------
 
@@ -527,16 +540,6 @@ Continuation delayedTreeAction(MainLoop& loop) {
 namespace dk {
 
 Continuation runMainLoop(Program& program, Continuation start) {
-  PanelHooks& hooks = program.panels.hooks;
-  CriticalErrors& critical = program.critical_errors;
-  hooks.diskette_check = [&critical](DriveNumber drive) {
-    return critical.disketteCheck(std::string{driveLetter(drive)} + ":");
-  };
-  hooks.drive_retry_prompt = [&critical](char letter) -> std::optional<char> {
-    const char chosen = critical.driveRetryPrompt(letter);
-    if (chosen == 0) return std::nullopt;
-    return chosen;
-  };
   MainLoop loop(program.panels, program.key_reader, program.mouse, program.dialogs);
   return loop.run(start);
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "dk/core/critical_error.h"
 #include "dk/core/program_state.h"
 #include "dk/panels/panels.h"
 #include "dk/screen/dialog.h"
@@ -97,7 +98,12 @@ struct MainLoopHooks {
 
 class MainLoop {
  public:
+  // Connects the panels' diskette check, drive retry prompt, quiet mode
+  // and command prompt where they are not connected yet.
   MainLoop(Panels& panels, KeyReader& keys, Mouse& mouse, Dialogs& dialogs);
+  ~MainLoop();
+  MainLoop(const MainLoop&) = delete;
+  MainLoop& operator=(const MainLoop&) = delete;
 
   MainLoopHooks hooks;
 
@@ -137,6 +143,8 @@ class MainLoop {
   KeyReader& keys_;
   Mouse& mouse_;
   Dialogs& dialogs_;
+  CriticalErrors critical_;
+  PanelHooks panel_hooks_before_;
   std::string typed_;
   int drag_column_ = 0;
   int drag_row_ = 0;
@@ -189,9 +197,8 @@ namespace dk {
 
 struct Program;
 
-// Connects the panels to the critical-error part of the program (diskette
-// check, drive retry prompt, quiet mode) and runs the main loop until the
-// user quits or a command is to run.
+// Runs the main loop over the program's parts until the user quits or a
+// command is to run.
 Continuation runMainLoop(Program& program, Continuation start = Continuation::refresh_panels);
 
 }  // namespace dk
