@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <numeric>
 #include <unordered_set>
@@ -35,6 +36,7 @@ std::uint32_t fnv1a(std::string_view text, std::uint32_t salt) {
 
 // The name in code page 437 when it converts and converts back unchanged.
 std::optional<std::string> codePageForm(std::string_view host) {
+  if (std::all_of(host.begin(), host.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) return std::string(host);
   auto text = utf8ToCodePage437(host);
   if (!text || codePage437ToUtf8(*text) != host) return std::nullopt;
   return text;
@@ -44,8 +46,11 @@ std::optional<FcbName> plainName(std::string_view host) {
   if (host.empty() || host.front() == '.' || host.back() == '.') return std::nullopt;
   auto text = codePageForm(host);
   if (!text) return std::nullopt;
-  if (deviceName(*text)) return std::nullopt;
-  return toFcbName(*text);
+  auto name = toFcbName(*text);
+  // Device names (NUL, CON, PRN, AUX, COMn, LPTn, CLOCK$) are never entries.
+  if (name && std::string_view("NCPAL").find((*name)[0]) != std::string_view::npos && deviceName(*text))
+    return std::nullopt;
+  return name;
 }
 
 std::int64_t nanoseconds(const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
@@ -59,11 +64,18 @@ std::int64_t nowNanoseconds() {
 }  // namespace
 
 std::size_t FcbNameHash::operator()(const FcbName& name) const noexcept {
-  return fnv1a(std::string_view(name.data(), name.size()), 0);
+  std::uint64_t head = 0;
+  std::uint32_t tail = 0;
+  std::memcpy(&head, name.data(), 8);
+  std::memcpy(&tail, name.data() + 7, 4);
+  std::uint64_t mixed = (head ^ (std::uint64_t{tail} << 29)) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(mixed ^ (mixed >> 32));
 }
 
 FcbName aliasOf(std::string_view host, std::uint32_t salt) {
-  std::string text = codePageForm(host).value_or(std::string(host));
+  auto converted = codePageForm(host);
+  bool codepage = converted.has_value();
+  std::string text = codepage ? std::move(*converted) : std::string(host);
   std::string_view rest(text);
   while (!rest.empty() && rest.front() == '.') rest.remove_prefix(1);
   auto dot = rest.rfind('.');
@@ -71,7 +83,6 @@ FcbName aliasOf(std::string_view host, std::uint32_t salt) {
   std::string_view extension = dot == std::string_view::npos ? std::string_view{} : rest.substr(dot + 1);
   // Readable characters: valid in a name, not "~"; bytes of a name that is
   // not code page 437 are UTF-8, of which only ASCII is kept.
-  bool codepage = codePageForm(host).has_value();
   auto keep = [&](std::string_view from, std::size_t most) {
     std::string out;
     for (char c : from) {
@@ -164,18 +175,33 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& d
   }
   auto listing = std::make_shared<Listing>();
   std::vector<std::string> names;
-  errno = 0;
+  std::vector<unsigned char> types;
+  std::vector<ino_t> inodes;
   while (dirent* entry = ::readdir(dir)) {
     std::string_view name(entry->d_name);
     if (name == "." || name == "..") continue;
     names.emplace_back(name);
-    listing->entries.push_back({std::string(name), {}, entry->d_type});
+    types.push_back(entry->d_type);
+    inodes.push_back(entry->d_ino);
   }
   ::closedir(dir);
   auto dos_names = assignDosNames(names);
+  // What was known of entries that are still there (same name, same inode)
+  // carries over from the previous listing.
+  std::unordered_map<std::string_view, const Entry*> previous;
+  if (auto old = cached_.find(directory); old != cached_.end()) {
+    previous.reserve(old->second.listing->entries.size());
+    for (const auto& entry : old->second.listing->entries) previous.emplace(entry.host_name, &entry);
+  }
+  listing->entries.reserve(names.size());
   listing->by_dos_name.reserve(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
-    listing->entries[i].dos_name = dos_names[i];
+    Entry entry{std::move(names[i]), dos_names[i], types[i], inodes[i], -1, std::nullopt};
+    if (auto known = previous.find(entry.host_name); known != previous.end() && known->second->inode == entry.inode) {
+      entry.attributes_changed_ns = known->second->attributes_changed_ns;
+      entry.stored_attributes = known->second->stored_attributes;
+    }
+    listing->entries.push_back(std::move(entry));
     listing->by_dos_name.emplace(dos_names[i], i);
   }
   Cached cached{listing, info.st_dev, info.st_ino, nanoseconds(info.st_mtim), read_at};

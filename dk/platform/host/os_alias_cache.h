@@ -52,6 +52,11 @@ class AliasCache {
     std::string host_name;
     FcbName dos_name;
     unsigned char type;  // d_type of the entry (DT_DIR, DT_REG, DT_LNK, DT_UNKNOWN, ...)
+    ino_t inode;
+    // The stored DOS attributes as last read and the entry's ctime then
+    // (setting them changes the ctime); kept by the DOS services.
+    mutable std::int64_t attributes_changed_ns = -1;
+    mutable std::optional<std::uint8_t> stored_attributes;
   };
   struct Listing {
     std::vector<Entry> entries;  // host directory order

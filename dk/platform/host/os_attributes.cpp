@@ -57,14 +57,45 @@ std::string formatDosAttribute(std::uint8_t attributes) {
   return text;
 }
 
+namespace {
+
+// Days since 1970-01-01 to a civil date (proleptic Gregorian).
+void civilFromDays(std::int64_t days, int& year, int& month, int& day) {
+  days += 719468;
+  std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  auto day_of_era = static_cast<unsigned>(days - era * 146097);
+  unsigned year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  unsigned day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  unsigned m = (5 * day_of_year + 2) / 153;
+  day = static_cast<int>(day_of_year - (153 * m + 2) / 5 + 1);
+  month = static_cast<int>(m < 10 ? m + 3 : m - 9);
+  year = static_cast<int>(static_cast<std::int64_t>(year_of_era) + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+}  // namespace
+
 DosStamp dosStampOf(std::time_t when) {
-  std::tm local{};
-  ::localtime_r(&when, &local);
-  int year = local.tm_year + 1900;
+  // The local offset is looked up once per hour of host time (listings
+  // convert thousands of times; DST changes fall on whole hours).
+  thread_local std::time_t cached_hour = -1;
+  thread_local long cached_offset = 0;
+  std::time_t hour = when / 3600;
+  if (hour != cached_hour) {
+    std::tm local{};
+    ::localtime_r(&when, &local);
+    cached_offset = local.tm_gmtoff;
+    cached_hour = hour;
+  }
+  std::int64_t local_seconds = std::int64_t{when} + cached_offset;
+  std::int64_t days = local_seconds >= 0 ? local_seconds / 86400 : (local_seconds - 86399) / 86400;
+  auto seconds_of_day = static_cast<int>(local_seconds - days * 86400);
+  int year = 0, month = 0, day = 0;
+  civilFromDays(days, year, month, day);
   if (year < 1980) return {0, (1 << 5) | 1};
   if (year > 2107) return {static_cast<std::uint16_t>(23 << 11 | 59 << 5 | 29), static_cast<std::uint16_t>(127 << 9 | 12 << 5 | 31)};
-  return {static_cast<std::uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2),
-          static_cast<std::uint16_t>((year - 1980) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday)};
+  int hours = seconds_of_day / 3600, minutes = seconds_of_day / 60 % 60, seconds = seconds_of_day % 60;
+  return {static_cast<std::uint16_t>(hours << 11 | minutes << 5 | seconds / 2),
+          static_cast<std::uint16_t>((year - 1980) << 9 | month << 5 | day)};
 }
 
 std::time_t hostTimeOf(DosStamp stamp) {

@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -97,6 +98,21 @@ std::string join(const std::string& directory, std::string_view name) {
 std::string parentOf(const std::string& path) {
   auto cut = path.rfind('/');
   return cut == 0 || cut == std::string::npos ? "/" : path.substr(0, cut);
+}
+
+FindRecord recordOf(const FcbName& name, std::uint8_t attributes, DosStamp stamp, std::uint64_t size) {
+  FindRecord r;
+  r.attribute = attributes;
+  r.time = stamp.time;
+  r.date = stamp.date;
+  r.size = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(size);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < 8 && name[i] != ' '; ++i) r.name[at++] = name[i];
+  if (name[8] != ' ') {
+    r.name[at++] = '.';
+    for (std::size_t i = 8; i < 11 && name[i] != ' '; ++i) r.name[at++] = name[i];
+  }
+  return r;
 }
 
 FindRecord recordOf(std::string_view name, std::uint8_t attributes, DosStamp stamp, std::uint64_t size) {
@@ -310,23 +326,63 @@ int HostOs::withCriticalErrors(DriveNumber drive, bool writing, Attempt&& attemp
 
 // --- Attributes ------------------------------------------------------------------
 
-std::uint8_t HostOs::attributesOf(const std::string& hostPath, const struct stat& info, std::string_view hostName) {
-  bool directory = S_ISDIR(info.st_mode);
-  std::uint8_t out = directory ? attribute::directory : attribute::archive;
+// getxattrat(2) (Linux 6.13) looks the name up from the directory instead
+// of walking the whole path again; older kernels answer ENOSYS.
+ssize_t HostOs::readDosAttribute(int directoryFd, std::string_view directory, std::string_view hostName,
+                                 std::uint8_t* value, std::size_t size) {
+#ifdef __x86_64__
+  if (directoryFd >= 0 && have_getxattrat_) {
+    struct {
+      std::uint64_t value;
+      std::uint32_t size;
+      std::uint32_t flags;
+    } arguments{reinterpret_cast<std::uintptr_t>(value), static_cast<std::uint32_t>(size), 0};
+    std::string name(hostName);
+    long got = ::syscall(464, directoryFd, name.c_str(), 0, dos_attribute_name, &arguments, sizeof arguments);
+    if (got >= 0 || errno != ENOSYS) return static_cast<ssize_t>(got);
+    have_getxattrat_ = false;
+  }
+#else
+  (void)directoryFd;
+  (void)hostName;
+#endif
+  std::string path(directory);
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += hostName;
+  return ::getxattr(path.c_str(), dos_attribute_name, value, size);
+}
+
+std::uint8_t HostOs::attributesOf(std::string_view directory, std::string_view hostName, const struct stat& info,
+                                  int directoryFd, const AliasCache::Entry* listed) {
+  std::uint8_t out = S_ISDIR(info.st_mode) ? attribute::directory : attribute::archive;
   if ((info.st_mode & S_IWUSR) == 0) out |= attribute::read_only;
-  auto support = xattr_support_.find(info.st_dev);
-  if (support == xattr_support_.end() || support->second) {
-    std::uint8_t value[128];
-    ssize_t length = ::getxattr(hostPath.c_str(), dos_attribute_name, value, sizeof value);
-    if (length >= 0) {
-      xattr_support_[info.st_dev] = true;
-      if (auto stored = parseDosAttribute(std::span<const std::uint8_t>(value, static_cast<std::size_t>(length))))
-        out = static_cast<std::uint8_t>((out & (attribute::directory | attribute::read_only)) |
-                                        (*stored & (attribute::hidden | attribute::system | attribute::archive)));
-    } else if (errno == ENOTSUP) {
-      xattr_support_[info.st_dev] = false;
+  // Hidden, system and archive as stored; setting the extended attribute
+  // changes the entry's ctime, so a listed entry whose ctime is unchanged
+  // keeps the value read before.
+  std::int64_t changed = std::int64_t{info.st_ctim.tv_sec} * 1'000'000'000 + info.st_ctim.tv_nsec;
+  std::optional<std::uint8_t> stored;
+  if (listed != nullptr && listed->attributes_changed_ns == changed) {
+    stored = listed->stored_attributes;
+  } else {
+    auto support = xattr_support_.find(info.st_dev);
+    if (support == xattr_support_.end() || support->second) {
+      std::uint8_t value[128];
+      ssize_t length = readDosAttribute(directoryFd, directory, hostName, value, sizeof value);
+      if (length >= 0) {
+        xattr_support_[info.st_dev] = true;
+        stored = parseDosAttribute(std::span<const std::uint8_t>(value, static_cast<std::size_t>(length)));
+      } else if (errno == ENOTSUP) {
+        xattr_support_[info.st_dev] = false;
+      }
+    }
+    if (listed != nullptr) {
+      listed->attributes_changed_ns = changed;
+      listed->stored_attributes = stored;
     }
   }
+  if (stored)
+    out = static_cast<std::uint8_t>((out & (attribute::directory | attribute::read_only)) |
+                                    (*stored & (attribute::hidden | attribute::system | attribute::archive)));
   if (!hostName.empty() && hostName.front() == '.') out |= attribute::hidden;
   return out;
 }
@@ -398,8 +454,6 @@ DosError HostOs::findFirst(std::string_view mask, std::uint8_t attributes, FindR
     }
   }
   found.reserve(found.size() + listing->entries.size());
-  std::string host_path = directory == "/" ? "/" : directory + "/";
-  const std::size_t base_length = host_path.size();
   for (const auto& entry : listing->entries) {
     if (!matchesPattern(pattern, entry.dos_name)) continue;
     struct stat info {};
@@ -407,11 +461,9 @@ DosError HostOs::findFirst(std::string_view mask, std::uint8_t attributes, FindR
         ::fstatat(directory_fd, entry.host_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
       continue;
     if (S_ISLNK(info.st_mode)) info.st_size = 0;  // a dangling link shows as an empty file
-    host_path.resize(base_length);
-    host_path += entry.host_name;
-    std::uint8_t attrs = attributesOf(host_path, info, entry.host_name);
+    std::uint8_t attrs = attributesOf(directory, entry.host_name, info, directory_fd, &entry);
     if ((attrs & special & ~attributes) != 0) continue;
-    found.push_back(recordOf(fromFcbName(entry.dos_name), attrs, dosStampOf(info.st_mtime),
+    found.push_back(recordOf(entry.dos_name, attrs, dosStampOf(info.st_mtime),
                              S_ISDIR(info.st_mode) ? 0 : static_cast<std::uint64_t>(info.st_size)));
   }
   ::close(directory_fd);
@@ -716,7 +768,7 @@ DosError HostOs::deleteMatching(std::uint8_t driveCode, const FcbName& pattern, 
     std::string host = join(where.value.host, entry.host_name);
     struct stat info {};
     if (::stat(host.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) continue;
-    std::uint8_t attrs = attributesOf(host, info, entry.host_name);
+    std::uint8_t attrs = attributesOf(where.value.host, entry.host_name, info);
     if ((attrs & attribute::read_only) != 0) continue;
     if ((attrs & (attribute::hidden | attribute::system) & ~attributes) != 0) continue;
     int failure = withCriticalErrors(drive, true, [&] { return ::unlink(host.c_str()) != 0 ? errno : 0; });
@@ -773,7 +825,8 @@ DosResult<std::uint8_t> HostOs::getAttributes(std::string_view path) {
   if (::stat(where.value.host.c_str(), &info) != 0 && ::lstat(where.value.host.c_str(), &info) != 0)
     return Result::failure(dos_error::file_not_found);
   auto slash = where.value.host.rfind('/');
-  return {dos_error::none, attributesOf(where.value.host, info, std::string_view(where.value.host).substr(slash + 1))};
+  std::string_view host(where.value.host);
+  return {dos_error::none, attributesOf(host.substr(0, slash + 1), host.substr(slash + 1), info)};
 }
 
 DosError HostOs::setAttributes(std::string_view path, std::uint8_t attributes) {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "dk/core/dos_names.h"
@@ -118,7 +119,11 @@ class HostOs final : public OsServices {
   // the errno of an ordinary failure.
   template <class Attempt>
   int withCriticalErrors(DriveNumber drive, bool writing, Attempt&& attempt);
-  std::uint8_t attributesOf(const std::string& hostPath, const struct stat& info, std::string_view hostName);
+  // `listed` (an entry of a cached listing) remembers the stored bits.
+  std::uint8_t attributesOf(std::string_view directory, std::string_view hostName, const struct stat& info,
+                            int directoryFd = -1, const AliasCache::Entry* listed = nullptr);
+  ssize_t readDosAttribute(int directoryFd, std::string_view directory, std::string_view hostName,
+                           std::uint8_t* value, std::size_t size);
   DosError storeAttributes(const std::string& hostPath, std::uint8_t attributes);
   void forget(const std::string& hostDirectory) { aliases_.invalidate(hostDirectory); }
   DosResult<FileHandle> openDevice(const std::string& device);
@@ -138,6 +143,7 @@ class HostOs final : public OsServices {
   CountryInfo country_{};
   bool ctrl_break_ = false;
   std::map<dev_t, bool> xattr_support_;
+  bool have_getxattrat_ = true;
   std::unique_ptr<Interpreter> interpreter_;
 };
 
