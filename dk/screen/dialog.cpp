@@ -617,10 +617,10 @@ bool Dialogs::Running::mouse() {
 // ---------------------------------------------------------------------------
 
 std::string_view DialogRun::inputText(std::size_t control) const {
-  if (control >= dialog_.controls.size() || dialogs_ == nullptr) return {};
+  if (control >= dialog_.controls.size()) return {};
   const Control& c = dialog_.controls[control];
   if (c.kind != ControlKind::input_line) return {};
-  const auto& buffer = dialogs_->edit_buffers_[(c.detail >> 8) & input_flag::second_edit_buffer ? 1 : 0];
+  const auto& buffer = dialogs_.edit_buffers_[(c.detail >> 8) & input_flag::second_edit_buffer ? 1 : 0];
   return std::string_view(buffer.text.data(), textLength(buffer.text));
 }
 
@@ -631,8 +631,7 @@ std::uint8_t Dialogs::helpTopic() const { return boxes_.screen().state().transie
 void Dialogs::setHelpTopic(std::uint8_t topic) { boxes_.screen().state().transient.help_topic = topic; }
 
 std::uint8_t Dialogs::run(const DialogTemplate& dialog, const DialogCall& call) {
-  DialogRun run(dialog, call);
-  run.dialogs_ = this;
+  DialogRun run(*this, dialog, call);
   alt_f10_marker_ = false;
   Running running(*this, dialog, call, run);
   return running.run();

@@ -47,6 +47,8 @@ struct DialogCall {
   std::span<const DialogVariable> variables;    // what the controls work on
 };
 
+class Dialogs;
+
 // The state of the running dialog, as check routines see it.
 class DialogRun {
  public:
@@ -57,10 +59,11 @@ class DialogRun {
 
  private:
   friend class Dialogs;
-  DialogRun(const DialogTemplate& dialog, const DialogCall& call) : dialog_(dialog), call_(call) {}
+  DialogRun(const Dialogs& dialogs, const DialogTemplate& dialog, const DialogCall& call)
+      : dialogs_(dialogs), dialog_(dialog), call_(call) {}
+  const Dialogs& dialogs_;
   const DialogTemplate& dialog_;
   const DialogCall& call_;
-  class Dialogs* dialogs_ = nullptr;
   bool alt_f10_ = false;
 };
 
