@@ -1,4 +1,4 @@
-// DK in a terminal: the quit question.
+// DK in a terminal: the quit question and the drive retry prompt.
 
 #include <gtest/gtest.h>
 
@@ -60,6 +60,37 @@ TEST_F(QuitQuestion, DrawnAsABoxNoReturnsYesQuits) {
   dk.sendKeys({"F10"});
   ASSERT_TRUE(dk.waitForText("Do you want to quit the Dravik Commander?"));
   dk.sendKeys({"Enter"});
+  EXPECT_EQ(dk.waitForExit(), 0);
+}
+
+// A drive whose host directory is missing cannot be read: the drive retry
+// prompt asks for another letter and takes only drives that exist.
+TEST(DriveRetryPrompt, AnotherExistingLetterAndEnter) {
+  testing::TempDirectory home;
+  testing::TempDirectory work;
+  TmuxSession dk({DK_BINARY}, {.columns = 80,
+                               .rows = 25,
+                               .environment = {{"HOME", home.path()},
+                                               {"XDG_CONFIG_HOME", home / "config"},
+                                               {"DK", home.path()},
+                                               {"DK_DRIVES", "E=" + (work / "missing")}},
+                               .working_directory = work.path()});
+  ASSERT_TRUE(dk.waitForText("Quit"));
+  dk.sendKeys({"M-F1"});
+  ASSERT_TRUE(dk.waitForText("Choose left drive"));
+  dk.sendText("e");
+  ASSERT_TRUE(dk.waitForText("Can't read the disk in drive E:"));
+  EXPECT_TRUE(dk.waitForText("Press ENTER to try again, ESC to abort,"));
+  EXPECT_TRUE(dk.waitForText("or enter a different drive letter here E:"));
+  dk.sendText("q");  // no drive Q:
+  dk.sendText("c");
+  ASSERT_TRUE(dk.waitForText("or enter a different drive letter here C:"));
+  EXPECT_TRUE(dk.waitForText("Can't read the disk in drive C:"));
+  dk.sendKeys({"Enter"});
+  EXPECT_TRUE(dk.waitForTextGone("Can't read the disk"));
+  dk.sendKeys({"F10"});
+  ASSERT_TRUE(dk.waitForText("Do you want to quit the Dravik Commander?"));
+  dk.sendText("y");
   EXPECT_EQ(dk.waitForExit(), 0);
 }
 
