@@ -181,6 +181,16 @@ TEST_F(KeyReaderTest, HeldShiftKeysPutTheBlankDeadlineOff) {
   EXPECT_EQ(key_reader.readKey(0).key, key_a);
 }
 
+TEST_F(KeyReaderTest, AfterAResizeTheWholeScreenIsShownAgain) {
+  screen.writeText(0, 3, "still here", 0x1E);
+  screen.showScreen();
+  display.resizeTerminal(43);  // the display now shows nothing of it
+  ASSERT_EQ(display.text(0, 3, 10), std::string(10, ' '));
+  display.keyAt(in(200), key_a);
+  key_reader.readKey(0);
+  EXPECT_EQ(display.text(0, 3, 10), "still here");
+}
+
 TEST_F(KeyReaderTest, PollInterruptKeysStopsAtTheFirstOtherKey) {
   display.keys({esc, f10, ctrl_c, 0x0000, key_a, esc});
   EXPECT_TRUE(key_reader.pollInterruptKeys());

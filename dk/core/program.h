@@ -33,6 +33,9 @@ struct Program {
   CriticalErrors critical_errors{dialogs, os};
   Panels panels{state, os, screen};
 
+  // After a terminal resize: the new number of rows, the panels drawn for
+  // it, the whole screen shown.
+  void followScreenSize();
   // The key-bar context of the panels: 0 with EGA or better, 9 without.
   [[nodiscard]] int panelKeyBarContext() const;
 };

@@ -67,6 +67,15 @@ void KeyReader::runScreenSaver() {
   while (mouse_.state().buttons != 0) idleStep();
 }
 
+void KeyReader::followResize() {
+  if (!screen_.display().consumeResize()) return;
+  if (hooks_.screen_resized) {
+    hooks_.screen_resized();
+    return;
+  }
+  screen_.showScreen();
+}
+
 void KeyReader::finishKey() {
   if (screen_.state().options().clock != 0) clock_.restoreCells();
   clearTimerDeadline();
@@ -125,6 +134,7 @@ KeyWord KeyReader::waitForInput(int context) {
       const std::uint8_t shift_state = display.shiftState();
       showKeyBar(keyBarLabelSet(context, heldModifier(shift_state)));
       idleStep();
+      followResize();
 
       // A deadline past midnight counts from the new day once the clock wrapped.
       const std::uint32_t now = hundredthsNow();

@@ -34,6 +34,10 @@ struct KeyReaderHooks {
   std::function<void(int set)> show_key_bar;
   // Opens the help viewer on `topic` (F1 under read key with help).
   std::function<void(int topic)> help;
+  // The display changed size (a terminal resize) and shows nothing of the
+  // screen; the number of rows may have changed. Without it the whole
+  // screen is shown again.
+  std::function<void()> screen_resized;
 };
 
 class KeyReader {
@@ -69,6 +73,7 @@ class KeyReader {
   std::optional<KeyWord> followKeyBarClick(int context);
   void showKeyBar(int set);
   void runScreenSaver();
+  void followResize();
   void finishKey();
   [[nodiscard]] std::uint32_t hundredthsNow();
   [[nodiscard]] bool timerDeadlinePassed();
