@@ -1,0 +1,106 @@
+// The start-up on the host: the Linux file system as drives, DK= as a host
+// or a DOS path, DK.INI and DK.EXT from real files.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dk/core/setup_file.h"
+#include "dk/core/startup.h"
+#include "dk/data/default_options.h"
+#include "dk/platform/host/os_host.h"
+#include "dk/platform/sim/sim_display.h"
+#include "sim_fixture.h"
+
+namespace dk {
+namespace {
+
+class HostStartupTest : public ::testing::Test {
+ protected:
+  // D: is the test area; the program file lies in the configuration directory.
+  HostSettings settings(std::vector<std::string> environment) {
+    HostSettings s = testing::HostMachine::settings(area, config);
+    for (auto& v : environment) s.environment.push_back(std::move(v));
+    return s;
+  }
+  std::string setupFile(std::uint8_t clock_option) {
+    OptionsBlock o = defaultOptions();
+    o.clock = clock_option;
+    const SetupImage bytes = buildSetupImage(defaultPanelSettings(), defaultPanelSettings(), o);
+    return {bytes.begin(), bytes.end()};
+  }
+  // Starts DK on the host machine up to the main loop.
+  void start(std::vector<std::string> environment) {
+    os = std::make_unique<HostOs>(settings(std::move(environment)));
+    display = std::make_unique<SimDisplay>(clock, 50);
+    program = std::make_unique<Program>(*os, *display);
+    code = firstStart(*program, computeImageSum(*os), hooks);
+  }
+
+  testing::TempDirectory area;
+  testing::TempDirectory config;
+  SimClock clock;
+  std::unique_ptr<HostOs> os;
+  std::unique_ptr<SimDisplay> display;
+  std::unique_ptr<Program> program;
+  StartupHooks hooks;
+  std::optional<int> code;
+};
+
+TEST_F(HostStartupTest, HomeFromAHostPathInDkHoldsTheSetupFile) {
+  area.write("home/dk.ini", setupFile(1));
+  start({"DK=" + area / "home"});
+  ASSERT_EQ(code, std::nullopt);
+  EXPECT_EQ(program->state.transient.home_directory.text(), "D:\\HOME\\");
+  EXPECT_EQ(program->state.options().clock, 1);
+}
+
+TEST_F(HostStartupTest, DkWithAndWithoutTheBackslashGiveTheSameHome) {
+  area.makeDirectory("home");
+  for (const char* value : {"DK=D:\\HOME", "DK=D:\\HOME\\", "DK=d:\\home"}) {
+    HostOs machine(settings({value}));
+    EXPECT_EQ(findHomeDirectory(machine), "D:\\HOME\\") << value;
+  }
+}
+
+TEST_F(HostStartupTest, WithoutDkTheProgramsDirectoryIsTheHome) {
+  config.write("dk.ini", setupFile(1));
+  start({});
+  ASSERT_EQ(code, std::nullopt);
+  EXPECT_EQ(program->state.options().clock, 1);
+  const std::string home(program->state.transient.home_directory.text());
+  EXPECT_EQ(home.back(), '\\');
+}
+
+TEST_F(HostStartupTest, AWrongSetupFileSaysSoAndTheDefaultsShowTheWorkingDirectory) {
+  area.write("home/dk.ini", setupFile(1).substr(0, 460));
+  area.makeDirectory("work");
+  start({"DK=" + area / "home"});
+  ASSERT_EQ(code, std::nullopt);
+  EXPECT_NE(display->teletypeText().find("DK.INI is not correct.\r\n"), std::string::npos);
+  EXPECT_EQ(program->state.options(), defaultOptions());
+  EXPECT_EQ(program->panels.right().path(), "D:\\");
+  EXPECT_EQ(program->panels.left().settings().visible, 0);
+}
+
+TEST_F(HostStartupTest, TemporaryDirectoryFromTempElseTheHome) {
+  area.makeDirectory("home");
+  area.makeDirectory("tmp");
+  start({"DK=D:\\HOME", "TEMP=" + area / "tmp"});
+  EXPECT_EQ(program->state.transient.temporary_directory.text(), "D:\\TMP");
+  start({"DK=D:\\HOME"});
+  EXPECT_EQ(program->state.transient.temporary_directory.text(), "D:\\HOME\\");
+}
+
+TEST_F(HostStartupTest, ExtensionTextAndImageSumFromRealFiles) {
+  area.write("home/dk.ext", "c: edit !.!\r\n");
+  start({"DK=D:\\HOME"});
+  const auto& text = program->state.carryOver().extension_text;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.data()), 13), "c: edit !.!\r\n");
+  EXPECT_EQ(text[13], end_of_file);
+  config.write("dk", "AB");
+  EXPECT_EQ(computeImageSum(*os).sum, 'A' + 'B');
+  EXPECT_EQ(computeImageSum(*os).size, 2u);
+}
+
+}  // namespace
+}  // namespace dk
