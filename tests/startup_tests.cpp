@@ -222,6 +222,21 @@ TEST(ScreenRows, AReportOf60RowsGives50AndNoEgaGives25) {
   EXPECT_EQ(screenRows(display), 25);
 }
 
+TEST(ImageSum, ByteSumWrapsAt16BitsWhateverTheLength) {
+  std::vector<std::uint8_t> bytes(100'003);
+  std::uint32_t expected = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<std::uint8_t>(255 - i % 7);
+    expected += bytes[i];
+  }
+  for (std::size_t length : {0u, 1u, 7u, 8u, 1023u, 1024u, 1025u, 100'003u}) {
+    std::uint32_t e = 0;
+    for (std::size_t i = 0; i < length; ++i) e += bytes[i];
+    EXPECT_EQ(byteSum(std::span(bytes).first(length)), e & 0xFFFF) << length;
+  }
+  EXPECT_EQ(byteSum(bytes), expected & 0xFFFF);
+}
+
 TEST(CommandTail, BlanksOnlyIsIgnoredTabsBecomeBlanks) {
   EXPECT_EQ(commandFromTail("   "), "");
   EXPECT_EQ(commandFromTail(" \t \r"), "");

@@ -6,6 +6,10 @@
 #include <iostream>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "dk/core/setup_file.h"
 #include "dk/data/default_options.h"
 #include "dk/panels/compact_copy.h"
@@ -372,6 +376,39 @@ std::uint16_t imageEnd(std::uint64_t imageSize) {
   return static_cast<std::uint16_t>((image_start_offset + imageSize) & 0xFFFF);
 }
 
+// The 16-bit wrapping sum of bytes. With SSE2, sixteen at a time: the sum
+// of absolute differences against zero adds eight bytes into each 64-bit
+// lane. Otherwise eight at a time: each 16-bit lane of `lanes` collects two
+// bytes per word, and 128 words fit before a lane could carry into the next.
+std::uint16_t byteSum(std::span<const std::uint8_t> bytes) {
+  std::uint64_t sum = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  __m128i lanes = _mm_setzero_si128();
+  const __m128i zero = _mm_setzero_si128();
+  for (; bytes.size() - i >= 16; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    lanes = _mm_add_epi64(lanes, _mm_sad_epu8(block, zero));
+  }
+  std::array<std::uint64_t, 2> halves{};
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(halves.data()), lanes);
+  sum = halves[0] + halves[1];
+#else
+  constexpr std::uint64_t low_bytes = 0x00FF00FF00FF00FFull;
+  while (bytes.size() - i >= 8) {
+    std::uint64_t lanes = 0;
+    for (int words = 0; words < 128 && bytes.size() - i >= 8; ++words, i += 8) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, bytes.data() + i, 8);
+      lanes += (w & low_bytes) + ((w >> 8) & low_bytes);
+    }
+    sum += (lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) + ((lanes >> 32) & 0xFFFF) + (lanes >> 48);
+  }
+#endif
+  for (; i < bytes.size(); ++i) sum += bytes[i];
+  return static_cast<std::uint16_t>(sum & 0xFFFF);
+}
+
 ImageSum computeImageSum(OsServices& os) {
   ImageSum image;
   const std::string path = programPath(os);
@@ -379,15 +416,15 @@ ImageSum computeImageSum(OsServices& os) {
   const auto opened = os.open(path, OpenAccess::read_only_deny_none);
   if (!opened.ok()) return image;
   DosFile file(os, opened.value);
-  std::vector<std::uint8_t> chunk(1u << 16);
-  std::uint32_t sum = 0;
+  std::vector<std::uint8_t> chunk(1u << 17);
+  std::uint16_t sum = 0;
   for (;;) {
     const auto read = os.read(opened.value, chunk);
     if (!read.ok() || read.value == 0) break;
-    for (std::size_t i = 0; i < read.value; ++i) sum += chunk[i];
+    sum = static_cast<std::uint16_t>(sum + byteSum(std::span(chunk).first(read.value)));
     image.size += read.value;
   }
-  image.sum = static_cast<std::uint16_t>(sum & 0xFFFF);
+  image.sum = sum;
   return image;
 }
 

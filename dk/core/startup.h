@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,8 @@ struct ImageSum {
   std::uint16_t sum = 0;
   std::uint64_t size = 0;
 };
+// The 16-bit wrapping sum of the bytes.
+[[nodiscard]] std::uint16_t byteSum(std::span<const std::uint8_t> bytes);
 // Step 1: the 16-bit sum of the program file's bytes.
 [[nodiscard]] ImageSum computeImageSum(OsServices& os);
 // Step 2: the parent's handle when the command tail is the reload tail
