@@ -111,6 +111,21 @@ TEST(SimDisplayRows, SmallFontFollowsTheDisplay) {
   EXPECT_EQ(display.biosRows(), 25);
 }
 
+TEST(SimDisplayScreen, TeletypeWritesAtTheCursorAndScrolls) {
+  SimClock clock;
+  SimDisplay display(clock);
+  ASSERT_EQ(display.enterScreen(), ScreenStatus::ready);
+  display.setCursorPosition(0, 127);  // hidden: the last row
+  display.teletype("ab\r\nc");
+  EXPECT_EQ(display.text(0, 23, 2), "ab");
+  EXPECT_EQ(display.text(0, 24, 1), "c");
+  CellBuffer user;
+  display.captureUserScreen(user);
+  EXPECT_EQ(user.at(0, 0).character, 'a');
+  EXPECT_EQ(user.at(0, 1).character, 'c');
+  EXPECT_EQ(display.teletypeText(), "ab\r\nc");
+}
+
 TEST(SimDisplayScreen, TooSmallLeavesTheScreenAlone) {
   SimClock clock;
   SimDisplay display(clock);

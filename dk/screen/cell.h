@@ -55,7 +55,11 @@ static_assert(sizeof(CellBuffer) == 8000);
 // rows scroll up and the new row is blank), BS one column left, BEL is not
 // drawn; other characters take the attribute already in the cell and advance,
 // wrapping at column 80.
+// A cursor outside the screen (hidden on row 127) writes on the last row.
 inline void teletypeInto(CellBuffer& buffer, int rows, int& column, int& row, std::string_view text) {
+  rows = rows < 1 ? 1 : rows > max_screen_rows ? max_screen_rows : rows;
+  row = row < 0 ? 0 : row >= rows ? rows - 1 : row;
+  column = column < 0 ? 0 : column >= screen_columns ? screen_columns - 1 : column;
   auto line_feed = [&] {
     if (row + 1 < rows) {
       ++row;
