@@ -268,21 +268,33 @@ Continuation MainLoop::panelClick(PanelRecord& panel, const MouseReading& pointe
   const bool right = (pointer.buttons & mouse_button::right) != 0;
   if (!right) panels_.drag_state &= static_cast<std::uint8_t>(~(drag_bit::first_handled | drag_bit::selects));
   if (right) {                                                                        // 4
+    const int from = (panels_.drag_state & drag_bit::first_handled) != 0 ? drag_index_ : index;
     panels_.applyMove(panel, {index, panel.head.top});
-    FileEntry& entry = panel.entries[static_cast<std::size_t>(panel.head.cursor)];
-    if (!entry.isParent()) {
-      if ((panels_.drag_state & drag_bit::first_handled) == 0) {
-        panels_.drag_state |= drag_bit::first_handled;
-        if (!entry.isSelected()) panels_.drag_state |= drag_bit::selects;
-        else panels_.drag_state &= static_cast<std::uint8_t>(~drag_bit::selects);
-      }
+    FileEntry& first = panel.entries[static_cast<std::size_t>(from)];
+    if ((panels_.drag_state & drag_bit::first_handled) == 0 && !first.isParent()) {
+      panels_.drag_state |= drag_bit::first_handled;
+      if (first.isSelected())
+        panels_.drag_state &= static_cast<std::uint8_t>(~drag_bit::selects);
+      else
+        panels_.drag_state |= drag_bit::selects;
+    }
+    // The pointer is read, not followed: every entry between the last one
+    // handled and this one is one the cursor moved over.
+    if ((panels_.drag_state & drag_bit::first_handled) != 0) {
       const bool select = (panels_.drag_state & drag_bit::selects) != 0;
-      if (entry.isSelected() != select) {
+      bool changed = false;
+      for (int i = std::min(from, index); i <= std::max(from, index); ++i) {
+        FileEntry& entry = panel.entries[static_cast<std::size_t>(i)];
+        if (entry.isParent() || entry.isSelected() == select) continue;
         entry.attributes ^= entry_mark::selected;
-        panels_.showCursor(panel, true);
-        panels_.showMiniStatus(panel);
+        changed = true;
+      }
+      if (changed) {
+        panels_.drawPanel(panel);
+        panels_.showPanel(panel);
       }
     }
+    drag_index_ = index;
     return Continuation::auto_save;
   }
   if (edge || beyond) {                                                               // 5

@@ -146,6 +146,7 @@ class MainLoop {
   CriticalErrors critical_;
   PanelHooks panel_hooks_before_;
   std::string typed_;
+  int drag_index_ = 0;  // the entry the right-button drag handled last
   int drag_column_ = 0;
   int drag_row_ = 0;
 };

@@ -1,0 +1,225 @@
+// DK in a terminal on real directories: browsing the panels.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "dk/core/setup_file.h"
+#include "dk/data/default_options.h"
+#include "sim_fixture.h"
+#include "tmux_harness.h"
+
+namespace dk {
+namespace {
+
+using test::TmuxSession;
+
+// The attribute of a colour role in the Color set on a colour display.
+int colourRole(int role) { return defaultOptions().colour_table[static_cast<std::size_t>(role) * 6 + 2]; }
+
+struct Place {
+  int column = -1;
+  int row = -1;
+};
+
+// Where `text` first appears on the screen (columns counted in cells).
+Place find(TmuxSession& dk, std::string_view text) {
+  const test::Screen screen = dk.capture();
+  for (int row = 0; row < static_cast<int>(screen.rows.size()); ++row) {
+    std::string line;
+    std::vector<int> columns;
+    for (int column = 0; column < screen.columns; ++column) {
+      columns.push_back(static_cast<int>(line.size()));
+      line += screen.at(column, row).glyph;
+    }
+    auto at = line.find(text);
+    if (at == std::string::npos) continue;
+    int column = 0;
+    while (column + 1 < screen.columns && columns[static_cast<std::size_t>(column) + 1] <= static_cast<int>(at))
+      ++column;
+    return {column, row};
+  }
+  return {};
+}
+
+// Waits a moment (the screen never shows the character 01h).
+void pause(TmuxSession& dk, int milliseconds) { (void)dk.waitForText("\x01", std::chrono::milliseconds(milliseconds)); }
+
+// Waits until `done` holds, up to a second.
+template <class Condition>
+bool waitUntil(TmuxSession& dk, Condition done) {
+  for (int i = 0; i < 40; ++i) {
+    if (done()) return true;
+    pause(dk, 25);
+  }
+  return done();
+}
+
+// An SGR mouse report: button code, cell (0-based), press or release.
+std::string mouse(int button, Place cell, bool press) {
+  return "\x1b[<" + std::to_string(button) + ";" + std::to_string(cell.column + 1) + ";" +
+         std::to_string(cell.row + 1) + (press ? "M" : "m");
+}
+
+class PanelBrowsing : public ::testing::Test {
+ protected:
+  testing::TempDirectory home;
+  testing::TempDirectory work;
+  std::unique_ptr<TmuxSession> dk;
+
+  void SetUp() override {
+    for (const char* name : {"readme.txt", "report.doc", "alpha.c", "beta.c", "gamma.h", "delta.h"})
+      work.write(name, "hello");
+    work.write("src/main.c", "int main;");
+  }
+  void start() {
+    dk = std::make_unique<TmuxSession>(
+        std::vector<std::string>{DK_BINARY},
+        test::TmuxOptions{.columns = 80,
+                          .rows = 25,
+                          .environment = {{"HOME", home.path()}, {"XDG_CONFIG_HOME", home / "config"}, {"DK", home.path()}},
+                          .working_directory = work.path()});
+    ASSERT_TRUE(dk->started());
+    ASSERT_TRUE(dk->waitForText("readme   txt"));
+  }
+  void quit() {
+    dk->sendKeys({"F10"});
+    ASSERT_TRUE(dk->waitForText("Do you want to quit"));
+    dk->sendKeys({"Enter"});
+    EXPECT_EQ(dk->waitForExit(), 0);
+  }
+  std::string row(int r) { return dk->capture().rowText(r); }
+};
+
+TEST_F(PanelBrowsing, WithoutSetupFileOnlyTheRightPanelThenTabCtrlOCtrlUAndDirectories) {
+  start();
+  EXPECT_EQ(dk->capture().at(40, 0).glyph, "╔");
+  EXPECT_NE(dk->capture().at(0, 0).glyph, "╔");
+  EXPECT_EQ(find(*dk, "╔").column, 40);
+
+  dk->sendKeys({"C-F1"});  // the left panel on
+  EXPECT_TRUE(waitUntil(*dk, [&] { return dk->capture().at(0, 0).glyph == "╔"; }));
+
+  dk->sendKeys({"Tab"});  // the left panel active: its cursor bar
+  EXPECT_TRUE(waitUntil(*dk, [&] { return dk->capture().at(1, 2).pcAttribute() == colourRole(1); }));
+  EXPECT_NE(dk->capture().at(41, 2).pcAttribute(), colourRole(1));
+
+  // Into SRC on the left and back: the cursor lands on SRC.
+  Place src = find(*dk, "SRC");
+  ASSERT_LT(src.column, 40);
+  for (int i = 2; i < src.row; ++i) dk->sendKeys({"Down"});
+  dk->sendKeys({"Enter"});
+  ASSERT_TRUE(dk->waitForText("main     c"));
+  EXPECT_NE(row(0).find("\\SRC "), std::string::npos) << row(0);
+
+  // Ctrl-U: the left panel with SRC goes right and stays active.
+  dk->sendKeys({"C-u"});
+  EXPECT_TRUE(waitUntil(*dk, [&] { return find(*dk, "main     c").column > 40; }));
+  EXPECT_GT(find(*dk, "\\SRC ").column, 40);
+
+  dk->sendKeys({"Enter"});  // on ".."
+  ASSERT_TRUE(dk->waitForTextGone("main     c"));
+  ASSERT_TRUE(dk->waitForText("►SUB-DIR◄"));
+  EXPECT_NE(row(21).find("SRC"), std::string::npos) << row(21);
+
+  dk->sendKeys({"C-o"});  // both panels off
+  ASSERT_TRUE(dk->waitForTextGone("readme"));
+  EXPECT_NE(dk->capture().at(40, 0).glyph, "╔");
+  dk->sendKeys({"C-o"});
+  ASSERT_TRUE(dk->waitForText("readme"));
+  quit();
+}
+
+TEST_F(PanelBrowsing, InsertGrayPlusMinusSpeedSearchAndTheDriveMenu) {
+  start();
+  Place readme = find(*dk, "readme   txt");
+  for (int i = 2; i < readme.row; ++i) dk->sendKeys({"Down"});
+  dk->sendKeys({"IC"});
+  ASSERT_TRUE(dk->waitForText("5 bytes in 1 selected file"));
+  dk->sendKeys({"KP+"});
+  ASSERT_TRUE(dk->waitForText("Select the files"));
+  dk->sendKeys({"Enter"});
+  ASSERT_TRUE(dk->waitForText("30 bytes in 6 selected files"));
+  dk->sendKeys({"KP-"});
+  ASSERT_TRUE(dk->waitForText("Unselect the files"));
+  dk->sendText("*.c");
+  dk->sendKeys({"Enter"});
+  ASSERT_TRUE(dk->waitForText("20 bytes in 4 selected files"));
+  dk->sendKeys({"KP-"});
+  ASSERT_TRUE(dk->waitForText("Unselect the files"));
+  dk->sendText("*.*");
+  dk->sendKeys({"Enter"});
+  ASSERT_TRUE(dk->waitForTextGone("selected file"));
+
+  dk->sendKeys({"M-r", "M-e", "M-p"});
+  ASSERT_TRUE(dk->waitForText("Search: rep"));
+  ASSERT_TRUE(dk->waitForText("report.doc"));
+  dk->sendKeys({"M-x"});  // refused: no name starts with "repx"
+  ASSERT_TRUE(dk->waitForText("Search: rep "));
+  dk->sendKeys({"Escape"});
+  ASSERT_TRUE(dk->waitForTextGone("Search:"));
+
+  dk->sendKeys({"M-F2"});
+  ASSERT_TRUE(dk->waitForText("Choose right drive:"));
+  EXPECT_NE(find(*dk, "Drive letter").row, -1);
+  dk->sendKeys({"Escape"});
+  ASSERT_TRUE(dk->waitForTextGone("Choose right drive:"));
+  quit();
+}
+
+TEST_F(PanelBrowsing, MouseClickDoubleClickAndARightDragSelectingFiveFiles) {
+  for (int i = 0; i < 8; ++i) work.write("more" + std::to_string(i) + ".txt", "hello");
+  start();
+  Place src = find(*dk, "SRC");
+  dk->sendBytes(mouse(0, src, true) + mouse(0, src, false));
+  ASSERT_TRUE(dk->waitForText("►SUB-DIR◄"));  // the mini status of SRC
+  dk->sendBytes(mouse(0, src, true) + mouse(0, src, false));
+  ASSERT_TRUE(dk->waitForText("main     c"));
+  dk->sendKeys({"C-PgUp"});
+  ASSERT_TRUE(dk->waitForText("readme   txt"));
+
+  // A right-button drag down over five rows of files, reported step by
+  // step as a terminal does while the mouse moves.
+  // Five rows in a row that hold files (not ".." nor SRC) in the first column.
+  int top_row = -1;
+  for (int r = 2, run = 0; r < 20 && top_row < 0; ++r) {
+    const std::string name = row(r).substr(41, 12);
+    run = name.find("SRC") == std::string::npos && name.find("..") == std::string::npos && name != "            " ? run + 1 : 0;
+    if (run == 5) top_row = r - 4;
+  }
+  ASSERT_GE(top_row, 2);
+  dk->sendBytes(mouse(2, {45, top_row}, true));
+  for (int r = top_row + 1; r < top_row + 5; ++r) {
+    pause(*dk, 40);
+    dk->sendBytes(mouse(34, {45, r}, true));
+  }
+  pause(*dk, 40);
+  dk->sendBytes(mouse(2, {45, top_row + 4}, false));
+  ASSERT_TRUE(dk->waitForText("25 bytes in 5 selected files")) << row(21);
+  quit();
+}
+
+TEST_F(PanelBrowsing, TheFullFormatFromTheSetupFile) {
+  PanelSettings left = defaultPanelSettings();
+  PanelSettings right = defaultPanelSettings();
+  right.visible = 1;
+  right.format = panel_format::full;
+  right.sort = panel_sort::name;
+  left.path.assign("C:\\");
+  right.path.assign("C:\\");
+  OptionsBlock options = defaultOptions();
+  const SetupImage image = buildSetupImage(left, right, options);
+  std::ofstream(home / "DK.INI", std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  start();
+  // The right panel shows the working directory, in the full format and Name order.
+  EXPECT_NE(row(1).find("║    Name    │   Size  │  Date  │ Time ║"), std::string::npos) << row(1);
+  EXPECT_NE(row(2).find("║..          │►UP--DIR◄│"), std::string::npos) << row(2);
+  EXPECT_NE(row(3).find("║SRC         │►SUB-DIR◄│"), std::string::npos) << row(3);
+  EXPECT_NE(row(4).find("║alpha    c  │        5│"), std::string::npos) << row(4);
+  quit();
+}
+
+}  // namespace
+}  // namespace dk
