@@ -88,8 +88,11 @@ void MemoryArena::format(const MemoryLayout& layout) {
   strategy_ = allocation_strategy::first_fit;
   upper_linked_ = false;
   current_program_ = 0;
+  // With upper memory, a DOS block at the last paragraph of conventional
+  // memory covers the video area and links the two parts.
   std::uint16_t boundary = layout.conventional_top - 1;
-  setControl(layout.first_block, {'Z', 0, static_cast<std::uint16_t>(boundary - layout.first_block - 1), {}, {}});
+  std::uint16_t end = layout.upper_start == 0 ? layout.conventional_top : boundary;
+  setControl(layout.first_block, {'Z', 0, static_cast<std::uint16_t>(end - layout.first_block - 1), {}, {}});
   if (layout.upper_start == 0) return;
   MemoryControlBlock video{'M', dos_owner, static_cast<std::uint16_t>(layout.upper_start - boundary - 1), {}, {}};
   std::memcpy(video.name.data(), "SC", 2);

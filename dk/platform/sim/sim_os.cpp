@@ -339,6 +339,13 @@ void SimOs::clearFaults(char letter) {
   }
 }
 
+void SimOs::setSharingViolation(std::string_view path, bool on) {
+  auto resolved = resolveDosPathFrom(path, driveOfPath(path, current_drive_).value, "", false);
+  if (!resolved.ok()) return;
+  std::erase(shared_elsewhere_, resolved.value.canonical());
+  if (on) shared_elsewhere_.push_back(resolved.value.canonical());
+}
+
 void SimOs::addProgram(std::string_view path, SimProgram program) {
   addFile(path, "MZ", attribute::archive);
   auto resolved = resolveDosPathFrom(path, driveOfPath(path, current_drive_).value, "", false);
@@ -424,6 +431,9 @@ DosResult<FileHandle> SimOs::open(std::string_view path, OpenAccess mode) {
   if (located.entry->isDirectory() || located.parent == nullptr) return Result::failure(dos_error::access_denied);
   if (accessOf(mode) != 0 && (located.entry->attributes & attribute::read_only) != 0)
     return Result::failure(dos_error::access_denied);
+  if (sharingOf(mode) != 0 && std::find(shared_elsewhere_.begin(), shared_elsewhere_.end(),
+                                        resolved.value.canonical()) != shared_elsewhere_.end())
+    return Result::failure(dos_error::sharing_violation);
   FileHandle handle = first_file_handle;
   while (files_.count(handle) != 0) ++handle;
   if (handle >= handle_limit) return Result::failure(dos_error::too_many_open_files);

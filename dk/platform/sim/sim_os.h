@@ -84,6 +84,9 @@ class SimOs final : public OsServices {
   void failReads(char letter, std::uint8_t code = critical_code::read_fault, int times = -1);
   void failWrites(char letter, std::uint8_t code = critical_code::write_fault, int times = -1);
   void clearFaults(char letter);
+  // Another program holds `path` open: opens that ask for a sharing mode
+  // fail with error 32 (sharing violation); compatibility mode still works.
+  void setSharingViolation(std::string_view path, bool on);
   // Every critical error raised, in order.
   [[nodiscard]] const std::vector<CriticalError>& criticalErrors() const { return critical_errors_; }
   // How often DOS itself had to ask for the other diskette of a shared drive
@@ -211,6 +214,7 @@ class SimOs final : public OsServices {
   bool ctrl_break_ = false;
   bool back_door_ = true;
   std::map<std::string, SimProgram> programs_;
+  std::vector<std::string> shared_elsewhere_;
   std::vector<Execution> executions_;
   std::vector<std::string> back_door_commands_;
 };
