@@ -130,11 +130,33 @@ TEST_F(PanelDisplayTest, Titles) {
   panel.settings().executables_only = 0;
   panel.setPath("C:\\PROJECTS\\TOOLKIT\\SOURCES\\PANELS\\DRAWING");  // 42 characters
   std::string title = panelTitle(panel, painter);
-  EXPECT_EQ(title.size(), 39u);
+  EXPECT_EQ(title.size(), 38u);
   EXPECT_EQ(title.substr(0, 7), " C:\\...");
   EXPECT_EQ(title.substr(title.size() - 9), "\\DRAWING ");
   panel.settings().mode = panel_mode::info;
   EXPECT_EQ(panelTitle(panel, painter), " Info ");
+}
+
+TEST_F(PanelDisplayTest, TheLongestTitleIs38CellsAndLeavesTheCorners) {
+  const std::string path36 = "C:\\PROJECTS\\TOOLKIT\\SOURCES\\PANEL\\AB";  // 36 characters: kept
+  ASSERT_EQ(path36.size(), 36u);
+  panel.setPath(path36);
+  EXPECT_EQ(panelTitle(panel, painter), " " + path36 + " ");
+  panel.setPath(path36 + "C");  // 37: shortened
+  std::string title = panelTitle(panel, painter);
+  EXPECT_EQ(title.size(), 38u);
+  EXPECT_EQ(title.substr(0, 7), " C:\\...");
+  EXPECT_EQ(title.substr(title.size() - 5), "\\ABC ");
+  for (bool right : {false, true}) {
+    PanelView view{panel, right, true};
+    drawFrame(painter, view);
+    drawTitle(painter, view);
+    const int left = right ? 40 : 0;
+    EXPECT_EQ(buffer.at(left, 0).character, 0xC9) << right;
+    EXPECT_EQ(buffer.at(left + 39, 0).character, 0xBB) << right;
+    EXPECT_EQ(buffer.at(left + 1, 0).character, ' ') << right;
+    EXPECT_EQ(buffer.at(left + 38, 0).character, ' ') << right;
+  }
 }
 
 TEST_F(PanelDisplayTest, TitleOfTheRightPanelAvoidsTheClock) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -128,6 +129,14 @@ TEST_F(PanelBrowsing, WithoutSetupFileOnlyTheRightPanelThenTabCtrlOCtrlUAndDirec
   EXPECT_NE(dk->capture().at(40, 0).glyph, "╔");
   dk->sendKeys({"C-o"});
   ASSERT_TRUE(dk->waitForText("readme"));
+
+  // Ctrl-F2: the right panel off (the left one takes the cursor) and on again.
+  dk->sendKeys({"C-F2"});
+  EXPECT_TRUE(waitUntil(*dk, [&] { return dk->capture().at(40, 0).glyph != "╔"; }));
+  EXPECT_EQ(dk->capture().at(0, 0).glyph, "╔");
+  EXPECT_TRUE(waitUntil(*dk, [&] { return dk->capture().at(1, 2).pcAttribute() == colourRole(1); }));
+  dk->sendKeys({"C-F2"});
+  EXPECT_TRUE(waitUntil(*dk, [&] { return dk->capture().at(40, 0).glyph == "╔"; }));
   quit();
 }
 
@@ -200,6 +209,12 @@ TEST_F(PanelBrowsing, MouseClickDoubleClickAndARightDragSelectingFiveFiles) {
   quit();
 }
 
+void writeSetupFile(const testing::TempDirectory& home, const PanelSettings& left, const PanelSettings& right) {
+  const SetupImage image = buildSetupImage(left, right, defaultOptions());
+  std::ofstream(home / "DK.INI", std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+}
+
 TEST_F(PanelBrowsing, TheFullFormatFromTheSetupFile) {
   PanelSettings left = defaultPanelSettings();
   PanelSettings right = defaultPanelSettings();
@@ -208,16 +223,113 @@ TEST_F(PanelBrowsing, TheFullFormatFromTheSetupFile) {
   right.sort = panel_sort::name;
   left.path.assign("C:\\");
   right.path.assign("C:\\");
-  OptionsBlock options = defaultOptions();
-  const SetupImage image = buildSetupImage(left, right, options);
-  std::ofstream(home / "DK.INI", std::ios::binary)
-      .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  writeSetupFile(home, left, right);
   start();
   // The right panel shows the working directory, in the full format and Name order.
   EXPECT_NE(row(1).find("║    Name    │   Size  │  Date  │ Time ║"), std::string::npos) << row(1);
   EXPECT_NE(row(2).find("║..          │►UP--DIR◄│"), std::string::npos) << row(2);
   EXPECT_NE(row(3).find("║SRC         │►SUB-DIR◄│"), std::string::npos) << row(3);
   EXPECT_NE(row(4).find("║alpha    c  │        5│"), std::string::npos) << row(4);
+  quit();
+}
+
+// Panel paths in DK.INI that lead nowhere: a directory that is gone and a
+// drive that does not exist. Both panels show the working directory.
+TEST_F(PanelBrowsing, PanelPathsOfTheSetupFileThatNoLongerExist) {
+  PanelSettings left = defaultPanelSettings();
+  PanelSettings right = defaultPanelSettings();
+  left.visible = 1;
+  right.visible = 1;
+  left.path.assign("C:\\NOSUCH\\GONE");
+  right.path.assign("Q:\\ELSEWHERE");
+  writeSetupFile(home, left, right);
+  start();
+  EXPECT_TRUE(waitUntil(*dk, [&] {
+    const test::Screen screen = dk->capture();
+    return screen.at(1, 2).glyph == "." && screen.at(41, 2).glyph == ".";
+  })) << row(2);
+  const Place readme = find(*dk, "readme   txt");
+  EXPECT_LT(readme.column, 40);
+  const std::string both = row(readme.row);
+  EXPECT_NE(both.find("readme   txt", both.find("readme   txt") + 1), std::string::npos) << both;
+  EXPECT_EQ(find(*dk, "NOSUCH").row, -1);
+  EXPECT_EQ(find(*dk, "Q:").row, -1);
+  quit();
+}
+
+// Alt-F9 on a terminal of 50 rows: the panels grow to the 50-row layout and back.
+TEST_F(PanelBrowsing, TheScreenLinesToggleOnAFiftyRowTerminal) {
+  dk = std::make_unique<TmuxSession>(
+      std::vector<std::string>{DK_BINARY},
+      test::TmuxOptions{.columns = 80,
+                        .rows = 50,
+                        .environment = {{"HOME", home.path()}, {"XDG_CONFIG_HOME", home / "config"}, {"DK", home.path()}},
+                        .working_directory = work.path()});
+  ASSERT_TRUE(dk->started());
+  ASSERT_TRUE(dk->waitForText("readme   txt"));
+  EXPECT_EQ(dk->capture().at(40, 22).glyph, "╚");
+  dk->sendKeys({"M-F9"});
+  EXPECT_TRUE(waitUntil(*dk, [&] { return dk->capture().at(40, 47).glyph == "╚"; })) << row(47);
+  EXPECT_NE(row(49).find("1Help"), std::string::npos) << row(49);
+  EXPECT_NE(find(*dk, "readme   txt").row, -1);
+  dk->sendKeys({"M-F9"});
+  EXPECT_TRUE(waitUntil(*dk, [&] { return dk->capture().at(40, 22).glyph == "╚"; })) << row(22);
+  EXPECT_NE(row(24).find("1Help"), std::string::npos) << row(24);
+  quit();
+}
+
+// The drive menu offers the mapped drives, chooses one by its letter, and a
+// drive that is not ready (or stops being ready) brings the drive retry
+// prompt instead of a critical-error box; giving up leaves the panel alone.
+TEST_F(PanelBrowsing, TheDriveMenuAndADriveThatIsOrBecomesNotReady) {
+  work.write("ddrive/onlyhere.txt", "x");
+  dk = std::make_unique<TmuxSession>(
+      std::vector<std::string>{DK_BINARY},
+      test::TmuxOptions{.columns = 80,
+                        .rows = 25,
+                        .environment = {{"HOME", home.path()},
+                                        {"XDG_CONFIG_HOME", home / "config"},
+                                        {"DK", home.path()},
+                                        {"DK_DRIVES", "D=" + (work / "ddrive") + ";E=" + (work / "missing")}},
+                        .working_directory = work.path()});
+  ASSERT_TRUE(dk->started());
+  ASSERT_TRUE(dk->waitForText("readme   txt"));
+
+  dk->sendKeys({"M-F2"});
+  ASSERT_TRUE(dk->waitForText("Choose right drive:"));
+  EXPECT_NE(find(*dk, "C   D   E").row, -1);
+  dk->sendText("d");
+  ASSERT_TRUE(dk->waitForText("onlyhere txt"));
+  EXPECT_TRUE(dk->waitForTextGone("Choose right drive:"));
+  EXPECT_NE(row(0).find(" D:\\ "), std::string::npos) << row(0);
+
+  dk->sendKeys({"M-F2"});
+  ASSERT_TRUE(dk->waitForText("Choose right drive:"));
+  dk->sendText("e");
+  ASSERT_TRUE(dk->waitForText("Can't read the disk in drive E:"));
+  dk->sendKeys({"Escape"});
+  ASSERT_TRUE(dk->waitForTextGone("Can't read the disk"));
+  EXPECT_NE(row(0).find(" D:\\ "), std::string::npos) << row(0);
+  EXPECT_NE(find(*dk, "onlyhere txt").row, -1);
+
+  // D: goes away under DK: Ctrl-R asks about the drive, no critical-error box.
+  std::filesystem::rename(work / "ddrive", work / "ddrive.away");
+  dk->sendKeys({"C-r"});
+  ASSERT_TRUE(dk->waitForText("Can't read the disk in drive D:"));
+  EXPECT_EQ(find(*dk, "Retry").row, -1);
+  std::filesystem::rename(work / "ddrive.away", work / "ddrive");
+  dk->sendKeys({"Enter"});  // try again: it answers now
+  ASSERT_TRUE(dk->waitForTextGone("Can't read the disk"));
+  ASSERT_TRUE(dk->waitForText("onlyhere txt"));
+
+  // Gone again; this time another drive letter is typed into the prompt.
+  std::filesystem::rename(work / "ddrive", work / "ddrive.away");
+  dk->sendKeys({"C-r"});
+  ASSERT_TRUE(dk->waitForText("Can't read the disk in drive D:"));
+  dk->sendText("c");
+  dk->sendKeys({"Enter"});
+  ASSERT_TRUE(dk->waitForText("readme   txt"));
+  EXPECT_EQ(row(0).find(" D:\\ "), std::string::npos) << row(0);
   quit();
 }
 

@@ -548,11 +548,28 @@ Continuation delayedTreeAction(MainLoop& loop) {
 }  // namespace dk
 
 #include "dk/core/program.h"
+#include "dk/screen/ega_lines.h"
 
 namespace dk {
 
+namespace {
+
+// Alt-F9: 25 lines, or 43/50 where the display has them. A terminal can
+// grow or shrink while DK runs, so whether it has them is asked each time.
+Continuation screenLines(Program& program, MainLoop& loop) {
+  program.state.transient.ega = program.display.hasEga();
+  if (!toggleEgaLines(program.screen, program.mouse, program.key_bar)) return Continuation::auto_save;
+  loop.drawCommandLine();
+  return program.panels.active().isVisible() ? Continuation::refresh_panels : Continuation::show_screen;
+}
+
+}  // namespace
+
 Continuation runMainLoop(Program& program, Continuation start) {
   MainLoop loop(program.panels, program.key_reader, program.mouse, program.dialogs);
+  loop.hooks.later[static_cast<std::size_t>(LaterCommand::screen_lines)] = [&program](MainLoop& l) {
+    return screenLines(program, l);
+  };
   return loop.run(start);
 }
 

@@ -30,6 +30,7 @@ Program::Program(OsServices& os_services, DisplayServices& display_services)
 void Program::followScreenSize() {
   TransientGlobals& t = state.transient;
   const int rows = screenRows(display);
+  t.ega = display.hasEga();  // a terminal that grew to 43 rows or more has them now
   key_bar.forceRedraw();
   if (rows != t.screen_rows) {
     t.screen_rows = rows;

@@ -232,7 +232,9 @@ std::string panelTitle(const PanelRecord& panel, const PanelPainter& painter) {
   CaseTables cases{*painter.upper, *painter.lower};
   text = prepareArgument(text, flags, 80, cases);
   if (panel.settings().executables_only != 0) text += " Progs";
-  return " " + shortenTitle(text, 37) + " ";
+  // Everything after the leading blank, the closing blank too, fits in 37
+  // cells: the title never covers the frame's corners.
+  return " " + shortenTitle(text + " ", 37);
 }
 
 Rect panelRect(const PanelPainter& painter, bool right) {

@@ -26,7 +26,11 @@ bool Panels::refreshCurrentDirectory() {
     current_directory_unreadable_ = true;
     return false;
   }
+  // A drive that stopped answering shows no critical-error box here: the
+  // unreadable flag makes the refresh offer the drive retry prompt.
+  if (hooks.set_quiet_critical_errors) hooks.set_quiet_critical_errors(true);
   auto directory = os_.getCurrentDirectory(0);
+  if (hooks.set_quiet_critical_errors) hooks.set_quiet_critical_errors(false);
   if (!directory.ok()) {
     current_directory_unreadable_ = true;
     return false;
