@@ -77,7 +77,9 @@ void listDirectory(benchmark::State& state, bool warm) {
 void BM_FindWarm(benchmark::State& state) { listDirectory(state, true); }
 void BM_FindCold(benchmark::State& state) { listDirectory(state, false); }
 
-BENCHMARK(BM_FindWarm)->Arg(2703)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindCold)->Arg(2703)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Large listings run on several threads: "Time" is the wall-clock time,
+// "CPU" the time of all the process's threads together.
+BENCHMARK(BM_FindWarm)->Arg(2703)->Arg(100000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_FindCold)->Arg(2703)->Arg(100000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "dk/core/dos_names.h"
 #include "dk/platform/host/os_codepage.h"
+#include "dk/platform/host/os_parallel.h"
 
 namespace dk {
 namespace {
@@ -111,30 +112,43 @@ FcbName aliasOf(std::string_view host, std::uint32_t salt) {
 }
 
 std::vector<FcbName> assignDosNames(std::span<const std::string> hosts) {
+  // Each name's own DOS name: plain, or its first alias (for a large
+  // directory on several threads).
   std::vector<FcbName> out(hosts.size());
-  std::vector<bool> named(hosts.size(), false);
-  // Plain names; of twins the bytewise smallest host name wins.
-  std::unordered_map<FcbName, std::size_t, FcbNameHash> plain;
-  for (std::size_t i = 0; i < hosts.size(); ++i) {
-    auto name = plainName(hosts[i]);
-    if (!name) continue;
-    auto [it, fresh] = plain.try_emplace(*name, i);
-    if (!fresh && hosts[i] < hosts[it->second]) it->second = i;
-  }
-  std::unordered_set<FcbName, FcbNameHash> taken;
-  for (const auto& [name, index] : plain) {
-    out[index] = name;
-    named[index] = true;
-    taken.insert(name);
-  }
-  std::vector<std::size_t> rest;
+  std::vector<char> is_plain(hosts.size(), 0);
+  forEachShare(hosts.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      auto name = plainName(hosts[i]);
+      is_plain[i] = name.has_value();
+      out[i] = name ? *name : aliasOf(hosts[i]);
+    }
+  });
+  // Who holds each DOS name. Plain names first; of twins the bytewise
+  // smallest host name keeps it. An alias equal to a plain name, or to the
+  // alias of a bytewise smaller host name, is hashed again.
+  std::unordered_map<FcbName, std::size_t, FcbNameHash> owner;
+  owner.reserve(hosts.size());
+  std::vector<std::size_t> again;
+  auto claim = [&](std::size_t i) {
+    auto [it, fresh] = owner.try_emplace(out[i], i);
+    if (fresh) return;
+    std::size_t holder = it->second;
+    if (is_plain[holder] == is_plain[i] && hosts[i] < hosts[holder]) {
+      it->second = i;
+      again.push_back(holder);
+    } else {
+      again.push_back(i);
+    }
+  };
   for (std::size_t i = 0; i < hosts.size(); ++i)
-    if (!named[i]) rest.push_back(i);
-  std::sort(rest.begin(), rest.end(), [&](std::size_t a, std::size_t b) { return hosts[a] < hosts[b]; });
-  for (std::size_t index : rest) {
-    std::uint32_t salt = 0;
+    if (is_plain[i]) claim(i);
+  for (std::size_t i = 0; i < hosts.size(); ++i)
+    if (!is_plain[i]) claim(i);
+  std::sort(again.begin(), again.end(), [&](std::size_t a, std::size_t b) { return hosts[a] < hosts[b]; });
+  for (std::size_t index : again) {
+    std::uint32_t salt = is_plain[index] ? 0 : 1;
     FcbName alias = aliasOf(hosts[index], salt);
-    while (!taken.insert(alias).second) alias = aliasOf(hosts[index], ++salt);
+    while (!owner.try_emplace(alias, index).second) alias = aliasOf(hosts[index], ++salt);
     out[index] = alias;
   }
   return out;
@@ -188,18 +202,29 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& d
   auto dos_names = assignDosNames(names);
   // What was known of entries that are still there (same name, same inode)
   // carries over from the previous listing.
+  // A directory mostly lists in the same order as before, so an entry is
+  // first looked for in the same place; the map by name is made only when
+  // that fails.
+  const std::vector<Entry>* old_entries = nullptr;
+  if (auto old = cached_.find(directory); old != cached_.end()) old_entries = &old->second.listing->entries;
   std::unordered_map<std::string_view, const Entry*> previous;
-  if (auto old = cached_.find(directory); old != cached_.end()) {
-    previous.reserve(old->second.listing->entries.size());
-    for (const auto& entry : old->second.listing->entries) previous.emplace(entry.host_name, &entry);
-  }
+  auto known = [&](std::size_t i, const std::string& name) -> const Entry* {
+    if (old_entries == nullptr) return nullptr;
+    if (i < old_entries->size() && (*old_entries)[i].host_name == name) return &(*old_entries)[i];
+    if (previous.empty()) {
+      previous.reserve(old_entries->size());
+      for (const auto& entry : *old_entries) previous.emplace(entry.host_name, &entry);
+    }
+    auto it = previous.find(name);
+    return it == previous.end() ? nullptr : it->second;
+  };
   listing->entries.reserve(names.size());
   listing->by_dos_name.reserve(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     Entry entry{std::move(names[i]), dos_names[i], types[i], inodes[i], -1, std::nullopt};
-    if (auto known = previous.find(entry.host_name); known != previous.end() && known->second->inode == entry.inode) {
-      entry.attributes_changed_ns = known->second->attributes_changed_ns;
-      entry.stored_attributes = known->second->stored_attributes;
+    if (const Entry* before = known(i, entry.host_name); before != nullptr && before->inode == entry.inode) {
+      entry.attributes_changed_ns = before->attributes_changed_ns;
+      entry.stored_attributes = before->stored_attributes;
     }
     listing->entries.push_back(std::move(entry));
     listing->by_dos_name.emplace(dos_names[i], i);

@@ -16,6 +16,10 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
+bool isLabelStatement(std::string_view value) {
+  return value == "label" || value.starts_with("label ") || value.starts_with("label\t");
+}
+
 std::optional<DriveNumber> letterOf(char c) {
   if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   if (c < 'A' || c > 'Z') return std::nullopt;
@@ -75,7 +79,7 @@ DriveMap DriveMap::parse(std::string_view fileText, std::string_view environment
     std::string_view value = trim(text.substr(2));
     auto& slot = map.drives_[*drive];
     DriveMapping mapping = slot.value_or(DriveMapping{});
-    if (value.starts_with("label")) {
+    if (isLabelStatement(value)) {
       mapping.label = std::string(trim(value.substr(5)));
     } else if (value == "removable") {
       mapping.kind = OsServices::DriveKind::removable;
@@ -162,7 +166,7 @@ std::string DriveMap::withLabel(std::string_view fileText, DriveNumber drive, st
   while (std::getline(lines, line)) {
     std::string_view text = trim(line);
     bool label_line = text.size() >= 2 && text[1] == ':' && letterOf(text[0]) == drive &&
-                      trim(text.substr(2)).starts_with("label");
+                      isLabelStatement(trim(text.substr(2)));
     if (!label_line) out += line + "\n";
   }
   if (!label.empty()) out += std::string{driveLetter(drive), ':', ' '} + "label " + std::string(label) + "\n";

@@ -18,6 +18,7 @@
 
 #include "dk/platform/host/os_attributes.h"
 #include "dk/platform/host/os_codepage.h"
+#include "dk/platform/host/os_entry_probe.h"
 
 extern char** environ;
 
@@ -132,9 +133,14 @@ FcbName labelPattern(std::string_view label) {
   return out;
 }
 
-// Labels are kept in UTF-8 with the drive mappings; DK sees code page 437.
+// Labels are kept in UTF-8 with the drive mappings; DK sees code page 437,
+// in upper case and at most 11 characters, whatever the user wrote there.
 std::string labelOf(const DriveMapping& mapping) {
-  return utf8ToCodePage437(mapping.label).value_or(std::string{});
+  std::string label = utf8ToCodePage437(mapping.label).value_or(std::string{});
+  if (label.size() > 11) label.resize(11);
+  while (!label.empty() && label.back() == ' ') label.pop_back();
+  for (char& c : label) c = static_cast<char>(dosUpperCase(static_cast<std::uint8_t>(c)));
+  return label;
 }
 
 std::string environmentValue(const std::vector<std::string>& environment, std::string_view name) {
@@ -326,65 +332,53 @@ int HostOs::withCriticalErrors(DriveNumber drive, bool writing, Attempt&& attemp
 
 // --- Attributes ------------------------------------------------------------------
 
-// getxattrat(2) (Linux 6.13) looks the name up from the directory instead
-// of walking the whole path again; older kernels answer ENOSYS.
-ssize_t HostOs::readDosAttribute(int directoryFd, std::string_view directory, std::string_view hostName,
-                                 std::uint8_t* value, std::size_t size) {
-#ifdef __x86_64__
-  if (directoryFd >= 0 && have_getxattrat_) {
-    struct {
-      std::uint64_t value;
-      std::uint32_t size;
-      std::uint32_t flags;
-    } arguments{reinterpret_cast<std::uintptr_t>(value), static_cast<std::uint32_t>(size), 0};
-    std::string name(hostName);
-    long got = ::syscall(464, directoryFd, name.c_str(), 0, dos_attribute_name, &arguments, sizeof arguments);
-    if (got >= 0 || errno != ENOSYS) return static_cast<ssize_t>(got);
-    have_getxattrat_ = false;
-  }
-#else
-  (void)directoryFd;
-  (void)hostName;
-#endif
-  std::string path(directory);
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += hostName;
-  return ::getxattr(path.c_str(), dos_attribute_name, value, size);
-}
+namespace {
 
-std::uint8_t HostOs::attributesOf(std::string_view directory, std::string_view hostName, const struct stat& info,
-                                  int directoryFd, const AliasCache::Entry* listed) {
+std::uint8_t combinedAttributes(const struct stat& info, std::optional<std::uint8_t> stored, std::string_view hostName) {
   std::uint8_t out = S_ISDIR(info.st_mode) ? attribute::directory : attribute::archive;
   if ((info.st_mode & S_IWUSR) == 0) out |= attribute::read_only;
-  // Hidden, system and archive as stored; setting the extended attribute
-  // changes the entry's ctime, so a listed entry whose ctime is unchanged
-  // keeps the value read before.
-  std::int64_t changed = std::int64_t{info.st_ctim.tv_sec} * 1'000'000'000 + info.st_ctim.tv_nsec;
-  std::optional<std::uint8_t> stored;
-  if (listed != nullptr && listed->attributes_changed_ns == changed) {
-    stored = listed->stored_attributes;
-  } else {
-    auto support = xattr_support_.find(info.st_dev);
-    if (support == xattr_support_.end() || support->second) {
-      std::uint8_t value[128];
-      ssize_t length = readDosAttribute(directoryFd, directory, hostName, value, sizeof value);
-      if (length >= 0) {
-        xattr_support_[info.st_dev] = true;
-        stored = parseDosAttribute(std::span<const std::uint8_t>(value, static_cast<std::size_t>(length)));
-      } else if (errno == ENOTSUP) {
-        xattr_support_[info.st_dev] = false;
-      }
-    }
-    if (listed != nullptr) {
-      listed->attributes_changed_ns = changed;
-      listed->stored_attributes = stored;
-    }
-  }
   if (stored)
     out = static_cast<std::uint8_t>((out & (attribute::directory | attribute::read_only)) |
                                     (*stored & (attribute::hidden | attribute::system | attribute::archive)));
   if (!hostName.empty() && hostName.front() == '.') out |= attribute::hidden;
   return out;
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> HostOs::learnStoredAttributes(const EntryProbe& probe, const AliasCache::Entry* listed) {
+  std::int64_t changed = changeTimeOf(probe.info);
+  // Setting the extended attribute changes the entry's ctime, so a listed
+  // entry whose ctime is unchanged keeps the value read before.
+  if (listed != nullptr && listed->attributes_changed_ns == changed) return listed->stored_attributes;
+  if (probe.attribute_read) {
+    if (probe.attribute_error == 0) xattr_support_[probe.info.st_dev] = true;
+    if (probe.attribute_error == ENOTSUP) xattr_support_[probe.info.st_dev] = false;
+  }
+  if (listed != nullptr) {
+    listed->attributes_changed_ns = changed;
+    listed->stored_attributes = probe.stored;
+  }
+  return probe.stored;
+}
+
+std::uint8_t HostOs::attributesOf(std::string_view directory, std::string_view hostName, const struct stat& info,
+                                  int directoryFd, const AliasCache::Entry* listed) {
+  EntryProbe probe;
+  probe.info = info;
+  probe.found = true;
+  auto support = xattr_support_.find(info.st_dev);
+  bool known = listed != nullptr && listed->attributes_changed_ns == changeTimeOf(info);
+  if (!known && (support == xattr_support_.end() || support->second)) {
+    std::uint8_t value[128];
+    ssize_t length = readDosAttribute(directoryFd, directory, hostName, value, sizeof value, have_getxattrat_);
+    probe.attribute_read = true;
+    if (length >= 0)
+      probe.stored = parseDosAttribute(std::span<const std::uint8_t>(value, static_cast<std::size_t>(length)));
+    else
+      probe.attribute_error = errno;
+  }
+  return combinedAttributes(info, learnStoredAttributes(probe, listed), hostName);
 }
 
 DosError HostOs::storeAttributes(const std::string& hostPath, std::uint8_t attributes) {
@@ -453,15 +447,22 @@ DosError HostOs::findFirst(std::string_view mask, std::uint8_t attributes, FindR
       found.push_back(recordOf(parent ? ".." : ".", attribute::directory, dosStampOf(info.st_mtime), 0));
     }
   }
-  found.reserve(found.size() + listing->entries.size());
-  for (const auto& entry : listing->entries) {
-    if (!matchesPattern(pattern, entry.dos_name)) continue;
-    struct stat info {};
-    if (::fstatat(directory_fd, entry.host_name.c_str(), &info, 0) != 0 &&
-        ::fstatat(directory_fd, entry.host_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-      continue;
+  // The status and stored attributes of every matching entry, read at once
+  // (on several threads for a large directory), then taken in order.
+  std::vector<const AliasCache::Entry*> matching;
+  matching.reserve(listing->entries.size());
+  for (const auto& entry : listing->entries)
+    if (matchesPattern(pattern, entry.dos_name)) matching.push_back(&entry);
+  std::vector<EntryProbe> probes(matching.size());
+  probeEntries(directory_fd, directory, matching, probes, xattr_support_, have_getxattrat_);
+  found.reserve(found.size() + matching.size());
+  for (std::size_t i = 0; i < matching.size(); ++i) {
+    EntryProbe& probe = probes[i];
+    if (!probe.found) continue;  // gone since the listing was read
+    const AliasCache::Entry& entry = *matching[i];
+    struct stat& info = probe.info;
     if (S_ISLNK(info.st_mode)) info.st_size = 0;  // a dangling link shows as an empty file
-    std::uint8_t attrs = attributesOf(directory, entry.host_name, info, directory_fd, &entry);
+    std::uint8_t attrs = combinedAttributes(info, learnStoredAttributes(probe, &entry), entry.host_name);
     if ((attrs & special & ~attributes) != 0) continue;
     found.push_back(recordOf(entry.dos_name, attrs, dosStampOf(info.st_mtime),
                              S_ISDIR(info.st_mode) ? 0 : static_cast<std::uint64_t>(info.st_size)));

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,6 +26,8 @@
 #include "dk/platform/host/os_drive_map.h"
 
 namespace dk {
+
+struct EntryProbe;  // os_entry_probe.h
 
 struct HostSettings {
   DriveMap drives;
@@ -122,8 +125,9 @@ class HostOs final : public OsServices {
   // `listed` (an entry of a cached listing) remembers the stored bits.
   std::uint8_t attributesOf(std::string_view directory, std::string_view hostName, const struct stat& info,
                             int directoryFd = -1, const AliasCache::Entry* listed = nullptr);
-  ssize_t readDosAttribute(int directoryFd, std::string_view directory, std::string_view hostName,
-                           std::uint8_t* value, std::size_t size);
+  // The stored hidden, system and archive bits a probe found (or the listed
+  // entry knew), remembered in the entry and per device.
+  std::optional<std::uint8_t> learnStoredAttributes(const EntryProbe& probe, const AliasCache::Entry* listed);
   DosError storeAttributes(const std::string& hostPath, std::uint8_t attributes);
   void forget(const std::string& hostDirectory) { aliases_.invalidate(hostDirectory); }
   DosResult<FileHandle> openDevice(const std::string& device);
@@ -143,7 +147,7 @@ class HostOs final : public OsServices {
   CountryInfo country_{};
   bool ctrl_break_ = false;
   std::map<dev_t, bool> xattr_support_;
-  bool have_getxattrat_ = true;
+  std::atomic<bool> have_getxattrat_{true};
   std::unique_ptr<Interpreter> interpreter_;
 };
 
