@@ -119,21 +119,47 @@ TEST_F(BoxFixture, InsertedStringInTheTitleCellByCell) {
 }
 
 TEST_F(BoxFixture, ShadowDefaultsOfTheColourSets) {
+  // Color darkens the cells under the shadow; Laptop has no shadow.
   struct Case {
     std::uint8_t colour_set;
-    bool shadowed;
+    Picture attributes;
   };
-  for (const Case c : {Case{colour_set::color, true}, Case{colour_set::laptop, false}}) {
+  const Case cases[] = {
+      {colour_set::color, {
+          "nnnnnnnnnnnnnnnnnn..",
+          "nnnnnnnnnnnnnnnnnnss",
+          "nnnnnnnnnnrrrnnnnnss",
+          "nnnnnnnnnnnnnnnnnnss",
+          "nnnnnnnnnnnnnnnnnnss",
+          "..ssssssssssssssssss",
+      }},
+      {colour_set::laptop, {
+          "nnnnnnnnnnnnnnnnnn..",
+          "nnnnnnnnnnnnnnnnnn..",
+          "nnnnnnnnnnrrrnnnnn..",
+          "nnnnnnnnnnnnnnnnnn..",
+          "nnnnnnnnnnnnnnnnnn..",
+          "....................",
+      }},
+  };
+  for (const Case& c : cases) {
     state->options().colour_set = c.colour_set;
+    ASSERT_EQ(legend().size(), 4u) << "the roles and the background must differ";
     const BoxGeometry g = boxes.showBox(select_box, 40, 4, BoxCall{"Select", {}});
-    const Cell shadow = state->transient.screen_buffer.at(g.left + g.width() - 1, g.top + 2);
-    EXPECT_EQ(shadow.character, ':');
-    EXPECT_EQ(shadow.attribute, c.shadowed ? 0x06 : background) << int{c.colour_set};
+    EXPECT_EQ(characters(state->transient.screen_buffer, g.area()), (Picture{
+        "                  ::",
+        "   ╔═ Select ═╗   ::",
+        "   ║ Pick one ║   ::",
+        "   ╚══════════╝   ::",
+        "                  ::",
+        "::::::::::::::::::::",
+    })) << int{c.colour_set};
+    EXPECT_EQ(attributes(state->transient.screen_buffer, g.area(), legend()), c.attributes) << int{c.colour_set};
     boxes.closeBox(SaveAreaId::dialog);
   }
 }
 
-TEST_F(BoxFixture, PathArgumentShortenedToItsMaximum) {
+TEST_F(BoxFixture, SeventyCharacterPathShownWithMaximum64) {
   static constexpr BoxLine lines[] = {" Copy ", "^V"};
   static constexpr BoxArgument path_argument[] = {{0, 0, 64}};
   static constexpr BoxDescriptor box = makeBox(box_roles::dialog, SaveAreaId::progress, lines, path_argument);
@@ -141,11 +167,35 @@ TEST_F(BoxFixture, PathArgumentShortenedToItsMaximum) {
   while (path.size() < 70) path += "DIRECTORY\\";
   path.resize(70);
   const std::string_view sources[] = {path};
-  const BoxGeometry g = boxes.showBox(box, 40, 3, BoxCall{{}, sources});
-  EXPECT_EQ(g.widest, 64);
-  EXPECT_EQ(boxes.argument(1), "C:\\..." + path.substr(12));
-  const auto row = characters(state->transient.screen_buffer, Rect{g.frameLeft() + 2, g.top + 2, 64, 1});
-  EXPECT_EQ(row[0], "C:\\..." + path.substr(12));
+  const BoxGeometry g = boxes.showBoxOnce(box, 40, 3, BoxCall{{}, sources});
+  const std::string shortened = "C:\\..." + path.substr(12);
+  ASSERT_EQ(shortened.size(), 64u);
+  EXPECT_EQ(boxes.argument(1), shortened);
+  // 64 + 12 = 76 columns from column 40 - 75 div 2 = 3.
+  EXPECT_EQ((std::array{g.left, g.top, g.width(), g.height()}), (std::array{3, 3, 76, 6}));
+  auto frame = [](int n) { std::string s; while (n-- > 0) s += "═"; return s; };
+  const Rect around{2, 2, 78, 8};
+  EXPECT_EQ(characters(sim.shown(), around), (Picture{
+      std::string(78, ':'),
+      ":" + std::string(74, ' ') + ":::",
+      ":   ╔" + frame(30) + " Copy " + frame(30) + "╗   :::",
+      ":   ║ " + shortened + " ║   :::",
+      ":   ╚" + frame(66) + "╝   :::",
+      ":" + std::string(74, ' ') + ":::",
+      std::string(78, ':'),
+      std::string(78, ':'),
+  }));
+  const std::string n74(74, 'n');
+  EXPECT_EQ(attributes(sim.shown(), around, legend()), (Picture{
+      std::string(78, '.'),
+      "." + n74 + "...",
+      "." + n74 + "ss.",
+      "." + n74 + "ss.",
+      "." + n74 + "ss.",
+      "." + n74 + "ss.",
+      "..." + std::string(74, 's') + ".",
+      std::string(78, '.'),
+  }));
 }
 
 TEST_F(BoxFixture, TallerScreensMoveBoxesDown) {
@@ -192,28 +242,119 @@ TEST_F(BoxFixture, BoxesOfTheSameSaveAreaNestAndCloseInTurn) {
 
 TEST_F(BoxFixture, ZoomGrowsOverFiveTicksShadowOnlyOnTheFinalBox) {
   state->options().zooming_boxes = 1;
-  static constexpr BoxLine lines[] = {" Zoom ", "A line of twenty-nine letters", "b", "c", "d"};
+  // w = 9, 3 lines: the box is 21 x 7 at (30, 3), its body 19 x 6. The steps
+  // shrink it by 2 x (5k div 4) columns and 2 x (k div 4) rows.
+  static constexpr BoxLine lines[] = {" Zoom ", "123456789", "b"};
   static constexpr BoxDescriptor box = makeBox(box_roles::dialog, SaveAreaId::dialog, lines);
   const std::uint32_t start = sim.tickCount();
   const BoxGeometry g = boxes.showBoxOnce(box, 40, 3, {});
-  ASSERT_EQ(g.widest, 29);
-  ASSERT_EQ(display.frames.size(), 5u);
-  const Rect steps[] = {{35, 5, 9, 4}, {31, 4, 17, 6}, {27, 4, 25, 6}, {23, 3, 33, 8}};
-  for (std::size_t i = 0; i < 4; ++i) {
+  ASSERT_EQ(g.left, 30);
+  ASSERT_EQ(g.widest, 9);
+  const Rect around{29, 2, 23, 9};
+  struct Tick {
+    Picture characters;
+    Picture attributes;
+  };
+  const Tick ticks[] = {
+      {{":::::::::::::::::::::::",
+        ":::::::::::::::::::::::",
+        "::::::         ::::::::",
+        "::::::   ╔═╗   ::::::::",
+        "::::::   ╚═╝   ::::::::",
+        "::::::         ::::::::",
+        ":::::::::::::::::::::::",
+        ":::::::::::::::::::::::",
+        ":::::::::::::::::::::::"},
+       {".......................",
+        ".......................",
+        "......nnnnnnnnn........",
+        "......nnnnnnnnn........",
+        "......nnnnnnnnn........",
+        "......nnnnnnnnn........",
+        ".......................",
+        ".......................",
+        "......................."}},
+      {{":::::::::::::::::::::::",
+        "::::             ::::::",
+        "::::   ╔═════╗   ::::::",
+        "::::   ║     ║   ::::::",
+        "::::   ║     ║   ::::::",
+        "::::   ╚═════╝   ::::::",
+        "::::             ::::::",
+        ":::::::::::::::::::::::",
+        ":::::::::::::::::::::::"},
+       {".......................",
+        "....nnnnnnnnnnnnn......",
+        "....nnnnnnnnnnnnn......",
+        "....nnnnnnnnnnnnn......",
+        "....nnnnnnnnnnnnn......",
+        "....nnnnnnnnnnnnn......",
+        "....nnnnnnnnnnnnn......",
+        ".......................",
+        "......................."}},
+      {{":::::::::::::::::::::::",
+        ":::               :::::",
+        ":::   ╔═══════╗   :::::",
+        ":::   ║       ║   :::::",
+        ":::   ║       ║   :::::",
+        ":::   ╚═══════╝   :::::",
+        ":::               :::::",
+        ":::::::::::::::::::::::",
+        ":::::::::::::::::::::::"},
+       {".......................",
+        "...nnnnnnnnnnnnnnn.....",
+        "...nnnnnnnnnnnnnnn.....",
+        "...nnnnnnnnnnnnnnn.....",
+        "...nnnnnnnnnnnnnnn.....",
+        "...nnnnnnnnnnnnnnn.....",
+        "...nnnnnnnnnnnnnnn.....",
+        ".......................",
+        "......................."}},
+      {{":::::::::::::::::::::::",
+        "::                 ::::",
+        "::   ╔═════════╗   ::::",
+        "::   ║         ║   ::::",
+        "::   ║         ║   ::::",
+        "::   ╚═════════╝   ::::",
+        "::                 ::::",
+        ":::::::::::::::::::::::",
+        ":::::::::::::::::::::::"},
+       {".......................",
+        "..nnnnnnnnnnnnnnnnn....",
+        "..nnnnnnnnnnnnnnnnn....",
+        "..nnnnnnnnnnnnnnnnn....",
+        "..nnnnnnnnnnnnnnnnn....",
+        "..nnnnnnnnnnnnnnnnn....",
+        "..nnnnnnnnnnnnnnnnn....",
+        ".......................",
+        "......................."}},
+      // The final box, with its shadow.
+      {{":::::::::::::::::::::::",
+        ":                   :::",
+        ":   ╔═══ Zoom ══╗   :::",
+        ":   ║ 123456789 ║   :::",
+        ":   ║     b     ║   :::",
+        ":   ╚═══════════╝   :::",
+        ":                   :::",
+        ":::::::::::::::::::::::",
+        ":::::::::::::::::::::::"},
+       {".......................",
+        ".nnnnnnnnnnnnnnnnnnn...",
+        ".nnnnnnnnnnnnnnnnnnnss.",
+        ".nnnnnnnnnnnnnnnnnnnss.",
+        ".nnnnnnnnnnnnnnnnnnnss.",
+        ".nnnnnnnnnnnnnnnnnnnss.",
+        ".nnnnnnnnnnnnnnnnnnnss.",
+        "...sssssssssssssssssss.",
+        "......................."}},
+  };
+  ASSERT_EQ(display.frames.size(), std::size(ticks));
+  for (std::size_t i = 0; i < std::size(ticks); ++i) {
     const auto& frame = display.frames[i];
-    EXPECT_EQ(frame.tick, start + i + 1) << i;
-    const Rect s = steps[i];
-    const auto picture = characters(frame.shown, Rect{s.column, s.row, s.width + 2, s.height + 1});
-    EXPECT_EQ(picture[1], "   ╔" + [&] { std::string h; for (int c = 0; c < s.width - 8; ++c) h += "═"; return h; }() + "╗   ::") << i;
-    EXPECT_EQ(picture.back(), std::string(static_cast<std::size_t>(s.width + 2), ':')) << i;
-    // No shadow during the animation: the cells right of the frame keep the background.
-    EXPECT_EQ(frame.shown.at(s.column + s.width, s.row + 1).attribute, background) << i;
+    EXPECT_EQ(frame.tick, start + i + 1) << "frame " << i;
+    EXPECT_EQ(characters(frame.shown, around), ticks[i].characters) << "frame " << i;
+    EXPECT_EQ(attributes(frame.shown, around, legend()), ticks[i].attributes) << "frame " << i;
   }
-  const auto& last = display.frames[4];
-  EXPECT_EQ(last.tick, start + 5);
-  EXPECT_EQ(characters(last.shown, Rect{g.left, g.top + 2, g.width(), 1})[0],
-            "   ║ A line of twenty-nine letters ║   ::");
-  EXPECT_EQ(last.shown.at(g.left + g.width() - 1, g.top + 2).attribute, 0x06);
 
   // Show box once zooms only the first box after the once-flag was cleared.
   boxes.closeBox(SaveAreaId::dialog);

@@ -41,7 +41,16 @@ TEST_F(DialogTest, MessageBoxCellByCell) {
       std::string(27, ' ') + "::",
       std::string(29, ':'),
   }));
-  EXPECT_EQ(attributes(seen[0], area, legend(box_roles::error))[3], "nnnnnnnnnnnnrrrrnnnnnnnnnnnss");
+  const std::string n27(27, 'n');
+  EXPECT_EQ(attributes(seen[0], area, legend(box_roles::error)), (Picture{
+      n27 + "..",
+      n27 + "ss",
+      n27 + "ss",
+      "nnnnnnnnnnnnrrrrnnnnnnnnnnnss",  // " Ok ", the focused button
+      n27 + "ss",
+      n27 + "ss",
+      ".." + std::string(27, 's'),
+  }));
   EXPECT_EQ(contexts, (std::vector<std::uint8_t>{1}));
   // The screen under the box is back.
   EXPECT_EQ(state->transient.screen_buffer.at(40, 9), (Cell{':', 0x1E}));
@@ -52,17 +61,28 @@ TEST_F(DialogTest, QuitQuestionCellByCell) {
   script({key::enter});
   EXPECT_TRUE(confirmQuit(dialogs));
   auto frame = [](int n) { std::string s; while (n--) s += "═"; return s; };
-  EXPECT_EQ(characters(seen[0], Rect{14, 7, 53, 5}), (Picture{
+  const Rect area{14, 7, 53, 7};
+  EXPECT_EQ(characters(seen[0], area), (Picture{
       std::string(51, ' ') + "::",
       "   ╔" + frame(11) + " The Dravik Commander " + frame(10) + "╗   ::",
       "   ║ Do you want to quit the Dravik Commander? ║   ::",
       "   ║" + std::string(18, ' ') + "Yes   No" + std::string(17, ' ') + "║   ::",
       "   ╚" + frame(43) + "╝   ::",
+      std::string(51, ' ') + "::",
+      std::string(53, ':'),
+  }));
+  // "Yes" is focused (role 1), "No" in the normal role.
+  const std::string n51(51, 'n');
+  EXPECT_EQ(attributes(seen[0], area, legend(box_roles::dialog)), (Picture{
+      n51 + "..",
+      n51 + "ss",
+      n51 + "ss",
+      std::string(22, 'n') + "rrr" + std::string(26, 'n') + "ss",
+      n51 + "ss",
+      n51 + "ss",
+      ".." + std::string(51, 's'),
   }));
   EXPECT_EQ(dialogs.helpTopic(), 26);
-  // "Yes" is focused (role 1), "No" normal.
-  EXPECT_EQ(seen[0].at(36, 10).attribute, screen.attributeOfRole(18));
-  EXPECT_EQ(seen[0].at(42, 10).attribute, screen.attributeOfRole(16));
 
   struct Case {
     std::vector<KeyWord> keys;
@@ -96,6 +116,10 @@ TEST_F(DialogTest, ErrorOffsetMovesTheBoxDown) {
         "   ╚" + frame(9) + "╝   ::",
         std::string(17, ' ') + "::",
         std::string(19, ':'),
+    })) << top;
+    const std::string n17(17, 'n');
+    EXPECT_EQ(attributes(seen[0], Rect{31, top, 19, 7}, legend(box_roles::error)), (Picture{
+        n17 + "..", n17 + "ss", n17 + "ss", "nnnnnnnrrrrnnnnnnss", n17 + "ss", n17 + "ss", ".." + std::string(17, 's'),
     })) << top;
     EXPECT_EQ(seen[0].at(40, top - 1), (Cell{':', 0x1E})) << top;
   }
@@ -220,12 +244,27 @@ TEST_F(DialogTest, InputBoxCellByCell) {
   script({key::enter});
   inputBox(dialogs, " Make directory ", "Create the directory", text);
   const Rect area{3, 7, 76, 7};  // w = 64: 76 columns centred on 40
-  const auto shown = characters(seen[0], area);
   auto frame = [](int n) { std::string s; while (n--) s += "═"; return s; };
-  EXPECT_EQ(shown[1], "   ╔" + frame(25) + " Make directory " + frame(25) + "╗   ::");
-  EXPECT_EQ(shown[3], "   ║ C:\\DOCS" + std::string(57, ' ') + " ║   ::");
-  const auto attrs = attributes(seen[0], area, legend(box_roles::dialog));
-  EXPECT_EQ(attrs[3], "nnnnn" + std::string(64, 'r') + "nnnnnss");
+  EXPECT_EQ(characters(seen[0], area), (Picture{
+      std::string(74, ' ') + "::",
+      "   ╔" + frame(25) + " Make directory " + frame(25) + "╗   ::",
+      "   ║" + std::string(23, ' ') + "Create the directory" + std::string(23, ' ') + "║   ::",
+      "   ║ C:\\DOCS" + std::string(57, ' ') + " ║   ::",
+      "   ╚" + frame(66) + "╝   ::",
+      std::string(74, ' ') + "::",
+      std::string(76, ':'),
+  }));
+  // The input line in role 1, 5 columns in from the box's left.
+  const std::string n74(74, 'n');
+  EXPECT_EQ(attributes(seen[0], area, legend(box_roles::dialog)), (Picture{
+      n74 + "..",
+      n74 + "ss",
+      n74 + "ss",
+      "nnnnn" + std::string(64, 'r') + "nnnnnss",
+      n74 + "ss",
+      n74 + "ss",
+      ".." + std::string(74, 's'),
+  }));
   EXPECT_EQ(sim.cursorShape(), 0x0607);
 }
 
