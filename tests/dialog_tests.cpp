@@ -199,7 +199,7 @@ TEST_F(DialogTest, ButtonLayoutsFromButtonLines) {
 
 TEST(DialogData, ButtonRowsSitOnTheirButtonLines) {
   for (const DialogTemplate* dialog : {&dialogs::quit, &dialogs::critical_error_retry, &dialogs::critical_error_ok,
-                                       &dialogs::change_drive}) {
+                                       &dialogs::change_drive, &dialogs::save_setup, &dialogs::save_setup_failed}) {
     for (const Control& c : dialog->controls) {
       if (c.kind != ControlKind::button_row) continue;
       ASSERT_GE(c.row, 1);

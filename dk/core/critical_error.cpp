@@ -78,7 +78,7 @@ CriticalAnswer CriticalErrors::handle(const CriticalError& error) {
   dialogs_.setHelpTopic(helpTopic);
 
   if (error.retry_allowed && result == 0) return CriticalAnswer::retry;
-  globals.critical_error_happened = true;
+  globals.critical_error_happened = 1;
   return CriticalAnswer::fail;
 }
 

@@ -548,6 +548,7 @@ Continuation delayedTreeAction(MainLoop& loop) {
 }  // namespace dk
 
 #include "dk/core/program.h"
+#include "dk/core/setup_save.h"
 #include "dk/screen/ega_lines.h"
 
 namespace dk {
@@ -569,6 +570,10 @@ Continuation runMainLoop(Program& program, Continuation start) {
   MainLoop loop(program.panels, program.key_reader, program.mouse, program.dialogs);
   loop.hooks.later[static_cast<std::size_t>(LaterCommand::screen_lines)] = [&program](MainLoop& l) {
     return screenLines(program, l);
+  };
+  loop.hooks.later[static_cast<std::size_t>(LaterCommand::save_setup)] = [&program](MainLoop&) {
+    saveSetupCommand(program);
+    return Continuation::auto_save;
   };
   return loop.run(start);
 }

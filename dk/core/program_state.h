@@ -296,7 +296,7 @@ struct TransientGlobals {
   std::uint16_t history_pointer = 0;
   bool next_key_literal = false;  // Ctrl-Q
   bool critical_error_suppressed = false;
-  bool critical_error_happened = false;
+  std::uint8_t critical_error_happened = 0;  // 1 after the handler failed a call; the disk-call wrapper clears it
   CriticalErrorHandler saved_critical_error_handler;
   // Interrupt vectors the program points at itself while it runs.
   FarPointer saved_critical_error_vector;

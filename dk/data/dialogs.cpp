@@ -75,6 +75,32 @@ constexpr BoxDescriptor change_drive_box =
     makeBox(box_roles::dialog, SaveAreaId::critical, change_drive_lines);
 constexpr Control change_drive_controls[] = {buttonsOnly(34, 3)};  // "Ok   Cancel" is 11 wide
 
+// ---------------------------------------------------------------------------
+//   ╔═══════ Setup ═══════╗   ╔═════════ Setup ══════════╗
+//   ║ Do you wish to save ║   ║ There was an error while ║
+//   ║  the current setup? ║   ║  saving the setup file   ║
+//   ║    Save   Cancel    ║   ║            Ok            ║
+//   ╚═════════════════════╝   ╚══════════════════════════╝
+constexpr BoxLine save_setup_lines[] = {
+    " Setup ",
+    "Do you wish to save",
+    "the current setup?",
+    "Save" "\xFF\x03" "Cancel",
+};
+constexpr BoxLine save_setup_failed_lines[] = {
+    " Setup ",
+    "There was an error while",
+    "saving the setup file",
+    " Ok ",
+};
+constexpr BoxDescriptor save_setup_box = makeBox(box_roles::dialog, SaveAreaId::dialog, save_setup_lines);
+constexpr BoxDescriptor save_setup_failed_box =
+    makeBox(box_roles::error, SaveAreaId::message, save_setup_failed_lines);
+constexpr ButtonPlace save_cancel[] = {{4, 0}, {6, 7}};
+constexpr ButtonLayout save_cancel_layout[] = {save_cancel};
+constexpr Control save_setup_controls[] = {buttonsOnly(33, 4)};         // "Save   Cancel" is 13 wide
+constexpr Control save_setup_failed_controls[] = {buttonsOnly(38, 4)};  // " Ok "
+
 }  // namespace
 
 const DialogTemplate quit = {
@@ -98,5 +124,15 @@ const DialogTemplate change_drive = {
     .box = &change_drive_box, .column = 40, .row = 7, .check = nullptr, .key_bar_context = 1,
     .menu_title = menu_title_leave, .help_topic = 0, .flags = 0,
     .controls = change_drive_controls, .layouts = ok_cancel_layout};
+
+const DialogTemplate save_setup = {
+    .box = &save_setup_box, .column = 40, .row = 7, .check = nullptr, .key_bar_context = 1,
+    .menu_title = menu_title_leave, .help_topic = 53, .flags = 0,
+    .controls = save_setup_controls, .layouts = save_cancel_layout};
+
+const DialogTemplate save_setup_failed = {
+    .box = &save_setup_failed_box, .column = 40, .row = 7, .check = nullptr, .key_bar_context = 1,
+    .menu_title = menu_title_leave, .help_topic = 0, .flags = 0,
+    .controls = save_setup_failed_controls, .layouts = ok_only_layout};
 
 }  // namespace dk::dialogs

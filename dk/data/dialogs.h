@@ -20,4 +20,9 @@ extern const BoxDescriptor drive_retry;
 // " Change drive " / "Insert diskette for drive ^V:" / Ok Cancel.
 extern const DialogTemplate change_drive;
 
+// " Setup " / "Do you wish to save" / "the current setup?" / Save Cancel.
+extern const DialogTemplate save_setup;
+// " Setup " / "There was an error while" / "saving the setup file" / " Ok ".
+extern const DialogTemplate save_setup_failed;
+
 }  // namespace dk::dialogs

@@ -1,0 +1,164 @@
+// Writing DK.INI and the save setup command on the simulated machine.
+
+#include "dk/core/setup_save.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "dialog_fixture.h"
+#include "dk/data/dialogs.h"
+#include "dk/data/default_options.h"
+
+namespace dk {
+namespace {
+
+using testing::typed;
+
+bool showsText(const CellBuffer& buffer, std::string_view text) {
+  for (int row = 0; row < 25; ++row) {
+    std::string line;
+    for (int c = 0; c < screen_columns; ++c) line.push_back(static_cast<char>(buffer.at(c, row).character));
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+struct SetupSaveTest : ::testing::Test, testing::DialogFixture {
+  SetupSaveTest() {
+    os.addDrive('A', SimOs::diskette());
+    os.addDirectory("C:\\DK");
+    errors.install();
+  }
+  void save(std::string_view home = "C:\\DK\\") { saveSetupCommand(dialogs, disk, errors, home, image); }
+  // The boxes shown, by their first text line, in the order their keys were read.
+  [[nodiscard]] std::vector<std::string> boxesSeen() const {
+    std::vector<std::string> titles;
+    for (const CellBuffer& shown : seen) {
+      for (std::string_view line : {"Do you wish to save", "Attempt to write on write-protected disk.",
+                                    "There was an error while", "Insert diskette for drive B:"})
+        if (showsText(shown, line)) titles.emplace_back(line);
+    }
+    return titles;
+  }
+
+  CriticalErrors errors{dialogs, os};
+  DiskCall disk{os, state->transient.critical_error_happened};
+  SetupImage image = buildSetupImage(defaultPanelSettings(), defaultPanelSettings(), defaultOptions());
+};
+
+TEST_F(SetupSaveTest, SaveWritesTheImageAndCancelWritesNothing) {
+  script({key::right, key::enter});  // Cancel
+  save();
+  EXPECT_FALSE(os.exists("C:\\DK\\DK.INI"));
+  EXPECT_EQ(contexts.size(), 2u);
+  EXPECT_EQ(dialogs.helpTopic(), 53);
+
+  script({key::escape});
+  save();
+  EXPECT_FALSE(os.exists("C:\\DK\\DK.INI"));
+
+  script({key::enter});  // Save, the first button
+  save();
+  const auto written = os.fileContent("C:\\DK\\DK.INI");
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(*written, std::string(image.begin(), image.end()));
+  EXPECT_EQ(os.attributesOf("C:\\DK\\DK.INI"), attribute::archive);
+  EXPECT_EQ(boxesSeen(), (std::vector<std::string>{"Do you wish to save"}));
+}
+
+TEST_F(SetupSaveTest, AttributesOfTheFileStayAndArchiveIsAdded) {
+  os.addFile("C:\\DK\\DK.INI", "old", attribute::hidden);
+  script({typed('s')});
+  save();
+  EXPECT_EQ(os.fileContent("C:\\DK\\DK.INI")->size(), setup_file_size);
+  EXPECT_EQ(os.attributesOf("C:\\DK\\DK.INI"), attribute::hidden | attribute::archive);
+}
+
+TEST_F(SetupSaveTest, FailuresTheHandlerDidNotReportShowTheSetupError) {
+  // A read-only DK.INI keeps its attributes, so creating it fails (code 5).
+  os.addFile("C:\\DK\\DK.INI", "old", attribute::read_only);
+  script({key::enter, key::enter});
+  save();
+  EXPECT_EQ(boxesSeen(), (std::vector<std::string>{"Do you wish to save", "There was an error while"}));
+  EXPECT_EQ(os.fileContent("C:\\DK\\DK.INI"), "old");
+  // The error box in the error colours, " Ok " focused.
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(showsText(seen[1], "\xBA  saving the setup file   \xBA"));
+  EXPECT_EQ(seen[1].at(39, 11).attribute, screen.attributeOfRole(32));
+  EXPECT_EQ(seen[1].at(30, 11).attribute, screen.attributeOfRole(31));
+
+  // A missing home directory: the path is not found.
+  script({key::enter, key::enter});
+  save("C:\\NOWHERE\\");
+  EXPECT_EQ(boxesSeen(), (std::vector<std::string>{"Do you wish to save", "There was an error while"}));
+}
+
+TEST_F(SetupSaveTest, WriteProtectedDisketteAsksRetryAbortAndAbortShowsNothingMore) {
+  os.setWriteProtected('A', true);
+  // Save; Retry (the protection is still on); Abort.
+  script({key::enter, key::enter, typed('a')});
+  save("A:\\");
+  EXPECT_EQ(boxesSeen(), (std::vector<std::string>{"Do you wish to save",
+                                                   "Attempt to write on write-protected disk.",
+                                                   "Attempt to write on write-protected disk."}));
+  EXPECT_TRUE(showsText(seen[1], "Error on drive A"));
+  EXPECT_TRUE(showsText(seen[1], " Retry   Abort "));
+  EXPECT_EQ(contexts, (std::vector<std::uint8_t>{1, 2, 2}));
+  EXPECT_FALSE(os.exists("A:\\DK.INI"));
+
+  // The next save asks again: the wrapper clears the flag the Abort set.
+  script({key::enter, typed('a')});
+  save("A:\\");
+  EXPECT_EQ(boxesSeen(), (std::vector<std::string>{"Do you wish to save",
+                                                   "Attempt to write on write-protected disk."}));
+
+  // Retry after the protection is taken off writes the file.
+  std::size_t reads = 0;
+  DialogHooks hooks = scriptedHooks();
+  auto read = hooks.read_key;
+  hooks.read_key = [&](std::uint8_t context) {
+    if (++reads == 2) os.setWriteProtected('A', false);
+    return read(context);
+  };
+  dialogs.setHooks(hooks);
+  script({key::enter, key::enter});
+  save("A:\\");
+  EXPECT_EQ(reads, 2u);
+  EXPECT_EQ(os.fileContent("A:\\DK.INI")->size(), setup_file_size);
+}
+
+TEST_F(SetupSaveTest, SharedDisketteCancelledIsAnError) {
+  os.addSharedDiskette('A', 'B');
+  script({key::enter, key::escape, key::enter});  // Save; Esc on " Change drive "; Ok
+  save("B:\\");
+  EXPECT_EQ(boxesSeen(), (std::vector<std::string>{"Do you wish to save", "Insert diskette for drive B:",
+                                                   "There was an error while"}));
+  EXPECT_FALSE(os.exists("B:\\DK.INI"));
+}
+
+TEST_F(SetupSaveTest, SaveFileResults) {
+  struct Case {
+    std::string home;
+    std::function<void()> prepare;
+    SetupSaveResult expected;
+  };
+  const Case cases[] = {
+      {"C:\\DK\\", {}, {true, dos_error::none}},
+      {"C:\\NOWHERE\\", {}, {false, dos_error::path_not_found}},
+      {"C:\\DK\\", [&] { os.addFile("C:\\DK\\DK.INI", "", attribute::read_only); }, {false, dos_error::access_denied}},
+      {"A:\\", [&] { os.ejectMedium('A'); }, {false, dos_error::critical_error_failed}},
+      {"D:\\", [&] { os.addDrive('D', SimDriveSpec{OsServices::DriveKind::fixed, 0, 512, 1, ""}); },
+       {false, dos_error::none}},  // full: fewer than 461 bytes written
+  };
+  for (const Case& c : cases) {
+    if (c.prepare) c.prepare();
+    script({key::escape});
+    const SetupSaveResult result = saveSetupFile(disk, errors, c.home, image);
+    EXPECT_EQ(result.saved, c.expected.saved) << c.home;
+    EXPECT_EQ(result.error, c.expected.error) << c.home;
+  }
+}
+
+}  // namespace
+}  // namespace dk
