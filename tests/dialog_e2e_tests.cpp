@@ -1,7 +1,9 @@
-// DK in a terminal: the quit question and the drive retry prompt.
+// DK in a terminal: the quit question, the drive retry prompt and a
+// critical error on a read-only file system.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "dk/data/default_options.h"
@@ -88,6 +90,61 @@ TEST(DriveRetryPrompt, AnotherExistingLetterAndEnter) {
   EXPECT_TRUE(dk.waitForText("Can't read the disk in drive C:"));
   dk.sendKeys({"Enter"});
   EXPECT_TRUE(dk.waitForTextGone("Can't read the disk"));
+  dk.sendKeys({"F10"});
+  ASSERT_TRUE(dk.waitForText("Do you want to quit the Dravik Commander?"));
+  dk.sendText("y");
+  EXPECT_EQ(dk.waitForExit(), 0);
+}
+
+// The home directory is a read-only file system (a tmpfs mounted read-only
+// in a mount namespace of the program's own): saving the setup there is a
+// write on a write-protected disk.
+TEST(CriticalErrorBox, SavingTheSetupOnAReadOnlyFileSystemAsksRetryAbort) {
+  if (std::system("unshare -rm /bin/sh -c 'mount -t tmpfs -o ro,size=64k tmpfs /mnt' 2>/dev/null") != 0)
+    GTEST_SKIP() << "no mount namespace with a read-only file system can be made here";
+  testing::TempDirectory home;
+  testing::TempDirectory work;
+  TmuxSession dk({"unshare", "-rm", "/bin/sh", "-c", "mount -t tmpfs -o ro,size=64k tmpfs \"$1\" && exec \"$0\"",
+                  DK_BINARY, home.path()},
+                 {.columns = 80,
+                  .rows = 25,
+                  .environment = {{"HOME", home.path()}, {"XDG_CONFIG_HOME", home / "config"}, {"DK", home.path()}},
+                  .working_directory = work.path()});
+  ASSERT_TRUE(dk.waitForText("Quit"));
+  dk.sendKeys({"S-F9"});
+  ASSERT_TRUE(dk.waitForText("Do you wish to save"));
+  dk.sendKeys({"Enter"});
+  ASSERT_TRUE(dk.waitForText("Attempt to write on write-protected disk."));
+  const auto screen = dk.capture();
+  // The box: w = 41, 53 columns from column 14, top margin on row 7.
+  const std::string lines[] = {
+      "   ╔" + frame(18) + " Error " + frame(18) + "╗   ",
+      "   ║" + std::string(14, ' ') + "Error on drive C" + std::string(13, ' ') + "║   ",
+      "   ║ Attempt to write on write-protected disk. ║   ",
+      "   ║" + std::string(14, ' ') + " Retry   Abort " + std::string(14, ' ') + "║   ",
+      "   ╚" + frame(43) + "╝   ",
+  };
+  for (int i = 0; i < 5; ++i) EXPECT_NE(screen.rowText(8 + i).find(lines[i]), std::string::npos) << screen.rowText(8 + i);
+  EXPECT_EQ(screen.at(20, 10).pcAttribute(), colourRole(31));  // the message in the error colour
+  EXPECT_EQ(screen.at(32, 11).pcAttribute(), colourRole(32));  // " Retry ", the focused button
+  EXPECT_EQ(screen.at(40, 11).pcAttribute(), colourRole(31));  // " Abort "
+
+  // Retry: the file system is still read-only, so the box stays; Abort ends
+  // the save without a message of its own.
+  dk.sendKeys({"Enter"});
+  ASSERT_TRUE(dk.waitForText("Attempt to write on write-protected disk."));
+  dk.sendText("a");
+  ASSERT_TRUE(dk.waitForTextGone("write-protected"));
+  EXPECT_FALSE(dk.waitForText("There was an error while", std::chrono::milliseconds(300)));
+
+  // The next save asks again.
+  dk.sendKeys({"S-F9"});
+  ASSERT_TRUE(dk.waitForText("Do you wish to save"));
+  dk.sendKeys({"Enter"});
+  ASSERT_TRUE(dk.waitForText("Attempt to write on write-protected disk."));
+  dk.sendKeys({"Escape"});
+  ASSERT_TRUE(dk.waitForTextGone("write-protected"));
+
   dk.sendKeys({"F10"});
   ASSERT_TRUE(dk.waitForText("Do you want to quit the Dravik Commander?"));
   dk.sendText("y");
