@@ -2,6 +2,8 @@
 // or a DOS path, DK.INI and DK.EXT from real files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "dk/core/setup_file.h"
@@ -100,6 +102,20 @@ TEST_F(HostStartupTest, ExtensionTextAndImageSumFromRealFiles) {
   config.write("dk", "AB");
   EXPECT_EQ(computeImageSum(*os).sum, 'A' + 'B');
   EXPECT_EQ(computeImageSum(*os).size, 2u);
+}
+
+// The running program's own file is mapped, not copied: the same sum.
+TEST_F(HostStartupTest, TheImageSumOfTheRunningProgramIsTheSumOfItsFile) {
+  HostSettings s = settings({});
+  s.program_file = std::filesystem::read_symlink("/proc/self/exe").string();
+  HostOs machine(s);
+  std::ifstream in(s.program_file, std::ios::binary);
+  std::uint32_t sum = 0;
+  std::uint64_t size = 0;
+  for (char c; in.get(c); ++size) sum += static_cast<std::uint8_t>(c);
+  const ImageSum image = computeImageSum(machine);
+  EXPECT_EQ(image.size, size);
+  EXPECT_EQ(image.sum, sum & 0xFFFF);
 }
 
 }  // namespace

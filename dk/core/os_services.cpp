@@ -27,6 +27,17 @@ DosError DosFile::close() {
 
 namespace dk {
 
+DosError OsServices::readWholeFile(FileHandle handle, const FilePieces& take) {
+  if (const auto start = seek(handle, 0, SeekOrigin::start); !start.ok()) return start.error;
+  std::vector<std::uint8_t> piece(std::size_t{1} << 17);
+  for (;;) {
+    const auto got = read(handle, piece);
+    if (!got.ok()) return got.error;
+    if (got.value == 0) return dos_error::none;
+    take(std::span<const std::uint8_t>(piece).first(got.value));
+  }
+}
+
 CriticalErrorHandler OsServices::setCriticalErrorHandler(CriticalErrorHandler handler) {
   return std::exchange(handler_, std::move(handler));
 }

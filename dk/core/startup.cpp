@@ -416,14 +416,11 @@ ImageSum computeImageSum(OsServices& os) {
   const auto opened = os.open(path, OpenAccess::read_only_deny_none);
   if (!opened.ok()) return image;
   DosFile file(os, opened.value);
-  std::vector<std::uint8_t> chunk(1u << 17);
   std::uint16_t sum = 0;
-  for (;;) {
-    const auto read = os.read(opened.value, chunk);
-    if (!read.ok() || read.value == 0) break;
-    sum = static_cast<std::uint16_t>(sum + byteSum(std::span(chunk).first(read.value)));
-    image.size += read.value;
-  }
+  (void)os.readWholeFile(opened.value, [&](std::span<const std::uint8_t> piece) {
+    sum = static_cast<std::uint16_t>(sum + byteSum(piece));
+    image.size += piece.size();
+  });
   image.sum = sum;
   return image;
 }

@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <sys/syscall.h>
@@ -696,6 +697,25 @@ DosResult<std::uint64_t> HostOs::seek(FileHandle handle, std::int64_t offset, Se
 }
 
 DosError HostOs::truncate(FileHandle handle) { return write(handle, {}).error; }
+
+DosError HostOs::readWholeFile(FileHandle handle, const FilePieces& take) {
+  auto it = files_.find(handle);
+  if (it == files_.end()) return dos_error::invalid_handle;
+  const OpenFile& file = *it->second;
+  struct stat info {};
+  struct stat self {};
+  const bool own_program = file.fd >= 0 && accessOf(file.access) != 1 && ::fstat(file.fd, &info) == 0 &&
+                           S_ISREG(info.st_mode) && info.st_size > 0 && ::stat("/proc/self/exe", &self) == 0 &&
+                           info.st_dev == self.st_dev && info.st_ino == self.st_ino;
+  if (!own_program) return OsServices::readWholeFile(handle, take);
+  const auto size = static_cast<std::size_t>(info.st_size);
+  void* pages = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
+  if (pages == MAP_FAILED) return OsServices::readWholeFile(handle, take);
+  take(std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(pages), size));
+  ::munmap(pages, size);
+  ::lseek(file.fd, 0, SEEK_END);
+  return dos_error::none;
+}
 
 DosResult<OsServices::FileTime> HostOs::getFileTime(FileHandle handle) {
   using Result = DosResult<FileTime>;

@@ -67,6 +67,9 @@ class HostOs final : public OsServices {
   DosResult<std::size_t> write(FileHandle handle, std::span<const std::uint8_t> buffer) override;
   DosResult<std::uint64_t> seek(FileHandle handle, std::int64_t offset, SeekOrigin origin) override;
   DosError truncate(FileHandle handle) override;
+  // The program's own file is mapped rather than copied (it cannot be
+  // truncated while it runs); any other file is read in pieces.
+  DosError readWholeFile(FileHandle handle, const FilePieces& take) override;
   DosResult<FileTime> getFileTime(FileHandle handle) override;
   DosError setFileTime(FileHandle handle, FileTime stamp) override;
   DosResult<std::uint16_t> deviceInformation(FileHandle handle) override;
