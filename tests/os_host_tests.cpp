@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <map>
 #include <set>
 
 #include "dk/platform/host/os_attributes.h"
@@ -55,27 +56,60 @@ class TmpfsMount {
   bool mounted_ = false;
 };
 
-TEST_F(HostOsTest, OddHostNamesGetValidUniqueAliasesThatLeadBackToTheirFiles) {
-  std::vector<std::string> hosts = {"Readme.txt", "README.TXT", "a very long file name.text", "archive.tar.gz",
-                                    "semi;colon.txt", ".hidden", "con.txt", "J\xC3\xA1\xC5\x9B.txt", "plain.txt"};
-  for (const auto& host : hosts) dir().write(host, "content of " + host);
+TEST_F(HostOsTest, EveryHostNameGetsOneValidUniqueDosNameFoundAgainBothWays) {
+  struct Case {
+    const char* what;
+    std::string host;
+    const char* plain;  // the DOS name when the host name is seen as itself
+  };
+  std::vector<Case> cases = {
+      {"valid 8.3 name", "plain.txt", "PLAIN.TXT"},
+      {"case-only twin (the bytewise smaller keeps the name)", "README.TXT", "README.TXT"},
+      {"case-only twin", "Readme.txt", nullptr},
+      {"case-only twin", "readme.txt", nullptr},
+      {"long name", "a very long file name.text", nullptr},
+      {"long name of 255 bytes", std::string(251, 'x') + ".dat", nullptr},
+      {"several dots", "archive.tar.gz", nullptr},
+      {"several dots, short", "a.b.c", nullptr},
+      {"forbidden character ;", "semi;colon.txt", nullptr},
+      {"forbidden characters + =", "a+b=c.txt", nullptr},
+      {"forbidden blank", "my file", nullptr},
+      {"forbidden brackets", "list[1].txt", nullptr},
+      {"backslash", "back\\slash", nullptr},
+      {"control character", "tab\tname", nullptr},
+      {"dot-file", ".profile", nullptr},
+      {"dot-file with extension", ".hidden.txt", nullptr},
+      {"only dots", "...", nullptr},
+      {"trailing dot", "trailing.", nullptr},
+      {"a tilde that looks like an alias", "PLA~1.TXT", "PLA~1.TXT"},
+      {"device name", "con.txt", nullptr},
+      {"device name alone", "nul", nullptr},
+      {"code page 437 letter", "M\xC3\xBCller.txt", "M\x9ALLER.TXT"},
+      {"letters code page 437 lacks", "\xE6\x97\xA5\xE6\x9C\xAC.txt", nullptr},
+      {"not UTF-8 at all", "\xFF\xFE.bin", nullptr},
+  };
+  for (const auto& c : cases) dir().write(c.host, c.host);
   auto found = findAll(os(), "D:\\*.*", 0x37);
-  ASSERT_EQ(found.size(), hosts.size());
+  ASSERT_EQ(found.size(), cases.size());
   std::set<std::string> names;
-  std::set<std::string> contents;
+  std::map<std::string, std::string> dos_name_of;  // host name -> DOS name
   for (const auto& record : found) {
     std::string name = record.name.data();
     EXPECT_TRUE(toFcbName(name).has_value()) << name;
-    EXPECT_TRUE(names.insert(name).second) << name;
-    auto content = readFile(os(), "D:\\" + name);
+    EXPECT_TRUE(names.insert(name).second) << "twice: " << name;
+    auto content = readFile(os(), "D:\\" + name);  // DOS name -> host entry
     ASSERT_TRUE(content.ok()) << name;
-    contents.insert(content.value);
+    dos_name_of[content.value] = name;
   }
-  std::set<std::string> expected;
-  for (const auto& host : hosts) expected.insert("content of " + host);
-  EXPECT_EQ(contents, expected);  // every alias reads its own file
-  EXPECT_TRUE(names.count("PLAIN.TXT"));
-  EXPECT_TRUE(names.count("README.TXT"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(dos_name_of.count(c.host), 1u);
+    const std::string& name = dos_name_of[c.host];
+    if (c.plain != nullptr) EXPECT_EQ(name, c.plain);
+    else EXPECT_NE(name.find('~'), std::string::npos) << name;
+    EXPECT_EQ(os().dosPathOf(dir() / c.host), "D:\\" + name);  // host entry -> DOS name
+    EXPECT_EQ(os().hostPathOf("D:\\" + name).value, dir() / c.host);
+  }
 }
 
 TEST_F(HostOsTest, AnAliasStaysTheSameWhenSiblingsComeAndGo) {
@@ -223,6 +257,112 @@ TEST_F(HostOsTest, AVanishedCurrentDirectoryGivesWayToItsParent) {
   EXPECT_EQ(os().getCurrentDirectory(4).value, "");
 }
 
+TEST_F(HostOsTest, PathsBeyondTheDosLimitsAreErrorsAndLongComponentsAreCutAsDosDoes) {
+  // Eight levels of eight letters: "D:\AAAAAAAA\...\HHHHHHHH" is 74 characters,
+  // beyond the 66 a current directory may have.
+  std::string deep;
+  for (char c = 'a'; c <= 'h'; ++c) deep += (deep.empty() ? "" : "/") + std::string(8, c);
+  dir().write(deep + "/x.txt", "x");
+  std::string dos_deep = "D:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HHHHHHHH";
+  FindRecord record;
+  struct Case {
+    const char* what;
+    DosError expected;
+    DosError got;
+  };
+  std::vector<Case> cases = {
+      {"change to a directory deeper than DOS allows", 3, os().changeDirectory(dos_deep)},
+      {"make a directory deeper than DOS allows", 3, os().makeDirectory(dos_deep + "\\I")},
+      {"open a file whose path passes 79 characters", 3, os().open(dos_deep + "\\X.TXT", OpenAccess::read_only).error},
+      {"search with a mask beyond 79 characters", 3, os().findFirst(dos_deep + "\\*.TXT", 0x37, record)},
+      {"a host path too deep for DOS", 3, os().translateUserPath(dir() / (deep + "/x.txt")).error},
+      {"a character DOS does not allow", 3, os().open("D:\\A|B.TXT", OpenAccess::read_only).error},
+      {"two separators in a row", 3, os().open("D:\\A\\\\B.TXT", OpenAccess::read_only).error},
+      {"above the root", 3, os().changeDirectory("D:\\..")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+  EXPECT_EQ(os().dosPathOf(dir() / (deep + "/x.txt")), std::nullopt);
+  ASSERT_EQ(os().changeDirectory(dos_deep.substr(0, dos_deep.rfind('\\'))), 0);  // 65 characters fit
+
+  // A working directory too deep for DOS: DK starts in the deepest one that fits.
+  HostSettings settings = testing::HostMachine::settings(dir(), machine.config);
+  settings.working_directory = dir() / deep;
+  HostOs host(settings);
+  EXPECT_EQ(host.getCurrentDirectory(4).value, "AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG");
+
+  // Longer names are cut to 8 + 3 characters, as DOS does.
+  ASSERT_EQ(writeFile(os(), "D:\\LONGFILENAME.TEXT", "cut"), 0);
+  EXPECT_EQ(dir().read("longfile.tex"), "cut");
+  EXPECT_EQ(readFile(os(), "D:\\LONGFILE.TEXTFILE").value, "cut");
+}
+
+TEST_F(HostOsTest, AnUnmappedLetterIsAnInvalidDriveForEveryCall) {
+  FindRecord record;
+  auto file = os().open("Q:\\A.TXT", OpenAccess::read_only);
+  struct Case {
+    const char* what;
+    DosError got;
+  };
+  std::vector<Case> cases = {
+      {"open", file.error},
+      {"create", os().create("Q:\\A.TXT", 0).error},
+      {"find first", os().findFirst("Q:\\*.*", 0x37, record)},
+      {"delete", os().deleteFile("Q:\\A.TXT")},
+      {"rename", os().rename("Q:\\A.TXT", "Q:\\B.TXT")},
+      {"get attributes", os().getAttributes("Q:\\A.TXT").error},
+      {"set attributes", os().setAttributes("Q:\\A.TXT", 0)},
+      {"make directory", os().makeDirectory("Q:\\SUB")},
+      {"remove directory", os().removeDirectory("Q:\\SUB")},
+      {"change directory", os().changeDirectory("Q:\\SUB")},
+      {"current directory", os().getCurrentDirectory(17).error},
+      {"select drive", os().setCurrentDrive(16)},
+      {"drive kind", os().driveKind(16).error},
+      {"free space", os().freeSpace(16).error},
+      {"volume label", os().getVolumeLabel(16).error},
+      {"set volume label", os().setVolumeLabel(16, "X")},
+      {"canonical path", os().canonicalPath("Q:\\A.TXT").error},
+      {"run a program", os().execute("Q:\\PROG.EXE", "").error},
+      {"a letter past Z", os().freeSpace(40).error},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, dos_error::invalid_drive) << c.what;
+  EXPECT_EQ(os().getCurrentDrive(), 3);
+  EXPECT_TRUE(critical.seen.empty());
+}
+
+TEST_F(HostOsTest, AVanishedDirectoryIsAMissingPathEvenWhenItWasListedBefore) {
+  dir().write("sub/a.txt", "a");
+  dir().write("sub/deeper/b.txt", "b");
+  ASSERT_EQ(findNames(os(), "D:\\SUB\\*.*").size(), 4u);  // listed, so its names are known
+  ASSERT_EQ(findNames(os(), "D:\\SUB\\DEEPER\\*.*").size(), 3u);
+  FindRecord record;
+  ASSERT_EQ(os().findFirst("D:\\SUB\\*.*", 0x37, record), 0);  // a search left open
+  std::filesystem::remove_all(dir() / "sub");
+  struct Case {
+    const char* what;
+    DosError expected;
+    DosError got;
+  };
+  FindRecord other;
+  std::vector<Case> cases = {
+      {"search in it", 3, os().findFirst("D:\\SUB\\*.*", 0x37, other)},
+      {"search below it", 3, os().findFirst("D:\\SUB\\DEEPER\\*.*", 0x37, other)},
+      {"open a file in it", 3, os().open("D:\\SUB\\A.TXT", OpenAccess::read_only).error},
+      {"create a file in it", 3, os().create("D:\\SUB\\NEW.TXT", 0).error},
+      {"change to it", 3, os().changeDirectory("D:\\SUB")},
+      {"attributes of it", 2, os().getAttributes("D:\\SUB").error},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+  // The search left open goes on over what it had found, and ends.
+  DosError e = dos_error::none;
+  for (int i = 0; i < 10 && e == dos_error::none; ++i) e = os().findNext(record);
+  EXPECT_EQ(e, dos_error::no_more_files);
+
+  dir().write("sub", "now a file");  // a file where the directory was
+  EXPECT_EQ(os().findFirst("D:\\SUB\\*.*", 0x37, other), dos_error::path_not_found);
+  EXPECT_EQ(os().open("D:\\SUB\\A.TXT", OpenAccess::read_only).error, dos_error::path_not_found);
+  EXPECT_EQ(readFile(os(), "D:\\SUB").value, "now a file");
+}
+
 TEST_F(HostOsTest, StartsInTheHostWorkingDirectoryAndTranslatesHostPaths) {
   dir().makeDirectory("projects/long directory name");
   HostSettings settings = testing::HostMachine::settings(dir(), machine.config);
@@ -243,6 +383,15 @@ TEST_F(HostOsTest, LabelsAreKeptWithTheDriveMappings) {
   settings.drives = DriveMap::parse(machine.config.read("drives"), std::string("D=") + dir().path(), "/root");
   HostOs again(settings);
   EXPECT_EQ(again.getVolumeLabel(3).value, "WORK DISK");
+  EXPECT_EQ(findNames(again, "D:\\*.*", attribute::volume_label), std::vector<std::string>{"WORK DIS.K"});
+
+  // A label the user wrote by hand is seen the DOS way: upper case, 11 characters.
+  settings.drives = DriveMap::parse("D: label my data disk\n", std::string("D=") + dir().path(), "/root");
+  HostOs typed(settings);
+  EXPECT_EQ(typed.getVolumeLabel(3).value, "MY DATA DIS");
+  ASSERT_EQ(typed.deleteVolumeLabel(3), 0);
+  EXPECT_EQ(typed.getVolumeLabel(3).value, "");
+  EXPECT_EQ(machine.config.read("drives"), "");
 }
 
 TEST(DriveMapTest, FileAndEnvironmentMapLettersWithKindsAndLabels) {
