@@ -204,6 +204,31 @@ TEST_F(CriticalErrorTest, DriveRetryPromptTakesOnlyExistingDrives) {
   EXPECT_EQ(contexts, (std::vector<std::uint8_t>{2, 2}));
 }
 
+TEST_F(CriticalErrorTest, DriveRetryPromptMouse) {
+  // The box: 53 x 8 from column 14, row 7; the mouse read through the key reader.
+  dialogs.setHooks({});
+  struct Step {
+    int column, row;
+    std::uint8_t buttons;
+  };
+  struct Case {
+    std::vector<Step> steps;
+    char result;
+  };
+  const Case cases[] = {
+      {{{5, 5, mouse_button::right}, {5, 5, 0}}, 'A'},                     // right: the shown letter
+      {{{2, 2, mouse_button::left}, {2, 2, 0}}, 0},                        // left outside: abort
+      {{{30, 10, mouse_button::middle}, {30, 10, 0}}, 0},                  // other buttons: abort
+      {{{30, 10, mouse_button::left}, {30, 10, 0}, {30, 10, mouse_button::right}, {30, 10, 0}}, 'A'},
+  };
+  for (const Case& c : cases) {
+    std::uint64_t at = clock.now() + 100;
+    for (const Step& s : c.steps) sim.mouseAt(at += 100, s.column, s.row, s.buttons);
+    EXPECT_EQ(errors.driveRetryPrompt('A'), c.result) << c.steps.size() << " steps";
+    EXPECT_EQ(sim.shown().at(40, 10), (Cell{':', 0x1E}));
+  }
+}
+
 TEST_F(CriticalErrorTest, SharedDisketteAsksForTheOtherLetter) {
   os.addSharedDiskette('A', 'B');
   answer({});

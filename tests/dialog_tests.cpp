@@ -389,6 +389,79 @@ TEST_F(DialogTest, F10AndAltF10) {
   }
 }
 
+TEST_F(DialogTest, ButtonRowKeys) {
+  const BoxLine lines[] = {"The file exists."};
+  const BoxTexts texts{.title = " Copy ", .lines = lines,
+                       .buttons = "Overwrite" "\xFF\x02" "All" "\xFF\x02" "aPpend" "\xFF\x02" "Skip", .inserted = {}};
+  struct Case {
+    std::vector<KeyWord> keys;
+    std::uint8_t result;
+  };
+  const Case cases[] = {
+      {{key::left, key::enter}, 3},                                     // from the first: the last
+      {{key::backspace, key::backspace, key::enter}, 2},
+      {{key::right, key::right, key::right, key::right, key::enter}, 0},  // from the last: the first
+      {{key::space, key::enter}, 1},
+      {{key::end, key::enter}, 3},
+      {{key::left, key::home, key::enter}, 0},
+      {{key::right, key::up, key::down, key::tab, key::enter}, 1},  // keys the row leaves to the dialog
+  };
+  for (const auto& c : cases) {
+    script(c.keys);
+    EXPECT_EQ(questionBox(dialogs, texts), c.result) << c.keys.size() << " keys";
+    EXPECT_EQ(keysRead(), c.keys.size());
+  }
+}
+
+TEST_F(DialogTest, HomeEndPageUpPageDownAcrossTheControls) {
+  struct Case {
+    std::vector<KeyWord> keys;
+    std::uint8_t result;
+    std::uint16_t radio;  // cursor in the high byte, chosen option in the low
+  };
+  const Case cases[] = {
+      // Cancel chosen, back to the check box: PgDn keeps Cancel, End chooses Ok.
+      {{key::shift_tab, key::right, key::tab, key::tab, key::page_down, key::enter}, 1, 0x0101},
+      {{key::shift_tab, key::right, key::tab, key::tab, key::end, key::enter}, 0, 0x0101},
+      // In the buttons End chooses the last one.
+      {{key::shift_tab, key::end, key::enter}, 1, 0x0101},
+      // In the radio group End puts its cursor on the last option and leaves
+      // (to the buttons); nothing is chosen by it.
+      {{key::tab, key::tab, key::end, key::enter}, 0, 0x0201},
+      // PgUp from the buttons: the first control; Home in the radio group: its first option.
+      {{key::tab, key::tab, key::home, key::tab, key::tab, key::space, key::enter}, 0, 0x0000},
+      {{key::shift_tab, key::page_up, typed('z'), key::enter}, 0, 0x0101},
+  };
+  for (const auto& c : cases) {
+    FormValues values;
+    const auto variables = values.variables();
+    script(c.keys);
+    EXPECT_EQ(dialogs.run(form, DialogCall{{}, {}, variables}), c.result) << c.keys.size() << " keys";
+    EXPECT_EQ(values.radio, c.radio) << c.keys.size() << " keys";
+    EXPECT_EQ(keysRead(), c.keys.size());
+  }
+}
+
+// Two input lines at once: the second works in the second edit buffer.
+TEST_F(DialogTest, TwoInputLinesKeepTheirOwnTexts) {
+  static constexpr BoxLine lines[] = {" Rename ", "From", "\xFF\x0C", "To", "\xFF\x0C"};
+  static constexpr BoxDescriptor box = makeBox(box_roles::dialog, SaveAreaId::dialog, lines);
+  static constexpr Control controls[] = {
+      {ControlKind::input_line, 1, 1, 0, 0, 5, 3, 0, inputDetail(10)},
+      {ControlKind::input_line, 0, 0, 1, 1, 5, 5, 1, inputDetail(10, input_flag::second_edit_buffer)},
+  };
+  static constexpr DialogTemplate rename = {&box, 40, 3, nullptr, 1, menu_title_leave, 0, 0, controls, {}};
+  std::array<char, 11> from{'o', 'l', 'd'};
+  std::array<char, 11> to{'n', 'e', 'w'};
+  const std::array<DialogVariable, 2> variables{std::span<char>(from), std::span<char>(to)};
+  script({key::end, typed('1'), key::down, key::end, typed('2'), key::up, typed('x'), key::enter});
+  EXPECT_EQ(dialogs.run(rename, DialogCall{{}, {}, variables}), 0);
+  EXPECT_EQ(std::string(from.data()), "old1x");
+  EXPECT_EQ(std::string(to.data()), "new2");
+  EXPECT_EQ(characters(seen.back(), Rect{34, 6, 10, 1})[0], "old1x     ");  // left = 40 - 23 div 2 = 29
+  EXPECT_EQ(characters(seen.back(), Rect{34, 8, 10, 1})[0], "new2      ");
+}
+
 TEST_F(DialogTest, NoBoxPlacesControlsOnTheScreenAsItIs) {
   static constexpr Control line[] = {{ControlKind::input_line, 0, 0, 0, 0, 0, 0, 0, inputDetail(5)}};
   static constexpr DialogTemplate inPlace = {.box = nullptr, .column = 10, .row = 20, .check = nullptr,
@@ -451,6 +524,53 @@ TEST_F(MouseDialogTest, ClickInAnInputLinePlacesTheCursorAndKeepsTheText) {
   sim.keyAt(clock.now() + 400, key::enter);
   EXPECT_EQ(inputBox(dialogs, " Name ", "Name", text), 0);
   EXPECT_EQ(std::string(text.data()), "abXcdef");
+}
+
+TEST_F(MouseDialogTest, ClearKeyboardAndBeepFlags) {
+  const BoxLine lines[] = {"Really?"};
+  struct Case {
+    std::uint8_t flags;
+    std::uint8_t result;  // "n" typed ahead answers No unless it is cleared away
+    int beeps;
+  };
+  for (const Case c : {Case{0, 1, 0}, Case{dialog_flag::clear_keyboard, 0, 0}, Case{dialog_flag::beep, 1, 1},
+                       Case{dialog_flag::clear_keyboard | dialog_flag::beep, 0, 1}}) {
+    sim.keyAt(clock.now(), typed('n'));
+    sim.keyAt(clock.now() + 1000, key::enter);
+    const int before = sim.beeps();
+    const BoxTexts texts{.title = " Question ", .lines = lines, .buttons = yes_no_buttons, .flags = c.flags,
+                         .inserted = {}};
+    EXPECT_EQ(questionBox(dialogs, texts), c.result) << int{c.flags};
+    EXPECT_EQ(sim.beeps() - before, c.beeps) << int{c.flags};
+    while (sim.takeKey()) {
+    }
+  }
+}
+
+TEST_F(MouseDialogTest, ClicksOnCheckBoxAndRadioLabels) {
+  // The form's box: left 24, top 1; the check box on row 5 and the radio
+  // options on rows 6-8, their marks in column 36 and the labels from 39.
+  struct Click {
+    int column, row;
+  };
+  const Click clicks[] = {
+      {40, 5},  // "Sure": checked
+      {40, 8},  // "Three" chosen
+      {26, 3},  // inside the box, on nothing: nothing happens
+  };
+  std::uint64_t at = clock.now() + 100;
+  for (const Click& c : clicks) {
+    sim.mouseAt(at += 100, c.column, c.row, mouse_button::left);
+    sim.mouseAt(at += 100, c.column, c.row, 0);
+  }
+  sim.mouseAt(at += 100, 5, 20, mouse_button::right);  // accepts on release
+  sim.mouseAt(at += 100, 5, 20, 0);
+  FormValues values;
+  const auto variables = values.variables();
+  EXPECT_EQ(dialogs.run(form, DialogCall{{}, {}, variables}), 0);
+  EXPECT_EQ(values.setting, 1);
+  EXPECT_EQ(values.radio & 0xFF, 2);
+  EXPECT_EQ(std::string(values.name.data()), "abc");
 }
 
 }  // namespace
