@@ -920,6 +920,8 @@ DosError HostOs::changeDirectory(std::string_view path) {
   struct stat info {};
   if (!where.value.exists || ::stat(where.value.host.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
     return dos_error::path_not_found;
+  // A directory the user may not search cannot be current (commands could not run in it).
+  if (::access(where.value.host.c_str(), X_OK) != 0) return dos_error::access_denied;
   current_directories_[resolved.value.drive] = resolved.value.withoutDrive();
   return dos_error::none;
 }
