@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "dk/data/key_tables.h"
+#include "dk/data/panel_keys.h"
 #include "dk/platform/host/terminal_input.h"
+#include "dk/screen/dialog.h"
 
 namespace dk {
 namespace {
@@ -40,137 +45,164 @@ std::string hex(const std::vector<KeyWord>& keys) {
 }
 
 struct KeyCase {
-  const char* key;
-  std::string_view xterm;  // empty: xterm has no sequence for it
-  std::string_view kitty;  // kitty protocol with flags 31 (all keys as escape codes)
+  std::string key;
+  std::vector<std::string> xterm;  // xterm and its family; modifyOtherKeys level 2 forms too
+  std::vector<std::string> kitty;  // kitty protocol with flags 31 (all keys as escape codes)
   KeyWord word;
 };
 
-// The keys of the panel table, the dialog keys and the editing table.
-const KeyCase named_keys[] = {
-    {"Up", "\x1b[A", "\x1b[A", 0x4800},
-    {"Down", "\x1b[B", "\x1b[B", 0x5000},
-    {"Left", "\x1b[D", "\x1b[D", 0x4B00},
-    {"Right", "\x1b[C", "\x1b[C", 0x4D00},
-    {"PgUp", "\x1b[5~", "\x1b[5~", 0x4900},
-    {"PgDn", "\x1b[6~", "\x1b[6~", 0x5100},
-    {"Home", "\x1b[H", "\x1b[H", 0x4700},
-    {"End", "\x1b[F", "\x1b[F", 0x4F00},
-    {"Ins", "\x1b[2~", "\x1b[2~", 0x5200},
-    {"Del", "\x1b[3~", "\x1b[3~", 0x5300},
-    {"Gray +", "\x1bOk", "\x1b[57413;;43u", 0x4E2B},
-    {"Gray -", "\x1bOm", "\x1b[57412;;45u", 0x4A2D},
-    {"Gray *", "\x1bOj", "\x1b[57411;;42u", 0x372A},
-    {"Tab", "\t", "\x1b[9u", 0x0F09},
-    {"Shift-Tab", "\x1b[Z", "\x1b[9;2u", 0x0F00},
-    {"Enter", "\r", "\x1b[13u", 0x1C0D},
-    {"Ctrl-Enter", "\x1b[27;5;13~", "\x1b[13;5u", 0x1C0A},
-    {"Ctrl-J", "\n", "\x1b[106;5u", 0x240A},
-    {"Esc", "\x1b", "\x1b[27u", 0x011B},
-    {"Ctrl-M", "\x1b[27;5;109~", "\x1b[109;5u", 0x320D},
-    {"Ctrl-I", "\x1b[27;5;105~", "\x1b[105;5u", 0x1709},
-    {"Ctrl-[", "\x1b[27;5;91~", "\x1b[91;5u", 0x1A1B},
-    {"Ctrl-]", "\x1d", "\x1b[93;5u", 0x1B1D},
-    {"Ctrl-\\", "\x1c", "\x1b[92;5u", 0x2B1C},
-    {"Ctrl-PgUp", "\x1b[5;5~", "\x1b[5;5~", 0x8400},
-    {"Ctrl-PgDn", "\x1b[6;5~", "\x1b[6;5~", 0x7600},
-    {"Ctrl-Left", "\x1b[1;5D", "\x1b[1;5D", 0x7300},
-    {"Ctrl-Right", "\x1b[1;5C", "\x1b[1;5C", 0x7400},
-    {"Ctrl-Home", "\x1b[1;5H", "\x1b[1;5H", 0x7700},
-    {"Ctrl-End", "\x1b[1;5F", "\x1b[1;5F", 0x7500},
-    {"Backspace", "\x7f", "\x1b[127u", 0x0E08},
-    {"Ctrl-Backspace", "\x08", "\x1b[127;5u", 0x0E7F},
-    {"Space", " ", "\x1b[32;;32u", 0x3920},
-    {"Ctrl-Break", "", "\x1b[57362;5u", 0x0000},
-    {"F1", "\x1bOP", "\x1b[P", 0x3B00},
-    {"F2", "\x1bOQ", "\x1b[Q", 0x3C00},
-    {"F3", "\x1bOR", "\x1b[13~", 0x3D00},
-    {"F4", "\x1bOS", "\x1b[S", 0x3E00},
-    {"F5", "\x1b[15~", "\x1b[15~", 0x3F00},
-    {"F6", "\x1b[17~", "\x1b[17~", 0x4000},
-    {"F7", "\x1b[18~", "\x1b[18~", 0x4100},
-    {"F8", "\x1b[19~", "\x1b[19~", 0x4200},
-    {"F9", "\x1b[20~", "\x1b[20~", 0x4300},
-    {"F10", "\x1b[21~", "\x1b[21~", 0x4400},
-    {"Shift-F2", "\x1b[1;2Q", "\x1b[1;2Q", 0x5500},
-    {"Shift-F3", "\x1b[1;2R", "\x1b[13;2~", 0x5600},
-    {"Shift-F4", "\x1b[1;2S", "\x1b[1;2S", 0x5700},
-    {"Shift-F5", "\x1b[15;2~", "\x1b[15;2~", 0x5800},
-    {"Shift-F6", "\x1b[17;2~", "\x1b[17;2~", 0x5900},
-    {"Shift-F7", "\x1b[18;2~", "\x1b[18;2~", 0x5A00},
-    {"Shift-F8", "\x1b[19;2~", "\x1b[19;2~", 0x5B00},
-    {"Shift-F9", "\x1b[20;2~", "\x1b[20;2~", 0x5C00},
-    {"Shift-F10", "\x1b[21;2~", "\x1b[21;2~", 0x5D00},
-    {"Ctrl-F1", "\x1b[1;5P", "\x1b[1;5P", 0x5E00},
-    {"Ctrl-F2", "\x1b[1;5Q", "\x1b[1;5Q", 0x5F00},
-    {"Ctrl-F4", "\x1b[1;5S", "\x1b[1;5S", 0x6100},
-    {"Ctrl-F5", "\x1b[15;5~", "\x1b[15;5~", 0x6200},
-    {"Ctrl-F6", "\x1b[17;5~", "\x1b[17;5~", 0x6300},
-    {"Ctrl-F8", "\x1b[19;5~", "\x1b[19;5~", 0x6500},
-    {"Alt-F1", "\x1b[1;3P", "\x1b[1;3P", 0x6800},
-    {"Alt-F2", "\x1b[1;3Q", "\x1b[1;3Q", 0x6900},
-    {"Alt-F3", "\x1b[1;3R", "\x1b[13;3~", 0x6A00},
-    {"Alt-F4", "\x1b[1;3S", "\x1b[1;3S", 0x6B00},
-    {"Alt-F5", "\x1b[15;3~", "\x1b[15;3~", 0x6C00},
-    {"Alt-F6", "\x1b[17;3~", "\x1b[17;3~", 0x6D00},
-    {"Alt-F7", "\x1b[18;3~", "\x1b[18;3~", 0x6E00},
-    {"Alt-F8", "\x1b[19;3~", "\x1b[19;3~", 0x6F00},
-    {"Alt-F9", "\x1b[20;3~", "\x1b[20;3~", 0x7000},
-    {"Alt-F10", "\x1b[21;3~", "\x1b[21;3~", 0x7100},
-};
+std::string csi(std::string_view body) { return "\x1b[" + std::string(body); }
+std::string number(int n) { return std::to_string(n); }
 
-TEST(TerminalInput, EveryNamedKeyDecodesFromXtermAndKittySequences) {
-  for (const KeyCase& c : named_keys) {
-    if (!c.xterm.empty()) {
-      EXPECT_EQ(hex(decode(c.xterm)), hex({c.word})) << c.key << " (xterm)";
+// Every key of the panel table, the dialog keys and the editing table, with
+// the sequences that stand for it. Function keys, cursor keys, letters and
+// digits come with every modifier the tables use.
+std::vector<KeyCase> everyKey() {
+  std::vector<KeyCase> cases = {
+      {"Gray +", {"\x1bOk"}, {csi("57413;;43u"), csi("57413;129;43u")}, 0x4E2B},
+      {"Gray -", {"\x1bOm"}, {csi("57412;;45u"), csi("57412;129;45u")}, 0x4A2D},
+      {"Gray *", {"\x1bOj"}, {csi("57411;;42u"), csi("57411;129;42u")}, 0x372A},
+      {"Tab", {"\t"}, {csi("9u"), csi("9;65u")}, 0x0F09},
+      {"Shift-Tab", {csi("Z")}, {csi("9;2u")}, 0x0F00},
+      {"Enter", {"\r"}, {csi("13u"), csi("13;129u")}, 0x1C0D},
+      {"Ctrl-Enter", {csi("27;5;13~")}, {csi("13;5u")}, 0x1C0A},
+      {"Esc", {"\x1b"}, {csi("27u")}, 0x011B},
+      {"Ctrl-[", {csi("27;5;91~")}, {csi("91;5u")}, 0x1A1B},
+      {"Ctrl-]", {"\x1d", csi("27;5;93~")}, {csi("93;5u")}, 0x1B1D},
+      {"Ctrl-\\", {"\x1c", csi("27;5;92~")}, {csi("92;5u")}, 0x2B1C},
+      {"Backspace", {"\x7f"}, {csi("127u")}, 0x0E08},
+      {"Ctrl-Backspace", {"\x08"}, {csi("127;5u")}, 0x0E7F},
+      {"Space", {" "}, {csi("32;;32u")}, 0x3920},
+      {"Ctrl-Space", {csi("27;5;32~")}, {csi("32;5u")}, 0x3920},
+  };
+
+  // F1-F10 plain and with Shift, Ctrl and Alt (xterm: SS3 P..S for plain
+  // F1-F4, CSI 1;m P..S modified; kitty: F3 is CSI 13~).
+  const struct {
+    std::string_view name;
+    int modifier;  // xterm/kitty parameter
+    KeyWord base;  // F1's word with this modifier
+  } f_modifiers[] = {{"", 1, 0x3B00}, {"Shift-", 2, 0x5400}, {"Ctrl-", 5, 0x5E00}, {"Alt-", 3, 0x6800}};
+  const int f_tilde[10] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21};
+  for (const auto& m : f_modifiers) {
+    for (int f = 0; f < 10; ++f) {
+      KeyCase c{std::string(m.name) + "F" + number(f + 1), {}, {}, static_cast<KeyWord>(m.base + (f << 8))};
+      const std::string mod = m.modifier == 1 ? "" : ";" + number(m.modifier);
+      if (f < 4) {
+        const char final_byte = static_cast<char>('P' + f);
+        c.xterm.push_back(m.modifier == 1 ? std::string("\x1bO") + final_byte : csi("1" + mod + final_byte));
+        c.kitty.push_back(f == 2 ? csi("13" + mod + "~")
+                                 : csi((m.modifier == 1 ? "" : "1" + mod) + final_byte));
+      } else {
+        c.xterm.push_back(csi(number(f_tilde[f]) + mod + "~"));
+        c.kitty.push_back(c.xterm.back());
+      }
+      cases.push_back(std::move(c));
     }
-    EXPECT_EQ(hex(decode(c.kitty)), hex({c.word})) << c.key << " (kitty)";
   }
-}
 
-// Ctrl and every letter (the panel table's Ctrl-O, -P, -U, -B, -R, -L, -Z,
-// -E, -X; the editor's Ctrl-S, -D, -A, -F, -G, -Y, -K, -W, -T, -Q; Ctrl-C),
-// plain and shifted letters as typed text.
-TEST(TerminalInput, LettersWithCtrlShiftAndNone) {
-  const std::uint8_t scan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-                                 0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+  // The cursor and edit keys, plain and with Ctrl (Shift leaves them as they are).
+  const struct {
+    std::string_view name;
+    std::string_view csi_final;  // CSI 1;m X form, or empty
+    int tilde;                   // CSI n;m ~ form, or 0
+    KeyWord plain, ctrl;
+  } cursor_keys[] = {
+      {"Up", "A", 0, 0x4800, 0x8D00},        {"Down", "B", 0, 0x5000, 0x9100},
+      {"Left", "D", 0, 0x4B00, 0x7300},      {"Right", "C", 0, 0x4D00, 0x7400},
+      {"Home", "H", 0, 0x4700, 0x7700},      {"End", "F", 0, 0x4F00, 0x7500},
+      {"PgUp", "", 5, 0x4900, 0x8400},       {"PgDn", "", 6, 0x5100, 0x7600},
+      {"Ins", "", 2, 0x5200, 0x9200},        {"Del", "", 3, 0x5300, 0x9300},
+  };
+  for (const auto& k : cursor_keys) {
+    for (int modifier : {1, 2, 5}) {
+      const std::string name = (modifier == 5 ? "Ctrl-" : modifier == 2 ? "Shift-" : "") + std::string(k.name);
+      const std::string mod = ";" + number(modifier);
+      std::vector<std::string> forms;
+      if (!k.csi_final.empty()) {
+        forms.push_back(modifier == 1 ? csi(k.csi_final) : csi("1" + mod + std::string(k.csi_final)));
+        if (modifier == 1) forms.push_back(std::string("\x1bO") + std::string(k.csi_final));
+      } else {
+        forms.push_back(csi(number(k.tilde) + (modifier == 1 ? "" : mod) + "~"));
+      }
+      // With Num Lock on, kitty adds its bit to every key.
+      std::vector<std::string> kitty = {forms.front()};
+      kitty.push_back(!k.csi_final.empty() ? csi("1;" + number(modifier + 128) + std::string(k.csi_final))
+                                           : csi(number(k.tilde) + ";" + number(modifier + 128) + "~"));
+      cases.push_back({name, forms, kitty, modifier == 5 ? k.ctrl : k.plain});
+    }
+  }
+
+  // Letters: typed plain and shifted (letter keys choose dialog buttons),
+  // with Ctrl (the panel table's and the editing table's Ctrl keys), with
+  // Alt and Alt-Shift (the speed search). xterm sends Ctrl-H, -I, -J and -M
+  // as other keys' bytes unless modifyOtherKeys tells them apart.
   for (int i = 0; i < 26; ++i) {
     const char lower = static_cast<char>('a' + i);
     const char upper = static_cast<char>('A' + i);
-    const auto s = static_cast<KeyWord>(scan[i] << 8);
-    const std::string kitty_ctrl = "\x1b[" + std::to_string(97 + i) + ";5u";
-    const std::string kitty_plain = "\x1b[" + std::to_string(97 + i) + ";;" + std::to_string(97 + i) + "u";
-    const std::string kitty_shift =
-        "\x1b[" + std::to_string(97 + i) + ":" + std::to_string(65 + i) + ";2;" + std::to_string(65 + i) + "u";
-    const KeyWord ctrl = static_cast<KeyWord>(s | (i + 1));
-    if (lower != 'h' && lower != 'i' && lower != 'j' && lower != 'm') {  // 08 09 0A 0D: other keys in xterm
-      EXPECT_EQ(hex(decode(std::string(1, static_cast<char>(i + 1)))), hex({ctrl})) << "Ctrl-" << upper;
-    }
-    EXPECT_EQ(hex(decode(kitty_ctrl)), hex({ctrl})) << "Ctrl-" << upper << " (kitty)";
-    EXPECT_EQ(hex(decode(std::string(1, lower))), hex({static_cast<KeyWord>(s | lower)})) << lower;
-    EXPECT_EQ(hex(decode(std::string(1, upper))), hex({static_cast<KeyWord>(s | upper)})) << upper;
-    EXPECT_EQ(hex(decode(kitty_plain)), hex({static_cast<KeyWord>(s | lower)})) << lower << " (kitty)";
-    EXPECT_EQ(hex(decode(kitty_shift)), hex({static_cast<KeyWord>(s | upper)})) << upper << " (kitty)";
+    const std::uint8_t scan = us_scan_codes[lower - 0x20];
+    const auto s = static_cast<KeyWord>(scan << 8);
+    const std::string code = number(lower);
+    cases.push_back({std::string(1, lower), {std::string(1, lower)}, {csi(code + ";;" + code + "u")},
+                     static_cast<KeyWord>(s | lower)});
+    cases.push_back({std::string("Shift-") + upper,
+                     {std::string(1, upper)},
+                     {csi(code + ":" + number(upper) + ";2;" + number(upper) + "u"),
+                      csi(code + ";65;" + number(upper) + "u")},  // Caps Lock
+                     static_cast<KeyWord>(s | upper)});
+    KeyCase ctrl{std::string("Ctrl-") + upper, {csi("27;5;" + code + "~")},
+                 {csi(code + ";5u"), csi(code + ";69u")}, static_cast<KeyWord>(s | (i + 1))};
+    if (std::string_view("him").find(lower) == std::string_view::npos)  // 08h 09h 0Dh: other keys
+      ctrl.xterm.push_back(std::string(1, static_cast<char>(i + 1)));
+    cases.push_back(std::move(ctrl));
+  }
+
+  // Alt and Alt-Shift with the 38 keys of the speed search (Alt beats Shift).
+  for (const keys::AltKey& a : keys::alt_keys) {
+    const std::string code = number(a.character);
+    const auto word = static_cast<KeyWord>(a.scan << 8);
+    cases.push_back({std::string("Alt-") + a.character,
+                     {std::string("\x1b") + a.character, csi("27;3;" + code + "~")},
+                     {csi(code + ";3u")},
+                     word});
+    cases.push_back({std::string("Alt-Shift-") + a.character, {csi("27;4;" + code + "~")}, {csi(code + ";4u")}, word});
+  }
+  return cases;
+}
+
+TEST(TerminalInput, EveryKeyOfThePanelDialogAndEditingTablesDecodes) {
+  for (const KeyCase& c : everyKey()) {
+    ASSERT_FALSE(c.kitty.empty()) << c.key;
+    for (const std::string& bytes : c.xterm)
+      EXPECT_EQ(hex(decode(bytes)), hex({c.word})) << c.key << " (xterm " << bytes.substr(1) << ")";
+    for (const std::string& bytes : c.kitty)
+      EXPECT_EQ(hex(decode(bytes)), hex({c.word})) << c.key << " (kitty " << bytes.substr(1) << ")";
   }
 }
 
-// The 38 Alt keys that start the speed search: Alt-1 .. Alt-=, Alt-Q .. P,
-// Alt-A .. L, Alt-Z .. M.
-TEST(TerminalInput, AltLettersAndDigits) {
-  const std::string keys = "1234567890-=qwertyuiopasdfghjklzxcvbnm";
-  const std::uint8_t scan[] = {0x78, 0x79, 0x7A, 0x7B, 0x7C, 0x7D, 0x7E, 0x7F, 0x80, 0x81, 0x82, 0x83, 0x10,
-                               0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1E, 0x1F, 0x20, 0x21,
-                               0x22, 0x23, 0x24, 0x25, 0x26, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32};
-  ASSERT_EQ(keys.size(), sizeof scan);
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    const KeyWord word = static_cast<KeyWord>(scan[i] << 8);
-    const std::string xterm = std::string("\x1b") + keys[i];
-    const std::string kitty = "\x1b[" + std::to_string(static_cast<int>(keys[i])) + ";3u";
-    EXPECT_EQ(hex(decode(xterm)), hex({word})) << "Alt-" << keys[i];
-    EXPECT_EQ(hex(decode(kitty)), hex({word})) << "Alt-" << keys[i] << " (kitty)";
-    // Alt-Shift gives the same key word as Alt (Alt beats Shift).
-    const std::string upper_kitty = "\x1b[" + std::to_string(static_cast<int>(keys[i])) + ";4u";
-    EXPECT_EQ(hex(decode(upper_kitty)), hex({word})) << "Alt-Shift-" << keys[i] << " (kitty)";
+// The table above holds every key word the panel-mode table, the line
+// editor's table, the dialog keys and the speed search look for; entries
+// that match a character (scan byte 0) have at least two keys behind them
+// (Enter and Ctrl-M, Tab and Ctrl-I, Esc and Ctrl-[, Ctrl-Enter and Ctrl-J).
+TEST(TerminalInput, TheKeyTableCoversEveryKeyTheProgramLooksFor) {
+  std::set<KeyWord> decoded;
+  for (const KeyCase& c : everyKey()) decoded.insert(c.word);
+  std::vector<KeyWord> wanted = {key::tab,  key::shift_tab, key::enter, key::escape,    key::space,
+                                 key::backspace, key::up,   key::down,  key::left,      key::right,
+                                 key::home, key::end,       key::page_up, key::page_down, key::f1,
+                                 key::f10,  key::alt_f10};
+  for (const auto& entry : panelModeKeys()) wanted.push_back(entry.key);
+  for (const auto& entry : lineEditorKeys()) wanted.push_back(entry.key);
+  for (const keys::AltKey& a : keys::alt_keys) wanted.push_back(static_cast<KeyWord>(a.scan << 8));
+  for (KeyWord w : wanted) {
+    if (w == 0 || w == keys::open_menu_bar || w == keys::tree_deadline) continue;  // not keys
+    if (scanByte(w) != 0) {
+      EXPECT_TRUE(decoded.contains(w)) << hex({w});
+      continue;
+    }
+    const auto with_character = std::count_if(decoded.begin(), decoded.end(),
+                                              [&](KeyWord d) { return characterByte(d) == characterByte(w); });
+    EXPECT_GE(with_character, 2) << "character " << int(characterByte(w));
   }
 }
 
@@ -202,6 +234,7 @@ TEST(TerminalInput, OtherTerminalForms) {
       {"Alt-Enter", "\x1b\r", 0x1C00},
       {"Alt-Backspace", "\x1b\x7f", 0x0E00},
       {"Ctrl-@", std::string_view("\0", 1), 0x0300},
+      {"kitty Ctrl-Pause is Ctrl-Break", "\x1b[57362;5u", 0x0000},
       {"UTF-8 e acute", "\xc3\xa9", 0x0082},
       {"UTF-8 box corner", "\xe2\x95\x94", 0x00C9},
       {"xterm Ctrl-Shift-A (modifyOtherKeys)", "\x1b[27;6;65~", 0x1E01},
