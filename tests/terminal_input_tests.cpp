@@ -374,6 +374,59 @@ TEST(TerminalInput, PasteArrivesAsTypedCharactersWithoutControls) {
                                                                      0x1A5B, 0x1E41, 0x2D78}));
 }
 
+// A sequence cut short: after the wait for its end, nothing (or the Alt key
+// or Esc it can only have been) comes out, and the next key is read right.
+// A cut sequence directly followed by another loses only itself.
+TEST(TerminalInput, TruncatedSequences) {
+  const struct {
+    const char* what;
+    std::string_view bytes;
+    std::vector<KeyWord> keys;
+  } cases[] = {
+      {"CSI with parameters", "\x1b[1;5", {}},
+      {"SGR mouse report", "\x1b[<0;10;5", {}},
+      {"modifyOtherKeys", "\x1b[27;5;1", {}},
+      {"kitty key", "\x1b[97:65;2", {}},
+      {"old xterm SS3 with modifier", "\x1bO2", {}},
+      {"Linux console F-key", "\x1b[[", {}},
+      {"X10 mouse report", "\x1b[M !", {}},
+      {"half a UTF-8 character", "\xe2\x95", {}},
+      {"Esc alone", "\x1b", {0x011B}},
+      {"Alt-[", "\x1b[", {0x1A00}},
+      {"Alt-Shift-O", "\x1bO", {0x1800}},
+      {"paste without its end", "\x1b[200~ab\r", {0x1E61, 0x3062}},
+      {"paste with half its end", "\x1b[200~a\x1b[20", {0x1E61}},
+  };
+  for (const auto& c : cases) {
+    InputDevices devices;
+    devices.mouse().reset(25);
+    TerminalInputDecoder decoder(devices);
+    decoder.feed(c.bytes);
+    EXPECT_TRUE(decoder.waitingForMore() || decoder.pasting()) << c.what;
+    decoder.timeOut();
+    EXPECT_FALSE(decoder.waitingForMore() || decoder.pasting()) << c.what;
+    std::vector<KeyWord> keys;
+    while (auto k = devices.takeKey()) keys.push_back(*k);
+    EXPECT_EQ(hex(keys), hex(c.keys)) << c.what;
+    while (devices.applyOne()) {
+    }
+    EXPECT_EQ(devices.mouse().state().buttons, 0) << c.what;
+    decoder.feed("\r\x1b[15~");
+    EXPECT_EQ(hex({*devices.takeKey(), *devices.takeKey()}), hex({0x1C0D, 0x3F00})) << c.what;
+  }
+  const struct {
+    const char* what;
+    std::string_view bytes;
+    KeyWord key;
+  } followed[] = {
+      {"CSI cut by a CSI", "\x1b[1;5\x1b[A", 0x4800},
+      {"mouse report cut by a key", "\x1b[<0;10\x1b[B", 0x5000},
+      {"kitty key cut by a kitty key", "\x1b[97;5\x1b[98;5u", 0x3002},
+      {"UTF-8 cut by a letter", "\xe2\x95x", 0x2D78},
+  };
+  for (const auto& c : followed) EXPECT_EQ(hex(decode(c.bytes)), hex({c.key})) << c.what;
+}
+
 TEST(TerminalInput, GarbageNeverBreaksTheKeysAfterIt) {
   std::mt19937 random(12345);
   for (int round = 0; round < 200; ++round) {
@@ -386,8 +439,7 @@ TEST(TerminalInput, GarbageNeverBreaksTheKeysAfterIt) {
       garbage += r % 4 == 0 ? '\x1b' : r % 4 == 1 ? "[;:<?0123456789~uMmO"[r / 4 % 20] : static_cast<char>(r >> 8);
     }
     decoder.feed(garbage);
-    decoder.timeOut();
-    decoder.feed("\x1b[201~");  // ends a paste the garbage may have opened
+    decoder.timeOut();  // also ends a paste the garbage may have opened
     while (devices.takeKey()) {
     }
     while (devices.applyOne()) {

@@ -21,6 +21,9 @@ TEST(TerminalGlyphs, All256CharactersHaveTheirOwnGlyph) {
   }
   EXPECT_EQ(seen.size(), 255u);
   EXPECT_EQ(cp437ToUnicode(0x00), U' ');
+  for (int c = 0x20; c < 0x7F; ++c) EXPECT_EQ(cp437ToUnicode(static_cast<std::uint8_t>(c)), char32_t(c)) << c;
+  // Every glyph is one terminal cell wide: no combining marks, nothing East Asian wide.
+  for (char32_t u : seen) EXPECT_TRUE(u < 0x0300 || (u >= 0x0370 && u < 0x1100) || (u >= 0x2000 && u < 0x2E80)) << int(u);
 }
 
 TEST(TerminalGlyphs, KnownGlyphsAndUtf8) {
@@ -35,6 +38,17 @@ TEST(TerminalGlyphs, KnownGlyphsAndUtf8) {
       {0xFA, "\u00B7"},      {0xFB, "\u221A"}, {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
   };
   for (const auto& c : cases) EXPECT_EQ(glyphUtf8(c.character), c.utf8) << int(c.character);
+  // The UTF-8 form of every glyph is its code point.
+  for (int c = 0; c < 256; ++c) {
+    const std::string_view utf8 = glyphUtf8(static_cast<std::uint8_t>(c));
+    ASSERT_FALSE(utf8.empty()) << c;
+    const auto lead = static_cast<unsigned char>(utf8[0]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    ASSERT_EQ(utf8.size(), length) << c;
+    char32_t u = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) u = u << 6 | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+    EXPECT_EQ(u, cp437ToUnicode(static_cast<std::uint8_t>(c))) << c;
+  }
 }
 
 TEST(TerminalGlyphs, TypedCharactersComeBackToTheirByte) {

@@ -11,9 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "dk/platform/host/terminal_display.h"
 
@@ -53,6 +57,20 @@ class PseudoTerminal {
       out.append(bytes, static_cast<std::size_t>(n));
     }
     return out;
+  }
+  // What the program writes while `action` runs, read as it comes (a whole
+  // frame is more than the pseudo-terminal holds).
+  template <class Action>
+  std::string outputOf(Action&& action) {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      action();
+      done = true;
+    });
+    std::string out;
+    while (!done) out += output(10);
+    worker.join();
+    return out + output(10);
   }
   void type(std::string_view bytes) { (void)!::write(master_, bytes.data(), bytes.size()); }
   [[nodiscard]] termios settings() const {
@@ -164,6 +182,48 @@ TEST(TerminalState, KeysAndEscAloneArrive) {
     key = display.takeKey();
   }
   EXPECT_EQ(key, 0x011B);
+}
+
+// Idle steps until a key comes (at most about `limit_ms`).
+std::optional<KeyWord> nextKey(TerminalDisplay& display, int limit_ms = 3000) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+  while (std::chrono::steady_clock::now() < until) {
+    display.idleStep();
+    if (auto key = display.takeKey()) return key;
+  }
+  return std::nullopt;
+}
+
+TEST(TerminalState, APasteWhoseEndNeverComesEndsAfterASecondOfSilence) {
+  PseudoTerminal pty(80, 25);
+  TerminalDisplay display(pty.slave(), pty.slave());
+  ASSERT_EQ(display.enterScreen(), ScreenStatus::ready);
+  pty.type("\x1b[200~ab\r");
+  EXPECT_EQ(nextKey(display), 0x1E61);
+  EXPECT_EQ(nextKey(display), 0x3062);
+  EXPECT_EQ(nextKey(display, 300), std::nullopt) << "Enter inside the paste is not a key";
+  EXPECT_EQ(nextKey(display, 1500), std::nullopt);
+  pty.type("\r");
+  EXPECT_EQ(nextKey(display), 0x1C0D) << "after the silence keys are keys again";
+}
+
+TEST(TerminalState, OneChangedCellAfterAFullFrameSendsOnlyThatCell) {
+  PseudoTerminal pty(80, 50);
+  TerminalDisplay display(pty.slave(), pty.slave());
+  ASSERT_EQ(display.enterScreen(), ScreenStatus::ready);
+  display.setSmallFont(true);
+  display.setCursorShape(0x2000);
+  CellBuffer buffer;
+  for (int r = 0; r < 50; ++r)
+    for (int c = 0; c < 80; ++c)
+      buffer.at(c, r) = {static_cast<std::uint8_t>(0x20 + (r + c) % 200), static_cast<std::uint8_t>(0x10 + c % 7)};
+  (void)pty.output();
+  EXPECT_GT(pty.outputOf([&] { display.showCells(buffer, {0, 0, 80, 50}); }).size(), 8000u);
+  buffer.at(33, 17) = {0xC9, 0x4E};
+  const std::string out = pty.outputOf([&] { display.showCells(buffer, {0, 0, 80, 50}); });
+  EXPECT_EQ(out, "\x1b[18;34H\x1b[93;41m\u2554");
+  EXPECT_LT(out.size(), 40u);
+  EXPECT_EQ(pty.outputOf([&] { display.showCells(buffer, {0, 0, 80, 50}); }), "") << "nothing changed, nothing sent";
 }
 
 TEST(TerminalState, ResizeIsNoticedAndTheSmallFontFollowsTheTerminal) {

@@ -20,6 +20,8 @@ namespace {
 
 // A lone Esc counts as the Esc key when nothing follows within this time.
 constexpr int escape_wait_ms = 25;
+// A paste whose end marker does not come within this time of silence ends.
+constexpr int paste_wait_ms = 1000;
 // The Linux console's shift state has to be looked at; this often while idle.
 constexpr int console_shift_poll_ms = 20;
 constexpr std::uint64_t ms_per_day = 86'400'000;
@@ -300,19 +302,28 @@ void TerminalDisplay::readInput(int timeout_ms) {
   }
   pollfd fd{input_fd_, POLLIN, 0};
   const int ready = ::poll(&fd, 1, timeout_ms);
+  bool got_bytes = false;
   if (ready > 0 && (fd.revents & POLLIN)) {
     char bytes[4096];
     const ssize_t n = ::read(input_fd_, bytes, sizeof bytes);
     if (n > 0) {
       sampleConsoleShift();
       decoder_.feed({bytes, static_cast<std::size_t>(n)});
+      got_bytes = true;
     }
   } else if (ready > 0) {
     // The terminal hung up: nothing more will come. Sleep instead of polling
     // a descriptor that is always ready.
     if (timeout_ms > 0) ::poll(nullptr, 0, timeout_ms);
   }
-  if (decoder_.waitingForMore()) {
+  if (decoder_.pasting()) {
+    const long long now = monotonicMs();
+    if (escape_deadline_ms_ < 0 || got_bytes) escape_deadline_ms_ = now + paste_wait_ms;
+    if (now >= escape_deadline_ms_) {
+      decoder_.timeOut();
+      escape_deadline_ms_ = -1;
+    }
+  } else if (decoder_.waitingForMore()) {
     const long long now = monotonicMs();
     if (escape_deadline_ms_ < 0) escape_deadline_ms_ = now + escape_wait_ms;
     if (now >= escape_deadline_ms_) {

@@ -95,7 +95,7 @@ class TerminalDisplay final : public DisplayServices {
   int cursor_column_ = 0;
   int cursor_row_ = 0;
   std::uint16_t cursor_shape_ = 0x0607;
-  long long escape_deadline_ms_ = -1;  // when a lone Esc counts as the key
+  long long escape_deadline_ms_ = -1;  // when a lone Esc counts as the key, or an open paste ends
   bool pointer_drawn_ = false;
   int pointer_column_ = 0;
   int pointer_row_ = 0;

@@ -50,7 +50,11 @@ void TerminalInputDecoder::feed(std::string_view bytes) {
 }
 
 void TerminalInputDecoder::timeOut() {
-  if (pasting_) return;
+  if (pasting_) {
+    pasting_ = false;
+    pending_.clear();
+    return;
+  }
   if (pending_ == "\x1b")
     named(NamedKey::escape, {});
   else if (pending_ == "\x1b[")

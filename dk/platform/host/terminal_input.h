@@ -37,8 +37,11 @@ class TerminalInputDecoder {
   void feed(std::string_view bytes);
   // An Esc or an unfinished sequence waits for more bytes.
   [[nodiscard]] bool waitingForMore() const { return !pending_.empty() && !pasting_; }
+  // A bracketed paste is open: its end marker has not come yet.
+  [[nodiscard]] bool pasting() const { return pasting_; }
   // No more bytes came in time: a lone Esc is the Esc key, Esc and one byte
-  // is that Alt key, anything else unfinished is dropped.
+  // is that Alt key, anything else unfinished is dropped. An open paste
+  // whose end marker never came ends, so that keys are keys again.
   void timeOut();
 
   // Replies to the queries sent when the screen was entered.
