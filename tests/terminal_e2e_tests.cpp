@@ -3,9 +3,12 @@
 // from what tmux sends are checked.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "sim_fixture.h"
 #include "tmux_harness.h"
 
 namespace dk {
@@ -94,6 +97,79 @@ TEST(TerminalEndToEnd, TooSmallTerminalGivesAMessageAndExitCode1) {
   ASSERT_GE(rows.size(), 2u);
   EXPECT_EQ(rows[0], "DK needs a terminal of at least 80 columns and 25 lines.");
   EXPECT_EQ(rows[1], "") << "nothing else was written";
+}
+
+// DK itself on a fresh home in a pane of the given size.
+class DkTerminal : public ::testing::Test {
+ protected:
+  DkTerminal() { work.write("readme.txt", "hello"); }
+  test::TmuxOptions options(int columns, int rows) {
+    return {.columns = columns,
+            .rows = rows,
+            .environment = {{"HOME", home.path()}, {"DK", home.path()}, {"XDG_CONFIG_HOME", home / "config"}},
+            .working_directory = work.path()};
+  }
+  // DK from a shell that stays, so that what is left on the screen and the
+  // exit code can be read.
+  static std::vector<std::string> dkInShell() {
+    return {"/bin/sh", "-c", std::string("printf 'before DK\\n'; ") + DK_BINARY + "; echo exit=$?; sleep 30"};
+  }
+
+  testing::TempDirectory home;
+  testing::TempDirectory work;
+};
+
+TEST_F(DkTerminal, TooSmallATerminalGivesTheMessageAndExitCode1) {
+  for (auto [columns, rows] : {std::pair{79, 25}, {80, 24}, {40, 12}}) {
+    TmuxSession dk(dkInShell(), options(columns, rows));
+    ASSERT_TRUE(dk.started());
+    ASSERT_TRUE(dk.waitForText("exit=")) << columns << "x" << rows;
+    const std::vector<std::string> screen = dk.screenText();
+    ASSERT_GE(screen.size(), 4u);
+    EXPECT_EQ(screen[0], "before DK");
+    // The message may wrap in a narrow pane.
+    std::string message;
+    std::size_t row = 1;
+    for (; row < screen.size() && screen[row].find("exit=") == std::string::npos; ++row) message += screen[row];
+    EXPECT_EQ(message, "DK needs a terminal of at least 80 columns and 25 lines.") << columns << "x" << rows;
+    ASSERT_LT(row, screen.size());
+    EXPECT_EQ(screen[row], "exit=1") << columns << "x" << rows;
+  }
+}
+
+// Bytes no terminal key sends (broken, unknown and overlong sequences,
+// replies nobody asked for, bytes that are no UTF-8) change nothing on the
+// screen and leave the keyboard working.
+TEST_F(DkTerminal, GarbageInputLeavesTheScreenAsItWas) {
+  TmuxSession dk(dkInShell(), options(80, 25));
+  ASSERT_TRUE(dk.started());
+  ASSERT_TRUE(dk.waitForText("10Quit"));
+  ASSERT_TRUE(dk.waitForText("readme"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const test::Screen before = dk.capture();
+  const std::string garbage = std::string("\x1b[1;5") + "\x1b[99;99;99;99y" + "\x1b[" + std::string(100, '7') + "m" +
+                              "\x1b[?62;22c" + "\x1b[I" + "\xff\xfe\xc3" + "\x1b[[Z" + "\x1bO~" + "\x1b[27;5;0~" +
+                              "\x1b[57999u" + "\x1b[1114112u" + "\x1b[0u" + "\x1b[;;;;;;;;;;~" + "\x1b[201~" +
+                              "\x1b[12;40;1t" + "\x1b[>1;2;3M" + "\x80\xbf";
+  dk.sendBytes(garbage);
+  dk.sendText("x");
+  const std::string prompt = before.rowText(23).substr(0, before.rowText(23).find_last_not_of(' ') + 1);
+  ASSERT_TRUE(dk.waitForText(prompt + "x"));
+  const test::Screen after = dk.capture();
+  for (int row = 0; row < 25; ++row) {
+    if (row == 23) continue;  // the command line holds the x
+    EXPECT_EQ(after.rowText(row), before.rowText(row)) << "row " << row;
+    for (int column = 0; column < 80; ++column)
+      EXPECT_EQ(after.at(column, row).pcAttribute(), before.at(column, row).pcAttribute())
+          << column << "," << row;
+  }
+  std::string line = after.rowText(23);
+  EXPECT_EQ(line.substr(0, line.find_last_not_of(' ') + 1), prompt + "x") << "nothing else was typed";
+  dk.sendKeys({"F10"});
+  ASSERT_TRUE(dk.waitForText("Do you want to quit"));
+  dk.sendKeys({"Enter"});
+  ASSERT_TRUE(dk.waitForText("exit=0"));
+  EXPECT_EQ(dk.screenText()[0], "before DK") << "the terminal is as it was";
 }
 
 }  // namespace
