@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "dk/core/disk_call.h"
 #include "dk/platform/host/os_attributes.h"
 #include "sim_fixture.h"
 
@@ -26,6 +27,7 @@ class HostOsTest : public testing::DosMachineTest<testing::HostMachine> {
  protected:
   HostOs& os() { return machine.os; }
   testing::TempDirectory& dir() { return machine.dir; }
+  std::uint8_t happened = 0;  // the critical-error flag of the disk-call wrapper
 };
 
 // A private mount namespace for this test process, so that the file systems
@@ -156,6 +158,11 @@ TEST_F(HostOsTest, ReadOnlyIsTheOwnersWriteBitAndHiddenComesFromDotsAndTheAttrib
   char value[32] = {};
   ssize_t length = ::getxattr((dir() / "locked.txt").c_str(), dos_attribute_name, value, sizeof value);
   EXPECT_EQ(std::string(value, static_cast<std::size_t>(std::max<ssize_t>(length, 0))), "0x5");
+  // A read-only file's other bits change too, and it stays read-only.
+  ASSERT_EQ(os().setAttributes("D:\\LOCKED.TXT", attribute::read_only | attribute::hidden), 0);
+  EXPECT_EQ(os().getAttributes("D:\\LOCKED.TXT").value, attribute::read_only | attribute::hidden);
+  ::stat((dir() / "locked.txt").c_str(), &info);
+  EXPECT_EQ(info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH), 0u);
 }
 
 TEST(DosAttributeTest, EveryStoredFormIsRead) {
@@ -189,44 +196,104 @@ TEST(DosStampTest, HostTimesClampToTheDosRangeAndRoundTrip) {
   EXPECT_EQ(back.time, stamp.time);
 }
 
-TEST_F(HostOsTest, AWriteOnAReadOnlyFileSystemIsAWriteProtectErrorAndRetryRepeatsIt) {
-  if (!privateMounts()) GTEST_SKIP() << "no private mount namespace (needs CAP_SYS_ADMIN)";
-  dir().makeDirectory("disk");
-  TmpfsMount disk(dir() / "disk", "size=1m");
-  ASSERT_TRUE(disk.mounted());
-  ASSERT_TRUE(disk.remount(MS_RDONLY));
-  critical.answers = {CriticalAnswer::retry};
-  critical.onCall = [&](const CriticalError&) { disk.remount(0); };  // the user slides the tab back
-  EXPECT_EQ(writeFile(os(), "D:\\DISK\\NEW.TXT", "saved"), dos_error::none);
-  ASSERT_EQ(critical.seen.size(), 1u);
-  EXPECT_EQ(critical.seen[0].error_code, critical_code::write_protected);
-  EXPECT_EQ(critical.seen[0].drive, 3);
-  EXPECT_TRUE(critical.seen[0].writing);
-  EXPECT_TRUE(critical.seen[0].retry_allowed);
-  EXPECT_EQ(dir().read("disk/new.txt"), "saved");
+// A drive D: on the test area whose "disk" directory can be made read-only
+// or full: a tmpfs mounted there where this process may mount, otherwise
+// (and always as well) the host's fault injection answering EROFS or ENOSPC.
+class FaultyDisk {
+ public:
+  enum class Kind { tmpfs, fault_injection };
+  FaultyDisk(Kind kind, const testing::TempDirectory& area, const testing::TempDirectory& config,
+             testing::CriticalErrorRecorder& critical, const std::string& size)
+      : kind_(kind) {
+    area.makeDirectory("disk");
+    if (kind == Kind::tmpfs) mount_.emplace(area / "disk", "size=" + size);
+    HostSettings settings = testing::HostMachine::settings(area, config);
+    settings.fault = [this](DriveNumber, bool writing) {
+      if (!writing) return 0;
+      return read_only_ ? EROFS : full_ ? ENOSPC : 0;
+    };
+    host_.emplace(settings);
+    host_->setCriticalErrorHandler(critical.handler());
+  }
+  [[nodiscard]] bool ready() const { return kind_ == Kind::fault_injection || mount_->mounted(); }
+  HostOs& os() { return *host_; }
+  void setReadOnly(bool on) {
+    if (kind_ == Kind::tmpfs) ASSERT_TRUE(mount_->remount(on ? MS_RDONLY : 0));
+    else read_only_ = on;
+  }
+  // With a tmpfs the disk fills by itself; injected, it is full from now on.
+  void fill() { full_ = kind_ == Kind::fault_injection; }
+  static std::vector<Kind> kinds() {
+    if (privateMounts()) return {Kind::tmpfs, Kind::fault_injection};
+    return {Kind::fault_injection};
+  }
+  [[nodiscard]] const char* name() const { return kind_ == Kind::tmpfs ? "tmpfs" : "fault injection"; }
 
-  ASSERT_TRUE(disk.remount(MS_RDONLY));
-  critical.answers.clear();
-  EXPECT_EQ(os().makeDirectory("D:\\DISK\\SUB"), dos_error::critical_error_failed);  // Abort
+ private:
+  Kind kind_;
+  std::optional<TmpfsMount> mount_;
+  std::optional<HostOs> host_;
+  bool read_only_ = false;
+  bool full_ = false;
+};
+
+TEST_F(HostOsTest, AWriteOnAReadOnlyFileSystemIsAWriteProtectErrorAndRetryRepeatsIt) {
+  for (auto kind : FaultyDisk::kinds()) {
+    std::filesystem::remove_all(dir() / "disk");
+    critical = {};
+    FaultyDisk disk(kind, dir(), machine.config, critical, "1m");
+    SCOPED_TRACE(disk.name());
+    ASSERT_TRUE(disk.ready());
+    disk.setReadOnly(true);
+    critical.answers = {CriticalAnswer::retry};
+    critical.onCall = [&](const CriticalError&) { disk.setReadOnly(false); };  // the user slides the tab back
+    EXPECT_EQ(writeFile(disk.os(), "D:\\DISK\\NEW.TXT", "saved"), dos_error::none);
+    ASSERT_EQ(critical.seen.size(), 1u);
+    EXPECT_EQ(critical.seen[0].error_code, critical_code::write_protected);
+    EXPECT_EQ(critical.seen[0].drive, 3);
+    EXPECT_TRUE(critical.seen[0].writing);
+    EXPECT_TRUE(critical.seen[0].retry_allowed);
+    EXPECT_FALSE(critical.seen[0].character_device);
+    EXPECT_EQ(dir().read("disk/new.txt"), "saved");
+
+    disk.setReadOnly(true);
+    critical.seen.clear();
+    critical.answers.clear();  // Abort
+    DiskCall call(disk.os(), happened);
+    critical.onCall = [&](const CriticalError&) { happened = 1; };  // as the handler of DK does
+    EXPECT_EQ(call([](OsServices& dos) { return dos.makeDirectory("D:\\DISK\\SUB"); }), dos_error::critical_error_failed);
+    EXPECT_EQ(call([](OsServices& dos) { return dos.deleteFile("D:\\DISK\\NEW.TXT"); }), dos_error::critical_error_failed);
+    EXPECT_EQ(critical.seen.size(), 2u);
+    EXPECT_EQ(readFile(disk.os(), "D:\\DISK\\NEW.TXT").value, "saved");  // reading still works
+    EXPECT_EQ(critical.seen.size(), 2u);
+    disk.setReadOnly(false);
+  }
 }
 
 TEST_F(HostOsTest, AFullDiskIsAShortWriteNotAnError) {
-  if (!privateMounts()) GTEST_SKIP() << "no private mount namespace (needs CAP_SYS_ADMIN)";
-  dir().makeDirectory("small");
-  TmpfsMount disk(dir() / "small", "size=64k");
-  ASSERT_TRUE(disk.mounted());
-  auto handle = os().create("D:\\SMALL\\BIG.DAT", 0);
-  ASSERT_TRUE(handle.ok());
-  std::vector<std::uint8_t> chunk(48 * 1024, 0x55);
-  auto first = os().write(handle.value, chunk);
-  ASSERT_TRUE(first.ok());
-  auto second = os().write(handle.value, chunk);
-  EXPECT_EQ(second.error, dos_error::none);
-  EXPECT_LT(first.value + second.value, 2 * chunk.size());
-  auto free = os().freeSpace(3);
-  EXPECT_TRUE(free.ok());
-  EXPECT_EQ(os().close(handle.value), 0);
-  EXPECT_TRUE(critical.seen.empty());
+  for (auto kind : FaultyDisk::kinds()) {
+    std::filesystem::remove_all(dir() / "disk");
+    critical = {};
+    FaultyDisk disk(kind, dir(), machine.config, critical, "64k");
+    SCOPED_TRACE(disk.name());
+    ASSERT_TRUE(disk.ready());
+    auto handle = disk.os().create("D:\\DISK\\BIG.DAT", 0);
+    ASSERT_TRUE(handle.ok());
+    std::vector<std::uint8_t> chunk(48 * 1024, 0x55);
+    auto first = disk.os().write(handle.value, chunk);
+    ASSERT_TRUE(first.ok());
+    disk.fill();
+    auto second = disk.os().write(handle.value, chunk);
+    EXPECT_EQ(second.error, dos_error::none);
+    EXPECT_LT(first.value + second.value, 2 * chunk.size());
+    auto third = disk.os().write(handle.value, chunk);
+    EXPECT_EQ(third.error, dos_error::none);
+    EXPECT_EQ(third.value, 0u);
+    EXPECT_TRUE(disk.os().freeSpace(3).ok());
+    EXPECT_EQ(disk.os().close(handle.value), 0);
+    EXPECT_EQ(std::filesystem::file_size(dir() / "disk/big.dat"), first.value + second.value);
+    EXPECT_TRUE(critical.seen.empty());
+  }
 }
 
 TEST_F(HostOsTest, AMappedDirectoryThatIsMissingIsADriveThatIsNotReady) {

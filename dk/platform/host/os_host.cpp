@@ -321,7 +321,8 @@ DosError HostOs::reachDrive(DriveNumber drive, bool writing) {
 template <class Attempt>
 int HostOs::withCriticalErrors(DriveNumber drive, bool writing, Attempt&& attempt) {
   for (;;) {
-    int error = attempt();
+    int error = settings_.fault ? settings_.fault(drive, writing) : 0;
+    if (error == 0) error = attempt();
     if (!isCritical(error)) return error;
     CriticalError critical;
     critical.drive = drive;
@@ -389,14 +390,18 @@ DosError HostOs::storeAttributes(const std::string& hostPath, std::uint8_t attri
   mode_t mode = info.st_mode & 07777;
   mode_t wanted = read_only ? mode & ~mode_t{S_IWUSR | S_IWGRP | S_IWOTH} : mode | S_IWUSR;
   if (S_ISDIR(info.st_mode)) wanted = mode;  // directories stay writable: DOS creates files in them
-  if (wanted != mode && ::chmod(hostPath.c_str(), wanted) != 0) return dosErrorOf(errno);
+  // Extended attributes of a file can only be written while it is
+  // writable: the write permission comes (back) first and goes last.
+  mode_t meanwhile = S_ISDIR(info.st_mode) ? mode : mode | S_IWUSR;
+  if (meanwhile != mode && ::chmod(hostPath.c_str(), meanwhile) != 0) return dosErrorOf(errno);
   std::uint8_t stored = static_cast<std::uint8_t>((attributes & 0x27) | (S_ISDIR(info.st_mode) ? attribute::directory : 0));
   std::string value = formatDosAttribute(stored);
-  if (::setxattr(hostPath.c_str(), dos_attribute_name, value.data(), value.size(), 0) != 0) {
-    if (errno == ENOTSUP) return dos_error::none;  // accepted without effect
-    return dosErrorOf(errno);
-  }
-  return dos_error::none;
+  int failure = ::setxattr(hostPath.c_str(), dos_attribute_name, value.data(), value.size(), 0) != 0 ? errno : 0;
+  if (failure == ENOTSUP) failure = 0;  // accepted without effect
+  mode_t final_mode = failure == 0 ? wanted : mode;
+  if (final_mode != meanwhile && ::chmod(hostPath.c_str(), final_mode) != 0 && failure == 0) failure = errno;
+  errno = failure;
+  return dosErrorOf(failure);
 }
 
 // --- Directory search -----------------------------------------------------------
@@ -680,7 +685,7 @@ DosResult<std::size_t> HostOs::write(FileHandle handle, std::span<const std::uin
     return 0;
   });
   if (failure < 0) return Result::failure(dos_error::critical_error_failed);
-  if (failure != 0) return Result::failure(dosErrorOf(failure));
+  if (failure != 0 && failure != ENOSPC && failure != EDQUOT) return Result::failure(dosErrorOf(failure));
   file.written = true;
   return {dos_error::none, done};
 }

@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,6 +38,13 @@ struct HostSettings {
   std::string program_file;          // host path of DK's own program file
   std::string command_tail;          // the arguments joined by blanks
   std::string config_directory;      // $XDG_CONFIG_HOME/dk
+  // Fault injection, for tests on machines where they cannot mount a
+  // read-only or a full file system: called before every host call that
+  // reads or writes a drive's files or directories (open, create, read,
+  // write, delete, rename, make and remove directory, listing); a non-zero
+  // errno it returns is taken as that call's failure (EROFS, EIO, ENXIO,
+  // ENOSPC, ...), and the call is made when it returns 0. Empty in DK.
+  std::function<int(DriveNumber drive, bool writing)> fault;
 
   // The drives file, DK_DRIVES, the working directory, the environment and
   // the program file of this process.
