@@ -100,10 +100,11 @@ TEST(DriveRetryPrompt, AnotherExistingLetterAndEnter) {
 // in a mount namespace of the program's own): saving the setup there is a
 // write on a write-protected disk.
 TEST(CriticalErrorBox, SavingTheSetupOnAReadOnlyFileSystemAsksRetryAbort) {
-  if (std::system("unshare -rm /bin/sh -c 'mount -t tmpfs -o ro,size=64k tmpfs /mnt' 2>/dev/null") != 0)
-    GTEST_SKIP() << "no mount namespace with a read-only file system can be made here";
   testing::TempDirectory home;
   testing::TempDirectory work;
+  const std::string probe = "unshare -rm /bin/sh -c 'mount -t tmpfs -o ro,size=64k tmpfs \"$0\"' '" + home.path() +
+                            "' 2>/dev/null";
+  if (std::system(probe.c_str()) != 0) GTEST_SKIP() << "no mount namespace with a read-only file system can be made here";
   TmuxSession dk({"unshare", "-rm", "/bin/sh", "-c", "mount -t tmpfs -o ro,size=64k tmpfs \"$1\" && exec \"$0\"",
                   DK_BINARY, home.path()},
                  {.columns = 80,
