@@ -204,7 +204,7 @@ TEST_F(CriticalErrorTest, DriveRetryPromptTakesOnlyExistingDrives) {
   EXPECT_EQ(contexts, (std::vector<std::uint8_t>{2, 2}));
 }
 
-TEST_F(CriticalErrorTest, DriveRetryPromptMouse) {
+TEST_F(CriticalErrorTest, DriveRetryPromptMouseAndKeysTypedAhead) {
   // The box: 53 x 8 from column 14, row 7; the mouse read through the key reader.
   dialogs.setHooks({});
   struct Step {
@@ -227,6 +227,10 @@ TEST_F(CriticalErrorTest, DriveRetryPromptMouse) {
     EXPECT_EQ(errors.driveRetryPrompt('A'), c.result) << c.steps.size() << " steps";
     EXPECT_EQ(sim.shown().at(40, 10), (Cell{':', 0x1E}));
   }
+  // A letter typed ahead does not count.
+  sim.keyAt(clock.now(), typed('c'));
+  sim.keyAt(clock.now() + 1000, key::enter);
+  EXPECT_EQ(errors.driveRetryPrompt('A'), 'A');
 }
 
 TEST_F(CriticalErrorTest, SharedDisketteAsksForTheOtherLetter) {

@@ -573,5 +573,17 @@ TEST_F(MouseDialogTest, ClicksOnCheckBoxAndRadioLabels) {
   EXPECT_EQ(std::string(values.name.data()), "abc");
 }
 
+TEST_F(MouseDialogTest, ErrorBoxesClearKeysTypedAhead) {
+  const BoxLine lines[] = {"No room"};
+  for (const bool error : {false, true}) {
+    sim.keyAt(clock.now(), key::escape);
+    sim.keyAt(clock.now() + 1000, key::enter);
+    EXPECT_EQ(messageBox(dialogs, BoxTexts{.title = " Copy ", .lines = lines, .error = error, .inserted = {}}),
+              error ? 0 : dialog_cancelled);
+    while (sim.takeKey()) {
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dk

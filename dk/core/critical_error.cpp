@@ -92,6 +92,7 @@ char CriticalErrors::driveRetryPrompt(char letter) {
   const BoxDescriptor& box = dialogs::drive_retry;
   const BoxGeometry geometry = boxes.showBox(box, 40, drive_prompt_row);
   screen.showRectangle(clipToScreen(geometry.area(), screen.rows()));
+  dialogs_.clearKeyboardBuffer();
   screen.beep();
 
   // The letter in the last line: "or enter a different drive letter here ^r^V^r:".

@@ -132,7 +132,7 @@ const DialogTemplate save_setup = {
 
 const DialogTemplate save_setup_failed = {
     .box = &save_setup_failed_box, .column = 40, .row = 7, .check = nullptr, .key_bar_context = 1,
-    .menu_title = menu_title_leave, .help_topic = 0, .flags = 0,
+    .menu_title = menu_title_leave, .help_topic = 0, .flags = dialog_flag::clear_keyboard,
     .controls = save_setup_failed_controls, .layouts = ok_only_layout};
 
 }  // namespace dk::dialogs

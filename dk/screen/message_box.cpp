@@ -55,7 +55,8 @@ std::uint8_t buttonBox(Dialogs& dialogs, const BoxTexts& texts) {
   dialog.row = texts.row;
   dialog.key_bar_context = 1;
   dialog.help_topic = texts.help_topic;
-  dialog.flags = texts.flags;
+  // Keys typed ahead never answer an error.
+  dialog.flags = texts.error ? static_cast<std::uint8_t>(texts.flags | dialog_flag::clear_keyboard) : texts.flags;
   dialog.controls = controls;
   dialog.layouts = layouts;
   return dialogs.run(dialog, DialogCall{texts.inserted, {}, {}});

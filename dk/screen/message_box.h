@@ -16,7 +16,7 @@ struct BoxTexts {
   std::string_view title;             // " Error "
   std::span<const BoxLine> lines;     // the text lines (markup allowed)
   std::string_view buttons = " Ok ";  // one box line holding the buttons
-  bool error = false;                 // error colours (roles 31, 32, 32)
+  bool error = false;                 // error colours (roles 31, 32, 32); keys typed ahead cleared
   std::uint8_t column = 40;           // centre of the box
   std::uint8_t row = 7;               // its top margin row
   std::uint8_t help_topic = 0;
