@@ -184,7 +184,7 @@ DosResult<std::uint16_t> MemoryArena::allocate(std::uint16_t paragraphs, std::ui
     if (block.signature != 'M' && block.signature != 'Z') return Result::failure(dos_error::memory_blocks_destroyed);
     if (block.owner == 0) {
       std::size_t area = isUpper(segment) ? 1 : 0;
-      largest_in[area] = std::max(largest_in[area], block.paragraphs);
+      largest_in[area] = std::max<std::uint16_t>(largest_in[area], std::uint16_t{block.paragraphs});
       if (block.paragraphs >= paragraphs) {
         bool take = chosen[area] == 0 || fit == allocation_strategy::last_fit ||
                     (fit == allocation_strategy::best_fit && block.paragraphs < chosen_size[area]);
