@@ -1,4 +1,5 @@
-// A cursor move in a full 50-row panel: the cells redrawn and sent.
+// A cursor move and a one-entry scroll in a full 50-row panel: the time and
+// the cells sent.
 
 #include <benchmark/benchmark.h>
 
@@ -49,6 +50,25 @@ void cursorMove(benchmark::State& state) {
       static_cast<double>(desk.display.cellsSent() - sentBefore) / static_cast<double>(moves);
 }
 BENCHMARK(cursorMove)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The window moves by one entry (Up on the top row, Down on the bottom one):
+// the entry area is drawn again and the cells that changed are sent.
+void scrollByOne(benchmark::State& state) {
+  Desk desk(static_cast<std::uint8_t>(state.range(0)));
+  PanelRecord& panel = desk.panels->active();
+  desk.panels->applyMove(panel, {100, 100});
+  long sentBefore = desk.display.cellsSent();
+  long moves = 0;
+  for (auto _ : state) {
+    const int at = (moves & 1) == 0 ? 99 : 100;
+    desk.panels->applyMove(panel, {at, at});
+    ++moves;
+  }
+  if (panel.head.top != 100 && panel.head.top != 99) state.SkipWithError("the window did not move by one");
+  state.counters["cells_sent_per_move"] =
+      static_cast<double>(desk.display.cellsSent() - sentBefore) / static_cast<double>(moves);
+}
+BENCHMARK(scrollByOne)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace dk

@@ -150,6 +150,120 @@ TEST_F(MainLoopTest, RightDragSelectsFiveFiles) {
   EXPECT_NE(display.rowText(21).find("5 bytes in 5 selected files"), std::string::npos);
 }
 
+// What the display shows, characters and attributes.
+std::vector<std::string> shown(SimDisplay& display) {
+  std::vector<std::string> rows;
+  for (int r = 0; r < 25; ++r) {
+    std::string row = display.rowText(r);
+    for (int c = 0; c < screen_columns; ++c) row += static_cast<char>(display.cell(c, r).attribute);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST_F(MainLoopTest, KeysOfCommandsStillToComeChangeNothing) {
+  os.addFile("C:\\A.TXT", "x");
+  os.addFile("C:\\RUN.EXE", "MZ");
+  os.addDirectory("C:\\SUB");
+  startIn("C:\\");
+  panels->left().settings().visible = 1;
+  panels->left().reread_needed = 1;
+  runKeys({});
+  const KeyWord later[] = {
+      keys::ctrl_enter, 0x240A /* Ctrl-J */, keys::ctrl_e, keys::ctrl_x, 0x1709 /* Ctrl-I */, 0x1A1B /* Ctrl-[ */,
+      keys::ctrl_right_bracket, keys::f2, keys::f3, keys::f4, keys::f5, keys::f6, keys::f7, keys::f8, keys::f9,
+      keys::shift_f10, keys::shift_f2, keys::shift_f3, keys::shift_f4, keys::shift_f5, keys::shift_f6,
+      keys::shift_f7, keys::shift_f8, keys::ctrl_f4, keys::ctrl_f5, keys::ctrl_f6, keys::ctrl_f8, keys::alt_f3,
+      keys::alt_f4, keys::alt_f5, keys::alt_f6, keys::alt_f7, keys::alt_f8, keys::alt_f10, keys::open_menu_bar,
+      keys::tree_deadline, keys::ctrl_z,
+      // Function keys the panels leave alone: Shift-F1, Ctrl-F3, Ctrl-F7, Ctrl-F9, Ctrl-F10.
+      0x5400, 0x6000, 0x6400, 0x6600, 0x6700};
+  const std::vector<std::string> before = shown(display);
+  const std::string path(panels->active().path());
+  for (KeyWord key : later) {
+    runKeys({key});
+    EXPECT_EQ(shown(display), before) << std::hex << key;
+    EXPECT_EQ(panels->active().path(), path) << std::hex << key;
+    EXPECT_EQ(std::uint16_t{panels->active().head.cursor}, 0) << std::hex << key;
+    EXPECT_EQ(loop->typedLine(), "") << std::hex << key;
+  }
+  // Enter on a program and on a file without an association: nothing runs yet.
+  for (const char* name : {"run.exe", "a.txt"}) {
+    auto at = findEntryByName(panels->active(), name);
+    ASSERT_TRUE(at.has_value());
+    panels->active().head.cursor = static_cast<std::uint16_t>(*at);
+    panels->drawBoth();
+    screen.showScreen();
+    const std::vector<std::string> on = shown(display);
+    runKeys({keys::enter});
+    EXPECT_EQ(shown(display), on) << name;
+    EXPECT_EQ(panels->active().path(), path) << name;
+  }
+}
+
+TEST_F(MainLoopTest, ThePanelCommandsOfTheKeyTable) {
+  os.addDirectory("C:\\ALPHA");
+  os.addDirectory("C:\\ALPHA\\INNER");
+  os.addFile("C:\\ALPHA\\F.TXT", "x");
+  os.addFile("C:\\B.TXT", "x");
+  startIn("C:\\");
+  PanelRecord& right = panels->right();
+
+  // Ctrl-P: the passive panel on, off again; nothing with the active one hidden.
+  runKeys({keys::ctrl_p});
+  EXPECT_TRUE(panels->left().isVisible());
+  runKeys({keys::ctrl_p});
+  EXPECT_FALSE(panels->left().isVisible());
+  EXPECT_TRUE(right.isVisible());
+
+  // Ctrl-PgUp at a root does nothing; Ctrl-PgDn enters, Ctrl-PgUp comes back onto it.
+  runKeys({keys::ctrl_page_up});
+  EXPECT_EQ(right.path(), "C:\\");
+  runKeys({keys::ctrl_page_down});  // on ALPHA
+  EXPECT_EQ(right.path(), "C:\\ALPHA");
+  runKeys({keys::down, keys::ctrl_page_down});  // into INNER
+  EXPECT_EQ(right.path(), "C:\\ALPHA\\INNER");
+  runKeys({keys::ctrl_page_up});
+  EXPECT_EQ(right.path(), "C:\\ALPHA");
+  EXPECT_EQ(cursorName(right), "INNER");
+  runKeys({keys::ctrl_page_down});  // on a directory again; Ctrl-PgDn on a file does nothing
+  runKeys({keys::ctrl_page_up, keys::end, keys::ctrl_page_down});
+  EXPECT_EQ(right.path(), "C:\\ALPHA");
+
+  // Ctrl-\: the root, nothing carried.
+  right.entries[1].attributes |= entry_mark::selected;
+  runKeys({keys::ctrl_backslash});
+  EXPECT_EQ(right.path(), "C:\\");
+  EXPECT_EQ(panels->currentDirectory(), "C:\\");
+  EXPECT_EQ(std::uint16_t{right.head.cursor}, 0);
+
+  // Ctrl-M restores the selection from the restore marks; Ctrl-R clears the selection again.
+  right.entries[1].attributes |= entry_mark::restore;
+  runKeys({0x320D});
+  EXPECT_TRUE(right.entries[1].isSelected());
+  runKeys({keys::ctrl_r});
+  EXPECT_FALSE(right.entries[1].isSelected());
+  EXPECT_TRUE(right.entries[1].hasRestoreMark());
+
+  // Ctrl-B: the key bar off (the last row shows the user screen) and on.
+  ASSERT_EQ(state.options().key_bar, 1);
+  runKeys({keys::ctrl_b});
+  EXPECT_EQ(state.options().key_bar, 0);
+  EXPECT_EQ(display.rowText(24), std::string(80, ' '));
+  runKeys({keys::ctrl_b});
+  EXPECT_EQ(state.options().key_bar, 1);
+
+  // Esc with an empty command line and the option on hides and shows the panels.
+  state.options().escape_toggles_panels = 1;
+  runKeys({keys::esc});
+  EXPECT_FALSE(right.isVisible());
+  runKeys({keys::esc});
+  EXPECT_TRUE(right.isVisible());
+  state.options().escape_toggles_panels = 0;
+  runKeys({keys::esc});
+  EXPECT_TRUE(right.isVisible());
+}
+
 }  // namespace
 }  // namespace dk
 

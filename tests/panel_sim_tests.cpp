@@ -115,6 +115,50 @@ TEST_F(PanelsTest, CursorMoveSendsOnlyTheChangedCells) {
   EXPECT_EQ(display.cell(41, 2).attribute, screen.attributeOfRole(0));
 }
 
+TEST_F(PanelsTest, BriefFullTheSortOrdersAndTheModes) {
+  os.addFile("C:\\B.TXT", "12345");
+  os.addFile("C:\\A.DOC", "1");
+  os.addDirectory("C:\\SUB");
+  startIn("C:\\");
+  PanelRecord& right = panels->right();
+  panels->setFormatAndSort(right, panel_format::full, panel_sort::name);
+  screen.showScreen();
+  EXPECT_EQ(names(right), (Names{"SUB", "a.doc", "b.txt"}));
+  EXPECT_NE(display.rowText(1).find("Name    \xB3   Size  \xB3  Date  \xB3 Time"), std::string::npos)
+      << display.rowText(1);
+  EXPECT_NE(display.rowText(4).find("b        txt\xB3        5\xB3"), std::string::npos) << display.rowText(4);
+
+  // Another order keeps the cursor on the same file.
+  right.head.cursor = 2;  // b.txt
+  panels->setFormatAndSort(right, panel_format::full, panel_sort::size);
+  EXPECT_EQ(names(right), (Names{"SUB", "b.txt", "a.doc"}));
+  EXPECT_EQ(cursorName(right), "b.txt");
+  panels->setFormatAndSort(right, panel_format::brief, panel_sort::size);
+  screen.showScreen();
+  EXPECT_NE(display.rowText(1).find("Name    \xB3    Name    \xB3    Name"), std::string::npos) << display.rowText(1);
+
+  // The passive panel to info and back: the previous mode is kept and restored.
+  PanelRecord& left = panels->left();
+  panels->setMode(left, panel_mode::info);
+  EXPECT_TRUE(left.isVisible());
+  EXPECT_EQ(left.mode(), panel_mode::info);
+  EXPECT_EQ(left.settings().previous_mode, panel_mode::file_list);
+  panels->refresh();
+  EXPECT_EQ(left.reread_needed, 0);
+  // A brief or full choice turns a panel of another mode into a file list to read.
+  panels->setFormatAndSort(left, panel_format::full, panel_sort::name);
+  EXPECT_EQ(left.mode(), panel_mode::file_list);
+  panels->refresh();
+  EXPECT_EQ(left.reread_needed, 0);
+  EXPECT_EQ(names(left), (Names{"SUB", "a.doc", "b.txt"}));
+
+  // A hidden panel given a format is switched on.
+  panels->switchOnOff(left);
+  EXPECT_FALSE(left.isVisible());
+  panels->setFormatAndSort(left, panel_format::brief, panel_sort::name);
+  EXPECT_TRUE(left.isVisible());
+}
+
 }  // namespace
 }  // namespace dk
 
