@@ -52,14 +52,23 @@ TEST_F(DriveMenuTest, DrawsTheBoxWithTheLettersAndCyclesTheHighlight) {
   std::deque<KeyWord> keys{keys::right, keys::right, keys::esc};
   std::string shownLetters;
   std::string shownChoose;
+  std::string menuBar;
+  std::uint8_t rightTitle = 0;
+  const std::string frameRow = display.rowText(0);
   EXPECT_FALSE(menu.run([&] {
     shownLetters = display.text(40, 8, 40);
     shownChoose = display.text(50, 7, 19);
+    menuBar = display.rowText(0);
+    rightTitle = display.cell(44, 0).attribute;
     KeyWord k = keys.front();
     keys.pop_front();
     return k;
   }));
   EXPECT_EQ(shownChoose, "Choose right drive:");
+  // The menu bar line with the Right title highlighted while the menu is up.
+  EXPECT_EQ(menuBar.substr(0, 49), "    Left    Files    Commands    Options    Right");
+  EXPECT_EQ(rightTitle, screen.attributeOfRole(colour_role::menu_bar_selected));
+  EXPECT_EQ(display.rowText(0), frameRow);
   EXPECT_NE(shownLetters.find("A   C   D"), std::string::npos);
   EXPECT_EQ(menu.highlighted(), 0u);  // C, D, then round to A
   EXPECT_EQ(active().path(), "C:\\");

@@ -4,6 +4,7 @@
 
 #include "dk/data/panel_keys.h"
 #include "dk/screen/box.h"
+#include "dk/screen/menu_bar_line.h"
 
 namespace dk {
 
@@ -12,6 +13,9 @@ namespace {
 constexpr int box_role = 16;
 constexpr int side_role = 17;
 constexpr int highlight_role = 18;
+// The menu bar titles of the two panels.
+constexpr int left_menu = 1;
+constexpr int right_menu = 5;
 
 }  // namespace
 
@@ -200,6 +204,9 @@ void DriveMenu::putPanelOnDrive(char letter) {
 bool DriveMenu::run(const std::function<KeyWord()>& readKey) {
   if (letters_.empty()) return false;
   Screen& screen = panels_.screen();
+  // The panel's title on the menu bar line is highlighted while the menu is up.
+  drawMenuBarLine(screen, panels_.isRight(panel_) ? right_menu : left_menu);
+  screen.showRectangle({0, 0, screen_columns, 1});
   draw();
   Outcome outcome = Outcome::going_on;
   while (outcome == Outcome::going_on) {
@@ -210,8 +217,9 @@ bool DriveMenu::run(const std::function<KeyWord()>& readKey) {
       outcome = handleKey(key);
     if (outcome == Outcome::going_on) draw();
   }
-  // Removing the box: the panels under it are drawn again.
+  // Removing the box: the panels under it and the menu bar line are drawn again.
   panels_.drawBoth();
+  drawMenuBarLineWhenVisible(screen);
   screen.showScreen();
   if (outcome != Outcome::chosen) return false;
   putPanelOnDrive(chosenLetter());
