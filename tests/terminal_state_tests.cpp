@@ -147,6 +147,46 @@ TEST(TerminalState, SignalsGiveTheTerminalBack) {
   }
 }
 
+// Stopped (kill -TSTP: Ctrl-Z itself is a key in raw mode), DK gives the
+// terminal back; continued, it takes it over again with the keyboard
+// protocol it had and draws everything anew.
+TEST(TerminalState, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+  PseudoTerminal pty(80, 25);
+  const termios before = pty.settings();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int code = 0;
+    {
+      TerminalDisplay display(pty.slave(), pty.slave());
+      if (display.enterScreen() != ScreenStatus::ready) ::_exit(3);
+      // Wait for the keyboard-protocol answer, then for the stop and continue.
+      for (int i = 0; i < 400 && !display.keyboardProtocol(); ++i) display.idleStep();
+      if (!display.keyboardProtocol()) ::_exit(5);
+      ::raise(SIGTSTP);
+      code = display.consumeResize() ? 0 : 6;
+    }
+    ::_exit(code);
+  }
+  EXPECT_NE(pty.output(2000).find("\x1b[?u\x1b[c"), std::string::npos);
+  pty.type("\x1b[?0u\x1b[?62c");
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  const std::string stopped = pty.output();
+  EXPECT_NE(stopped.find("\x1b[<u"), std::string::npos);
+  EXPECT_NE(stopped.find("\x1b[?1049l"), std::string::npos);
+  EXPECT_TRUE(sameSettings(pty.settings(), before));
+  ::kill(child, SIGCONT);
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string continued = pty.output();
+  const auto enter = continued.find("\x1b[?1049h");
+  ASSERT_NE(enter, std::string::npos);
+  EXPECT_NE(continued.find("\x1b[>31u", enter), std::string::npos) << "the keyboard protocol again";
+  EXPECT_NE(continued.find("\x1b[?1049l", enter), std::string::npos) << "given back at the exit";
+}
+
 TEST(TerminalState, KeyboardProtocolIsTakenWhenTheTerminalAnswers) {
   PseudoTerminal pty(80, 25);
   TerminalDisplay display(pty.slave(), pty.slave());

@@ -82,6 +82,18 @@ TerminalDisplay::TerminalDisplay(int input_fd, int output_fd)
 
 TerminalDisplay::~TerminalDisplay() { leaveScreen(); }
 
+std::string TerminalDisplay::enterSequence() const {
+  std::string s = "\x1b[?1049h\x1b[?1003h\x1b[?1006h\x1b[?2004h";
+  // Focus reports, the application keypad (grey + - * / as their own keys),
+  // xterm's modifyOtherKeys level 2, and the keyboard-protocol query followed
+  // by the primary device attributes (every terminal answers those). Once
+  // the terminal has answered, continuing after a stop pushes the flags again.
+  if (!console_) s += "\x1b[?1004h\x1b=\x1b[>4;2m\x1b[?u\x1b[c";
+  if (kitty_flags_pushed_) s += kitty_push;
+  s += "\x1b[0m\x1b[2J";
+  return s;
+}
+
 std::string TerminalDisplay::leaveSequence() const {
   std::string s;
   if (kitty_flags_pushed_) s += "\x1b[<u";
@@ -101,15 +113,9 @@ ScreenStatus TerminalDisplay::enterScreen() {
   terminal_rows_ = rows;
   if (rows_ > std::min(terminal_rows_, max_screen_rows)) rows_ = 25;
 
-  std::string enter = "\x1b[?1049h\x1b[?1003h\x1b[?1006h\x1b[?2004h";
-  // Focus reports, the application keypad (grey + - * / as their own keys),
-  // xterm's modifyOtherKeys level 2, and the keyboard-protocol query followed
-  // by the primary device attributes (every terminal answers those).
-  if (!console_) enter += "\x1b[?1004h\x1b=\x1b[>4;2m\x1b[?u\x1b[c";
-  enter += "\x1b[0m\x1b[2J";
   kitty_flags_pushed_ = false;
   decoder_.forgetReplies();
-  if (!session_.begin(enter, leaveSequence())) return ScreenStatus::not_a_terminal;
+  if (!session_.begin(enterSequence(), leaveSequence())) return ScreenStatus::not_a_terminal;
   (void)TerminalSession::consumeRedrawNeed();
   in_screen_ = true;
   devices_.clear();
@@ -292,6 +298,7 @@ void TerminalDisplay::noticeReplies() {
   if (kitty_flags_pushed_ || !decoder_.keyboardFlagsReply()) return;
   writeAll(output_fd_, kitty_push);
   kitty_flags_pushed_ = true;
+  session_.setEnter(enterSequence());
   session_.setLeave(leaveSequence());
 }
 

@@ -73,6 +73,7 @@ class TerminalDisplay final : public DisplayServices {
   // Draws the pointer where it now is and the cell it left.
   void followPointer();
   void flush();
+  [[nodiscard]] std::string enterSequence() const;
   [[nodiscard]] std::string leaveSequence() const;
 
   int input_fd_;

@@ -159,6 +159,11 @@ void TerminalSession::setLeave(std::string_view leave) {
   copyInto(restore_record.leave, restore_record.leave_length, leave);
 }
 
+void TerminalSession::setEnter(std::string_view enter) {
+  SignalsBlocked blocked;
+  copyInto(restore_record.enter, restore_record.enter_length, enter);
+}
+
 void TerminalSession::end() {
   if (!active_) return;
   SignalsBlocked blocked;

@@ -24,6 +24,9 @@ class TerminalSession {
   // Replaces the leave sequence (modes turned on later, e.g. the keyboard
   // protocol after its query was answered). At most 255 bytes.
   void setLeave(std::string_view leave);
+  // Replaces the enter sequence written again when the process continues
+  // after a stop. At most 255 bytes.
+  void setEnter(std::string_view enter);
   // Writes the leave sequence and restores the settings. Safe to repeat.
   void end();
   [[nodiscard]] bool active() const { return active_; }
