@@ -137,6 +137,33 @@ TEST_F(DkTerminal, TooSmallATerminalGivesTheMessageAndExitCode1) {
   }
 }
 
+TEST_F(DkTerminal, MadeTooSmallWhileRunningShowsTheMessageThenTheScreenAgain) {
+  TmuxSession dk(dkInShell(), options(80, 25));
+  ASSERT_TRUE(dk.started());
+  ASSERT_TRUE(dk.waitForText("10Quit"));
+  ASSERT_TRUE(dk.waitForText("readme"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const test::Screen before = dk.capture();
+  dk.resize(60, 20);
+  ASSERT_TRUE(dk.waitForText("DK needs a terminal of at least"));
+  EXPECT_TRUE(dk.waitForTextGone("10Quit"));
+  dk.resize(80, 25);
+  ASSERT_TRUE(dk.waitForText("10Quit"));
+  ASSERT_TRUE(dk.waitForTextGone("DK needs a terminal"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const test::Screen after = dk.capture();
+  for (int row = 0; row < 25; ++row) {
+    EXPECT_EQ(after.rowText(row), before.rowText(row)) << "row " << row;
+    for (int column = 0; column < 80; ++column)
+      EXPECT_EQ(after.at(column, row).pcAttribute(), before.at(column, row).pcAttribute())
+          << column << "," << row;
+  }
+  dk.sendKeys({"F10"});
+  ASSERT_TRUE(dk.waitForText("Do you want to quit"));
+  dk.sendKeys({"Enter"});
+  EXPECT_TRUE(dk.waitForText("exit=0"));
+}
+
 // Bytes no terminal key sends (broken, unknown and overlong sequences,
 // replies nobody asked for, bytes that are no UTF-8) change nothing on the
 // screen and leave the keyboard working.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -280,6 +281,44 @@ TEST(TerminalState, ResizeIsNoticedAndTheSmallFontFollowsTheTerminal) {
   EXPECT_FALSE(display.consumeResize());
   EXPECT_EQ(display.biosRows(), 25);
   EXPECT_FALSE(display.hasEga());
+}
+
+// Made smaller than 80 x 25 while DK runs, the terminal shows the message
+// and nothing of the screen; large enough again, the screen comes back whole.
+TEST(TerminalState, TooSmallWhileRunningShowsTheMessageUntilLargeEnough) {
+  PseudoTerminal pty(80, 25);
+  TerminalDisplay display(pty.slave(), pty.slave());
+  ASSERT_EQ(display.enterScreen(), ScreenStatus::ready);
+  CellBuffer buffer;
+  for (Cell& c : buffer.cells()) c = {'@', 0x1F};
+  display.showCells(buffer, {0, 0, 80, 25});
+  (void)pty.output();
+  for (auto [columns, rows] : {std::pair{79, 25}, {80, 24}, {30, 10}}) {
+    pty.resize(columns, rows);
+    ::raise(SIGWINCH);
+    EXPECT_TRUE(display.consumeResize());
+    const std::string out = pty.output();
+    EXPECT_NE(out.find("\x1b[2J\x1b[H\x1b[?25l" + std::string(screenStatusMessage(ScreenStatus::too_small))),
+              std::string::npos)
+        << columns << "x" << rows;
+    EXPECT_EQ(out.find('@'), std::string::npos);
+    buffer.at(3, 3) = {'#', 0x4E};
+    display.showCells(buffer, {0, 0, 80, 25});
+    display.writeDirect(5, 5, {'*', 0x07});
+    display.setCursorPosition(2, 2);
+    display.setCursorShape(0x0607);
+    const std::string drawn = pty.output(20);
+    EXPECT_EQ(drawn.find_first_of("@#*"), std::string::npos) << "nothing of the screen: " << drawn;
+    EXPECT_EQ(drawn.find("\x1b[?25h"), std::string::npos) << "the cursor stays hidden";
+  }
+  pty.resize(80, 25);
+  ::raise(SIGWINCH);
+  EXPECT_TRUE(display.consumeResize());
+  display.showCells(buffer, {0, 0, 80, 25});
+  const std::string back = pty.output();
+  EXPECT_EQ(std::count(back.begin(), back.end(), '@'), 80 * 25 - 1);  // the * written directly was shown over
+  EXPECT_NE(back.find('#'), std::string::npos);
+  EXPECT_NE(back.find("\x1b[?25h"), std::string::npos);
 }
 
 TEST(TerminalState, PointerIsTheCellWithItsAttributeXored) {

@@ -147,11 +147,19 @@ void TerminalDisplay::checkSize() {
     terminal_rows_ = rows;
   }
   if (rows_ > std::min(terminal_rows_, max_screen_rows)) rows_ = 25;
-  renderer_.setTerminalSize(terminal_columns_, terminal_rows_);
   renderer_.invalidate();
-  writeAll(output_fd_, "\x1b[0m\x1b[2J");
   pointer_drawn_ = false;
   resized_ = true;
+  if (terminal_columns_ < screen_columns || terminal_rows_ < 25) {
+    // Too small to show the screen: the message instead (wrapped by the
+    // terminal), nothing else until the terminal is large enough again.
+    renderer_.setTerminalSize(0, 0);
+    writeAll(output_fd_, std::string("\x1b[0m\x1b[2J\x1b[H\x1b[?25l") +
+                             std::string(screenStatusMessage(ScreenStatus::too_small)));
+    return;
+  }
+  renderer_.setTerminalSize(terminal_columns_, terminal_rows_);
+  writeAll(output_fd_, "\x1b[0m\x1b[2J");
 }
 
 bool TerminalDisplay::consumeResize() {
