@@ -60,13 +60,20 @@ TEST(AliasTest, AnAliasDependsOnlyOnItsOwnNameNotOnItsNeighbours) {
   std::vector<std::string> base = {"verylongfilename.txt", "another long name.txt", "readme.md.bak"};
   auto before = namesOf(base);
   std::vector<std::string> more = base;
-  for (int i = 0; i < 200; ++i) more.push_back("verylongfilename" + std::to_string(i) + ".txt");
+  // Enough neighbours that the names are worked out on several threads.
+  for (int i = 0; i < 5000; ++i) more.push_back("verylongfilename" + std::to_string(i) + ".txt");
+  for (int i = 0; i < 500; ++i) more.push_back("FILE" + std::to_string(i) + ".TXT");
+  for (int i = 0; i < 500; ++i) more.push_back("file" + std::to_string(i) + ".txt");  // twins of the above
   auto with_neighbours = namesOf(more);
   std::vector<std::string> fewer = {base[2], base[0]};
   auto without = namesOf(fewer);
   for (const auto& host : base) EXPECT_EQ(with_neighbours[host], before[host]) << host;
   EXPECT_EQ(without[base[0]], before[base[0]]);
   EXPECT_EQ(without[base[2]], before[base[2]]);
+  std::set<std::string> unique;
+  for (const auto& [host, dos] : with_neighbours) EXPECT_TRUE(unique.insert(dos).second) << host << " " << dos;
+  EXPECT_EQ(with_neighbours["FILE7.TXT"], "FILE7.TXT");
+  EXPECT_EQ(with_neighbours["file7.txt"][6], '~');
   EXPECT_EQ(aliasOf("verylongfilename.txt"), aliasOf("verylongfilename.txt"));
 }
 

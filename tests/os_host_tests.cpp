@@ -114,6 +114,47 @@ TEST_F(HostOsTest, EveryHostNameGetsOneValidUniqueDosNameFoundAgainBothWays) {
   }
 }
 
+TEST_F(HostOsTest, ALargeDirectoryListsEveryEntryOnceWithItsSizeAndAttributes) {
+  // Large enough that the entries are looked at on several threads.
+  std::multiset<std::pair<std::uint32_t, std::uint8_t>> expected;  // size, attributes
+  std::size_t ordinary = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::string name = i % 3 == 0 ? ".dot" + std::to_string(i) : "entry number " + std::to_string(i) + ".txt";
+    if (i % 10 == 9) {
+      dir().makeDirectory(name);
+      expected.insert({0, static_cast<std::uint8_t>(attribute::directory | (i % 3 == 0 ? attribute::hidden : 0))});
+      continue;
+    }
+    dir().write(name, std::string(static_cast<std::size_t>(i % 7), 'x'));
+    std::uint8_t attrs = attribute::archive;
+    if (i % 3 == 0) attrs |= attribute::hidden;
+    if (i % 5 == 0) {
+      std::string value = "0x24";  // system and archive
+      ::setxattr((dir() / name).c_str(), dos_attribute_name, value.data(), value.size(), 0);
+      attrs = static_cast<std::uint8_t>(attribute::system | attribute::archive | (attrs & attribute::hidden));
+    }
+    if (i % 4 == 0) {
+      ::chmod((dir() / name).c_str(), 0444);
+      attrs |= attribute::read_only;
+    }
+    if ((attrs & (attribute::hidden | attribute::system)) == 0) ++ordinary;
+    expected.insert({static_cast<std::uint32_t>(i % 7), attrs});
+  }
+  for (int pass = 0; pass < 2; ++pass) {  // as read, then as known
+    SCOPED_TRACE(pass == 0 ? "first listing" : "listing again");
+    auto found = findAll(os(), "D:\\*.*", 0x37);
+    std::multiset<std::pair<std::uint32_t, std::uint8_t>> got;
+    std::set<std::string> names;
+    for (const auto& record : found) {
+      got.insert({record.size, record.attribute});
+      names.insert(record.name.data());
+    }
+    EXPECT_EQ(names.size(), 3000u);
+    EXPECT_TRUE(got == expected);
+    EXPECT_EQ(findAll(os(), "D:\\*.*", 0).size(), ordinary);
+  }
+}
+
 TEST_F(HostOsTest, AnAliasStaysTheSameWhenSiblingsComeAndGo) {
   dir().write("quarterly report 2026.ods", "q");
   auto alias = findNames(os(), "D:\\*.*");
