@@ -9,12 +9,11 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <numeric>
-#include <unordered_set>
 
 #include "dk/core/dos_names.h"
 #include "dk/platform/host/os_codepage.h"
-#include "dk/platform/host/os_parallel.h"
 
 namespace dk {
 namespace {
@@ -26,6 +25,8 @@ constexpr std::int64_t trust_after_ns = 50'000'000;
 // A miss in a listing older than this reads the directory again (file
 // systems whose modification times cannot be trusted).
 constexpr std::int64_t recheck_after_ns = 2'000'000'000;
+// The modification time of a listing that must be read again.
+constexpr std::int64_t stale = std::numeric_limits<std::int64_t>::min();
 
 std::uint32_t fnv1a(std::string_view text, std::uint32_t salt) {
   std::uint32_t hash = 0x811C9DC5u;
@@ -112,17 +113,14 @@ FcbName aliasOf(std::string_view host, std::uint32_t salt) {
 }
 
 std::vector<FcbName> assignDosNames(std::span<const std::string> hosts) {
-  // Each name's own DOS name: plain, or its first alias (for a large
-  // directory on several threads).
+  // Each name's own DOS name: plain, or its first alias.
   std::vector<FcbName> out(hosts.size());
   std::vector<char> is_plain(hosts.size(), 0);
-  forEachShare(hosts.size(), [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-      auto name = plainName(hosts[i]);
-      is_plain[i] = name.has_value();
-      out[i] = name ? *name : aliasOf(hosts[i]);
-    }
-  });
+  for (std::size_t i = 0; i < hosts.size(); ++i) {
+    auto name = plainName(hosts[i]);
+    is_plain[i] = name.has_value();
+    out[i] = name ? *name : aliasOf(hosts[i]);
+  }
   // Who holds each DOS name. Plain names first; of twins the bytewise
   // smallest host name keeps it. An alias equal to a plain name, or to the
   // alias of a bytewise smaller host name, is hashed again.
@@ -249,7 +247,8 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::listing(const std::string
     struct stat info {};
     if (::stat(directory.c_str(), &info) != 0) {
       error = errno;
-      invalidate(directory);
+      cached_.erase(it);
+      std::erase(recent_, directory);
       return nullptr;
     }
     const Cached& c = it->second;
@@ -277,7 +276,9 @@ std::optional<AliasCache::Entry> AliasCache::find(const std::string& directory, 
 }
 
 void AliasCache::invalidate(const std::string& directory) {
-  if (cached_.erase(directory) != 0) std::erase(recent_, directory);
+  // The listing is read again next time; what it knew of the entries that
+  // are still there carries over.
+  if (auto it = cached_.find(directory); it != cached_.end()) it->second.modified_ns = stale;
 }
 
 }  // namespace dk

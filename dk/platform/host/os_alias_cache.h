@@ -75,7 +75,8 @@ class AliasCache {
   // Looks a DOS name up; on a miss a listing that was not read just now is
   // read again once, so that a stale listing never hides an entry.
   std::optional<Entry> find(const std::string& hostDirectory, const FcbName& name, int& error);
-  // Forget a directory (after DK itself changed it).
+  // The directory changed (DK itself changed it): its listing is read
+  // again when next asked for.
   void invalidate(const std::string& hostDirectory);
 
  private:
