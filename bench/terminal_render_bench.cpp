@@ -1,6 +1,6 @@
-// Terminal output speed: a full 80 x 50 frame from nothing, and one changed
-// cell after a full frame (alone, and found by comparing the whole screen),
-// through the renderer and through the display on a pseudo-terminal.
+// Terminal output speed: a full 80 x 50 frame, and one changed cell after a
+// full frame (alone, and found by comparing the whole screen), through the
+// renderer and through the display on a pseudo-terminal.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -89,9 +89,13 @@ void BM_OneCellChangeFoundInWholeScreen(benchmark::State& state) { oneCellChange
 BENCHMARK(BM_OneCellChange);
 BENCHMARK(BM_OneCellChangeFoundInWholeScreen);
 
+enum class PtyCase : std::uint8_t { one_cell, whole_screen_one_change, full_frame };
+
 // The whole path on a pseudo-terminal whose other side is read by a thread:
-// showCells of one changed cell, including the write.
-void showCellsOnPty(benchmark::State& state, bool whole_screen) {
+// showCells of one changed cell (as its rectangle, or the whole screen shown
+// with one change), or of a full frame in which every cell changed, each
+// including the write.
+void showCellsOnPty(benchmark::State& state, PtyCase what) {
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
     state.SkipWithError("no pseudo-terminal");
@@ -121,6 +125,8 @@ void showCellsOnPty(benchmark::State& state, bool whole_screen) {
     } else {
       display.setSmallFont(true);
       CellBuffer frame = busyFrame();
+      CellBuffer other = frame;
+      for (Cell& cell : other.cells()) change(cell);
       display.showCells(frame, {0, 0, 80, 50});
       ::usleep(50000);
       const long before = received;
@@ -129,11 +135,20 @@ void showCellsOnPty(benchmark::State& state, bool whole_screen) {
         const int column = 7 + n % 60;
         const int row = 3 + n / 60 % 40;
         ++n;
-        change(frame.at(column, row));
-        display.showCells(frame, whole_screen ? Rect{0, 0, 80, 50} : Rect{column, row, 1, 1});
+        switch (what) {
+          case PtyCase::one_cell:
+            change(frame.at(column, row));
+            display.showCells(frame, {column, row, 1, 1});
+            break;
+          case PtyCase::whole_screen_one_change:
+            change(frame.at(column, row));
+            display.showCells(frame, {0, 0, 80, 50});
+            break;
+          case PtyCase::full_frame: display.showCells(n % 2 ? other : frame, {0, 0, 80, 50}); break;
+        }
       }
       ::usleep(50000);
-      state.counters["bytes_per_change"] = static_cast<double>(received - before) / static_cast<double>(n);
+      state.counters["bytes_per_show"] = static_cast<double>(received - before) / static_cast<double>(n);
       display.leaveScreen();
     }
   }
@@ -142,10 +157,14 @@ void showCellsOnPty(benchmark::State& state, bool whole_screen) {
   ::close(slave);
   ::close(master);
 }
-void BM_ShowCellsOneCellOnPty(benchmark::State& state) { showCellsOnPty(state, false); }
-void BM_ShowCellsWholeScreenOneChangeOnPty(benchmark::State& state) { showCellsOnPty(state, true); }
+void BM_ShowCellsOneCellOnPty(benchmark::State& state) { showCellsOnPty(state, PtyCase::one_cell); }
+void BM_ShowCellsWholeScreenOneChangeOnPty(benchmark::State& state) {
+  showCellsOnPty(state, PtyCase::whole_screen_one_change);
+}
+void BM_ShowCellsFullFrameOnPty(benchmark::State& state) { showCellsOnPty(state, PtyCase::full_frame); }
 BENCHMARK(BM_ShowCellsOneCellOnPty);
 BENCHMARK(BM_ShowCellsWholeScreenOneChangeOnPty);
+BENCHMARK(BM_ShowCellsFullFrameOnPty);
 
 }  // namespace
 }  // namespace dk
