@@ -32,9 +32,12 @@ class DkEndToEnd : public ::testing::Test {
     const SetupImage bytes = buildSetupImage(defaultPanelSettings(), defaultPanelSettings(), o);
     home.write("DK.INI", std::string(bytes.begin(), bytes.end()));
   }
-  // DK from a shell that stays, so that the screen after the exit can be read.
+  // DK from a shell that stays, so that the screen after the exit can be read;
+  // the shell also says whether the terminal settings came back unchanged.
   std::vector<std::string> dkInShell() {
-    return {"/bin/sh", "-c", std::string("printf 'before DK\\n'; ") + DK_BINARY + "; echo exit=$?; sleep 30"};
+    return {"/bin/sh", "-c",
+            std::string("printf 'before DK\\n'; settings=$(stty -g); ") + DK_BINARY +
+                "; echo exit=$?; [ -n \"$settings\" ] && [ \"$(stty -g)\" = \"$settings\" ] && echo settings kept; sleep 30"};
   }
 
   testing::TempDirectory home;
@@ -59,6 +62,7 @@ TEST_F(DkEndToEnd, FreshHomeShowsTheRightPanelTheKeyBarAndQuitsOnF10) {
   ASSERT_TRUE(dk.waitForText("Do you want to quit the Dravik Commander?"));
   dk.sendKeys({"Enter"});
   ASSERT_TRUE(dk.waitForText("exit=0"));
+  EXPECT_TRUE(dk.waitForText("settings kept"));
   const std::vector<std::string> after = dk.screenText();
   EXPECT_EQ(after[0].substr(0, 9), "before DK");  // the terminal is as it was
   EXPECT_EQ(after[0].find("\u2554"), std::string::npos);
