@@ -502,6 +502,55 @@ TEST_F(HostOsTest, LabelsAreKeptWithTheDriveMappings) {
   EXPECT_EQ(machine.config.read("drives"), "");
 }
 
+TEST_F(HostOsTest, DevicesTheUserMapsGoToAHostFileOrACommand) {
+  dir().makeDirectory("spool");
+  std::string text = "PRN: | cat > " + (dir() / "spool/printed.txt") + "\n" +  // LPT1 is the same device
+                     "COM2: " + (dir() / "spool/serial.log") + "\n" +
+                     "LPT3: | true\n" +                                        // takes nothing and ends
+                     "COM3: " + (dir() / "nowhere/port") + "\n" +              // cannot be opened
+                     "NUL: /tmp/never\n";                                      // not the user's to map
+  HostSettings settings = testing::HostMachine::settings(dir(), machine.config);
+  settings.drives = DriveMap::parse(text, std::string("D=") + dir().path(), "/root");
+  HostOs host(settings);
+  host.setCriticalErrorHandler(critical.handler());
+  auto put = [&](std::string_view device, std::string_view content) {
+    auto handle = host.open(device, OpenAccess::write_only);
+    if (!handle.ok()) return handle.error;
+    std::vector<std::uint8_t> bytes(content.begin(), content.end());
+    auto wrote = host.write(handle.value, bytes);
+    host.close(handle.value);
+    if (!wrote.ok()) return wrote.error;
+    return wrote.value == bytes.size() ? dos_error::none : DosError{39};
+  };
+  EXPECT_EQ(put("D:\\PRN", "page one\r\n"), dos_error::none);
+  EXPECT_EQ(dir().read("spool/printed.txt"), "page one\r\n");  // the command finished at the close
+  EXPECT_EQ(put("LPT1.TXT", "page two\r\n"), dos_error::none);
+  EXPECT_EQ(dir().read("spool/printed.txt"), "page two\r\n");
+  EXPECT_EQ(put("COM2", "first "), dos_error::none);
+  EXPECT_EQ(put("D:\\SPOOL\\COM2.LOG", "second"), dos_error::none);
+  EXPECT_EQ(dir().read("spool/serial.log"), "first second");  // added to
+  EXPECT_EQ(put("NUL", "gone"), dos_error::none);
+  EXPECT_FALSE(std::filesystem::exists("/tmp/never"));
+  EXPECT_TRUE(critical.seen.empty());
+
+  // A command that ended is a write fault, never a signal; a path that
+  // cannot be opened is not ready until it can, and Retry tries again.
+  std::vector<char> big(1 << 20, 'x');
+  EXPECT_EQ(put("LPT3", std::string_view(big.data(), big.size())), dos_error::critical_error_failed);
+  ASSERT_EQ(critical.seen.size(), 1u);
+  EXPECT_TRUE(critical.seen[0].character_device);
+  EXPECT_EQ(std::string(critical.seen[0].device_name.data(), 8), "LPT3    ");
+  EXPECT_EQ(critical.seen[0].error_code, critical_code::write_fault);
+  critical.seen.clear();
+  critical.answers = {CriticalAnswer::retry};
+  critical.onCall = [&](const CriticalError&) { dir().makeDirectory("nowhere"); };  // the port appears
+  EXPECT_EQ(put("COM3", "AT\r"), dos_error::none);
+  ASSERT_EQ(critical.seen.size(), 1u);
+  EXPECT_EQ(critical.seen[0].error_code, critical_code::not_ready);
+  EXPECT_EQ(std::string(critical.seen[0].device_name.data(), 8), "COM3    ");
+  EXPECT_EQ(dir().read("nowhere/port"), "AT\r");
+}
+
 TEST(DriveMapTest, FileAndEnvironmentMapLettersWithKindsAndLabels) {
   auto map = DriveMap::parse(
       "# my drives\nD: /srv/data\nD: label DATA\nA: /media/usb/\nA: removable\nE: label ORPHAN\n",

@@ -20,6 +20,13 @@ bool isLabelStatement(std::string_view value) {
   return value == "label" || value.starts_with("label ") || value.starts_with("label\t");
 }
 
+// The devices a user may map (NUL, CON and CLOCK$ are DK's own).
+bool isMappableDevice(std::string_view name) {
+  for (std::string_view device : {"PRN", "AUX", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3", "COM4"})
+    if (name == device) return true;
+  return false;
+}
+
 std::optional<DriveNumber> letterOf(char c) {
   if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   if (c < 'A' || c > 'Z') return std::nullopt;
@@ -73,6 +80,17 @@ DriveMap DriveMap::parse(std::string_view fileText, std::string_view environment
   std::string line;
   while (std::getline(lines, line)) {
     std::string_view text = trim(std::string_view(line).substr(0, line.find('#')));
+    if (auto colon = text.find(':'); colon > 1 && colon != std::string_view::npos) {
+      std::string name(text.substr(0, colon));
+      for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+      std::string_view value = trim(text.substr(colon + 1));
+      if (!isMappableDevice(name) || value.empty()) continue;
+      DeviceMapping device;
+      if (value.front() == '|') device.command = std::string(trim(value.substr(1)));
+      else if (value.starts_with("/") || value.starts_with("~")) device.host_path = normaliseHostPath(expandHome(value, home));
+      if (!device.command.empty() || !device.host_path.empty()) map.devices_[name] = device;
+      continue;
+    }
     if (text.size() < 2 || text[1] != ':') continue;
     auto drive = letterOf(text[0]);
     if (!drive) continue;
@@ -136,6 +154,13 @@ DriveMap DriveMap::fromUserSettings() {
 
 const DriveMapping* DriveMap::at(DriveNumber drive) const {
   return drive < drive_count && drives_[drive] ? &*drives_[drive] : nullptr;
+}
+
+const DeviceMapping* DriveMap::device(std::string_view name) const {
+  if (auto it = devices_.find(name); it != devices_.end()) return &it->second;
+  std::string_view same = name == "PRN" ? "LPT1" : name == "LPT1" ? "PRN" : name == "AUX" ? "COM1" : name == "COM1" ? "AUX" : "";
+  if (auto it = devices_.find(same); !same.empty() && it != devices_.end()) return &it->second;
+  return nullptr;
 }
 
 void DriveMap::set(DriveNumber drive, std::optional<DriveMapping> mapping) {

@@ -13,6 +13,16 @@
 //   A: /media/usb
 //   A: removable          (also: fixed, cdrom, network)
 //
+// The same file maps the DOS devices PRN, LPT1-3, AUX and COM1-4, which are
+// otherwise never ready: to a host file or device, which writes are added
+// to, or to a command ("|" first) that gets what is written on its standard
+// input. PRN and LPT1 are one device, AUX and COM1 another, unless both
+// names are given.
+//
+//   PRN: | lpr -P office
+//   COM1: /dev/ttyUSB0
+//   LPT2: ~/printout.txt
+//
 // DK_DRIVES holds letter=directory pairs separated by ";":
 //   DK_DRIVES="D=/srv/data;A=/media/usb"
 // An empty directory ("E=") removes a letter. "~/" stands for $HOME.
@@ -20,6 +30,7 @@
 // line there.
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +45,11 @@ struct DriveMapping {
   std::string label;      // "" = none
 };
 
+struct DeviceMapping {
+  std::string host_path;  // a host file or device; or
+  std::string command;    // a command run through /bin/sh
+};
+
 class DriveMap {
  public:
   // C: = "/" and nothing else.
@@ -46,6 +62,8 @@ class DriveMap {
   static std::string defaultFilePath();
 
   [[nodiscard]] const DriveMapping* at(DriveNumber drive) const;
+  // The mapping of a DOS device ("PRN", "COM1"); nothing when unmapped.
+  [[nodiscard]] const DeviceMapping* device(std::string_view name) const;
   void set(DriveNumber drive, std::optional<DriveMapping> mapping);
   // The drive whose directory holds `hostPath` (absolute, normalised) most
   // closely, and the rest of the path below it ("" or "a/b").
@@ -64,6 +82,7 @@ class DriveMap {
 
  private:
   std::array<std::optional<DriveMapping>, drive_count> drives_{};
+  std::map<std::string, DeviceMapping, std::less<>> devices_;
 };
 
 // "/a/b/../c/" -> "/a/c"; relative paths are taken from `base`.

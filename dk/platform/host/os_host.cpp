@@ -6,6 +6,7 @@
 #include <locale.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <sys/syscall.h>
@@ -33,9 +34,13 @@ struct HostOs::OpenFile {
   OpenAccess access = OpenAccess::read_only;
   bool written = false;
   std::optional<FileTime> pending_time;  // applied at close, as DOS does
+  pid_t command = -1;                     // a device mapped to a command: it reads `fd`
 
   ~OpenFile() {
     if (fd >= 0) ::close(fd);
+    // The command has its end of the input now and finishes.
+    while (command > 0 && ::waitpid(command, nullptr, 0) < 0 && errno == EINTR) {
+    }
   }
 };
 
@@ -493,9 +498,77 @@ DosResult<FileHandle> HostOs::openDevice(const std::string& device) {
   auto file = std::make_unique<OpenFile>();
   file->device = device;
   file->access = OpenAccess::read_write;
-  if (device == "NUL") file->fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-  if (device == "CON") file->fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  connectDevice(*file);
   return addHandle(std::move(file));
+}
+
+void HostOs::connectDevice(OpenFile& file) {
+  const std::string& device = file.device;
+  if (device == "NUL") file.fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (device == "CON") file.fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  const DeviceMapping* mapping = settings_.drives.device(device);
+  if (mapping == nullptr) return;  // never ready
+  if (!mapping->host_path.empty()) {
+    const char* path = mapping->host_path.c_str();
+    file.fd = ::open(path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    if (file.fd < 0) file.fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    return;
+  }
+  // The command reads what is written from a socket (a write after it
+  // ended fails with EPIPE instead of a signal); its output is discarded.
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::string shell = "/bin/sh", flag = "-c", command = mapping->command;
+  char* argv[] = {shell.data(), flag.data(), command.data(), nullptr};
+  pid_t child = -1;
+  int failure = ::posix_spawn(&child, shell.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(ends[1]);
+  if (failure != 0) {
+    ::close(ends[0]);
+    return;
+  }
+  ::shutdown(ends[0], SHUT_RD);  // nothing comes back: reads see the end at once
+  file.fd = ends[0];
+  file.command = child;
+}
+
+DosResult<std::size_t> HostOs::writeDevice(OpenFile& file, std::span<const std::uint8_t> buffer) {
+  CriticalError error;
+  error.character_device = true;
+  std::fill(error.device_name.begin(), error.device_name.end(), ' ');
+  std::copy_n(file.device.begin(), std::min<std::size_t>(file.device.size(), 8), error.device_name.begin());
+  error.writing = true;
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    if (file.fd < 0) {
+      error.error_code = critical_code::not_ready;
+    } else {
+      ssize_t put = file.command > 0 ? ::send(file.fd, buffer.data() + done, buffer.size() - done, MSG_NOSIGNAL)
+                                     : ::write(file.fd, buffer.data() + done, buffer.size() - done);
+      if (put >= 0 || errno == EINTR) {
+        done += put > 0 ? static_cast<std::size_t>(put) : 0;
+        continue;
+      }
+      error.error_code = critical_code::write_fault;
+    }
+    if (raiseCriticalError(error) == CriticalAnswer::fail) return DosResult<std::size_t>::failure(dos_error::critical_error_failed);
+    if (file.fd < 0 || file.command > 0) {
+      // Retry: the device is connected again (the file made, the command run anew).
+      if (file.fd >= 0) ::close(file.fd);
+      file.fd = -1;
+      while (file.command > 0 && ::waitpid(file.command, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      file.command = -1;
+      connectDevice(file);
+    }
+  }
+  return {dos_error::none, done};
 }
 
 DosResult<FileHandle> HostOs::open(std::string_view path, OpenAccess mode) {
@@ -649,17 +722,7 @@ DosResult<std::size_t> HostOs::write(FileHandle handle, std::span<const std::uin
   auto it = files_.find(handle);
   if (it == files_.end()) return Result::failure(dos_error::invalid_handle);
   OpenFile& file = *it->second;
-  if (file.fd < 0) {
-    CriticalError error;
-    error.character_device = true;
-    std::fill(error.device_name.begin(), error.device_name.end(), ' ');
-    std::copy_n(file.device.begin(), std::min<std::size_t>(file.device.size(), 8), error.device_name.begin());
-    error.writing = true;
-    error.error_code = critical_code::not_ready;
-    while (raiseCriticalError(error) == CriticalAnswer::retry) {
-    }
-    return Result::failure(dos_error::critical_error_failed);
-  }
+  if (!file.device.empty()) return writeDevice(file, buffer);
   if (accessOf(file.access) == 0) return Result::failure(dos_error::access_denied);
   if (buffer.empty()) {
     // A write of nothing sets the end of the file at the current position.

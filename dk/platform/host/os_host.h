@@ -142,6 +142,12 @@ class HostOs final : public OsServices {
   DosError storeAttributes(const std::string& hostPath, std::uint8_t attributes);
   void forget(const std::string& hostDirectory) { aliases_.invalidate(hostDirectory); }
   DosResult<FileHandle> openDevice(const std::string& device);
+  // NUL, CON, or the host file or command a device is mapped to; the
+  // descriptor stays closed for a device that is not ready.
+  void connectDevice(OpenFile& file);
+  // Writes to a device; a device that is not ready or fails is a critical
+  // error naming it, and Retry connects it again.
+  DosResult<std::size_t> writeDevice(OpenFile& file, std::span<const std::uint8_t> buffer);
   DosResult<FileHandle> createFile(std::string_view path, std::uint8_t attributes, bool mustBeNew);
   DosResult<FileHandle> addHandle(std::unique_ptr<OpenFile> file);
   std::string hostCurrentDirectory();
