@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "dk/panels/directory_reader.h"
 #include "dk/platform/host/os_host.h"
 
@@ -22,6 +24,8 @@ class HostArea {
     std::filesystem::create_directory(root_ + "/big");
     // 2,702 files and ".." make the capacity of a panel.
     for (int i = 0; i < 2702; ++i) std::ofstream(root_ + "/big/f" + std::to_string(i * 7919 % 100000) + ".txt") << i;
+    // The new files reach the disk now, not while the first benchmark runs.
+    ::sync();
     HostSettings settings;
     DriveMapping d;
     d.host_root = root_;
