@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "dk/screen/display_services.h"
 #include "sim_fixture.h"
 #include "tmux_harness.h"
 
@@ -65,6 +67,57 @@ TEST(TerminalEndToEnd, KeysThroughTmuxDecodeToKeyWords) {
   const auto status = demo.waitForExit();
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(demo.waitForTextGone("Frame demo")) << "the alternate screen was left";
+}
+
+// Every key of the panel table, the dialog keys and the editing table that
+// tmux can name, as tmux sends it (its legacy forms: Ctrl-H, -I and -M are
+// other keys' bytes there), through the real terminal input.
+TEST(TerminalEndToEnd, EveryKeyTmuxCanNameDecodes) {
+  std::vector<std::pair<std::string, KeyWord>> cases = {
+      {"Up", 0x4800},       {"Down", 0x5000},       {"Left", 0x4B00},     {"Right", 0x4D00},
+      {"PPage", 0x4900},    {"NPage", 0x5100},      {"Home", 0x4700},     {"End", 0x4F00},
+      {"IC", 0x5200},       {"DC", 0x5300},         {"C-Left", 0x7300},   {"C-Right", 0x7400},
+      {"C-Home", 0x7700},   {"C-End", 0x7500},      {"C-PPage", 0x8400},  {"C-NPage", 0x7600},
+      {"KP+", 0x4E2B},      {"KP-", 0x4A2D},        {"KP*", 0x372A},      {"Tab", 0x0F09},
+      {"BTab", 0x0F00},     {"Enter", 0x1C0D},      {"Escape", 0x011B},   {"BSpace", 0x0E08},
+      {"C-j", 0x240A},      {"C-\\", 0x2B1C},       {"C-]", 0x1B1D},      {"Space", 0x3920},
+  };
+  const char* prefixes[] = {"", "S-", "C-", "M-"};
+  const KeyWord f1_words[] = {0x3B00, 0x5400, 0x5E00, 0x6800};
+  for (int m = 0; m < 4; ++m)
+    for (int f = 0; f < 10; ++f)
+      if (m != 0 || f != 9)  // F10 ends the program: the last key below
+        cases.emplace_back(std::string(prefixes[m]) + "F" + std::to_string(f + 1),
+                           static_cast<KeyWord>(f1_words[m] + (f << 8)));
+  const std::string letters = "abcdefgklnopqrstuvwxyz";  // not h, i, j, m
+  const std::uint8_t letter_scan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+                                        0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+  for (char c : letters) {
+    const int i = c - 'a';
+    cases.emplace_back(std::string("C-") + c, static_cast<KeyWord>(letter_scan[i] << 8 | (i + 1)));
+  }
+  for (int i = 0; i < 26; ++i)
+    cases.emplace_back(std::string("M-") + static_cast<char>('a' + i), static_cast<KeyWord>(letter_scan[i] << 8));
+  const std::string digits = "1234567890-=";
+  for (std::size_t i = 0; i < digits.size(); ++i)
+    cases.emplace_back(std::string("M-") + digits[i], static_cast<KeyWord>((0x78 + i) << 8));
+
+  TmuxSession demo({FRAME_DEMO_BINARY});
+  ASSERT_TRUE(demo.waitForText("Frame demo"));
+  KeyWord last = 0;
+  for (const auto& [name, word] : cases) {
+    if (word == last) {  // the same word again: something else in between
+      demo.sendText("z");
+      ASSERT_TRUE(demo.waitForText("Key: 2C7A"));
+    }
+    demo.sendKeys({std::string_view(name)});
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "Key: %04X", word);
+    EXPECT_TRUE(demo.waitForText(shown)) << name << " should give " << shown;
+    last = word;
+  }
+  demo.sendKeys({"F10"});
+  EXPECT_EQ(demo.waitForExit(), 0);
 }
 
 TEST(TerminalEndToEnd, MouseReportsMoveThePointer) {

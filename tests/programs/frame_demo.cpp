@@ -89,13 +89,13 @@ int main() {
       continue;
     }
     if (*key == 0x4400) break;
-    put(buffer, 2, 6, "Key: " + hex4(*key), 0x1F);
-    display.showCells(buffer, {0, 6, 80, 1});
     if (*key == 0x7000) {  // Alt-F9
       small_font = !small_font;
       display.setSmallFont(small_font);
       redraw();
     }
+    put(buffer, 2, 6, "Key: " + hex4(*key), 0x1F);
+    display.showCells(buffer, {0, 6, 80, 1});
   }
   display.leaveScreen();
   return 0;
