@@ -328,6 +328,8 @@ std::optional<int> captureScreen(Program& p) {
     std::cerr << screenStatusMessage(status) << '\n';
     return exit_code::memory;
   }
+  // A terminal knows its size once it is entered: 43 or 50 rows possible or not.
+  t.ega = display.hasEga();
   display.captureUserScreen(p.screen.userBuffer());
   t.dos_text_attribute = p.screen.userBuffer().at(column, row).attribute;
   const int below_panel = p.panels.geometry(p.panels.active()).bottom() + 1;
