@@ -112,12 +112,15 @@ TEST(TerminalState, EnterAndLeaveRestoreTheSettings) {
   {
     TerminalDisplay display(pty.slave(), pty.slave());
     ASSERT_EQ(display.enterScreen(), ScreenStatus::ready);
-    EXPECT_NE(pty.output().find("\x1b[?1049h"), std::string::npos);
+    const std::string entered = pty.output();
+    EXPECT_NE(entered.find("\x1b[?1049h"), std::string::npos);
+    EXPECT_NE(entered.find("\x1b[?1036s\x1b[?1036h"), std::string::npos) << "Alt as Esc, the old setting saved";
     EXPECT_EQ(pty.settings().c_lflag & ICANON, 0u);
     display.leaveScreen();
     const std::string out = pty.output();
     EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos);
     EXPECT_NE(out.find("\x1b[?1003l"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[?1036r"), std::string::npos) << "the old setting back";
     EXPECT_TRUE(sameSettings(pty.settings(), before));
     ASSERT_EQ(display.enterScreen(), ScreenStatus::ready);  // again, after a command ran
     (void)pty.output();

@@ -88,7 +88,9 @@ std::string TerminalDisplay::enterSequence() const {
   // xterm's modifyOtherKeys level 2, and the keyboard-protocol query followed
   // by the primary device attributes (every terminal answers those). Once
   // the terminal has answered, continuing after a stop pushes the flags again.
-  if (!console_) s += "\x1b[?1004h\x1b=\x1b[>4;2m\x1b[?u\x1b[c";
+  // xterm's metaSendsEscape (saved first, put back on leaving): Alt and a
+  // character as Esc and the character, not as the character with bit 7 set.
+  if (!console_) s += "\x1b[?1004h\x1b=\x1b[>4;2m\x1b[?1036s\x1b[?1036h\x1b[?u\x1b[c";
   if (kitty_flags_pushed_) s += kitty_push;
   s += "\x1b[0m\x1b[2J";
   return s;
@@ -97,7 +99,7 @@ std::string TerminalDisplay::enterSequence() const {
 std::string TerminalDisplay::leaveSequence() const {
   std::string s;
   if (kitty_flags_pushed_) s += "\x1b[<u";
-  if (!console_) s += "\x1b[>4;0m\x1b[?1004l\x1b>\x1b[0 q";
+  if (!console_) s += "\x1b[?1036r\x1b[>4;0m\x1b[?1004l\x1b>\x1b[0 q";
   s += "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l";
   return s;
 }
