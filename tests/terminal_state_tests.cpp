@@ -160,6 +160,9 @@ TEST(TerminalState, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    // A process group of its own below this one: in an orphaned group (a
+    // test run without job control) the kernel would discard the stop.
+    ::setpgid(0, 0);
     int code = 0;
     {
       TerminalDisplay display(pty.slave(), pty.slave());
