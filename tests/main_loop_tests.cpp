@@ -63,6 +63,13 @@ TEST_F(MainLoopTest, QuitsOnF10AfterTheQuestion) {
   EXPECT_EQ(runKeys({}), Continuation::quit);
 }
 
+TEST_F(MainLoopTest, AGivenUpCriticalErrorDoesNotSilenceTheNextCommand) {
+  startIn("C:\\");
+  state.transient.critical_error_happened = 1;
+  EXPECT_EQ(runKeys({}), Continuation::quit);
+  EXPECT_EQ(state.transient.critical_error_happened, 0);
+}
+
 TEST_F(MainLoopTest, TabCtrlOAndCtrlU) {
   os.addDirectory("C:\\WORK");
   startIn("C:\\");

@@ -157,6 +157,9 @@ Continuation MainLoop::run(Continuation start) {
       point = handleMouse();
       continue;
     }
+    // A critical error the last command gave up on silences that command's
+    // further disk calls only, also those made outside the disk-call wrapper.
+    state().transient.critical_error_happened = 0;
     const KeyWord key = keys_.readKeyWithHelp(keyBarContext(*this)).key;
     point = handleKey(key);
   }
