@@ -190,6 +190,38 @@ TEST_F(DkTerminal, TooSmallATerminalGivesTheMessageAndExitCode1) {
   }
 }
 
+// DK's own frame as the terminal shows it: the right panel of a fresh home
+// with its double frame, column separators, status separator, the colours
+// of the Color set, the command line and the key bar.
+TEST_F(DkTerminal, ThePanelFrameWithItsGlyphsAndColours) {
+  work.makeDirectory("docs");
+  TmuxSession dk({DK_BINARY}, options(80, 25));
+  ASSERT_TRUE(dk.started());
+  ASSERT_TRUE(dk.waitForText("10Quit"));
+  ASSERT_TRUE(dk.waitForText("DOCS"));
+  const test::Screen screen = dk.capture();
+  const struct {
+    int column, row;
+    const char* glyph;
+    int attribute;
+  } cells[] = {
+      {40, 0, "\u2554", 0x1B},  {79, 0, "\u2557", 0x1B},  {41, 0, "\u2550", 0x1B},  {40, 22, "\u255A", 0x1B},
+      {79, 22, "\u255D", 0x1B}, {40, 1, "\u2551", 0x1B},  {79, 12, "\u2551", 0x1B}, {53, 1, "\u2502", 0x1B},
+      {66, 19, "\u2502", 0x1B}, {40, 20, "\u255F", 0x1B}, {79, 20, "\u2562", 0x1B}, {41, 20, "\u2500", 0x1B},
+      {53, 20, "\u2534", 0x1B}, {66, 20, "\u2534", 0x1B}, {45, 1, "N", 0x1E},        {41, 2, ".", 0x30},
+      {41, 3, "r", 0x1B},        {41, 4, "D", 0x1B},        {54, 3, " ", 0x1B},        {0, 24, "1", 0x07},
+      {1, 24, "H", 0x30},        {8, 24, "2", 0x07},        {72, 24, "1", 0x07},       {74, 24, "Q", 0x30},
+  };
+  for (const auto& c : cells) {
+    EXPECT_EQ(screen.at(c.column, c.row).glyph, c.glyph) << c.column << "," << c.row;
+    EXPECT_EQ(screen.at(c.column, c.row).pcAttribute(), c.attribute) << c.column << "," << c.row;
+  }
+  EXPECT_NE(screen.rowText(21).find("\u25BAUP--DIR\u25C4"), std::string::npos);
+  // The left half shows the user screen: the terminal's own colours.
+  EXPECT_EQ(screen.at(10, 5).glyph, " ");
+  EXPECT_EQ(screen.rowText(23).substr(0, 3), "C:\\");
+}
+
 TEST_F(DkTerminal, MadeTooSmallWhileRunningShowsTheMessageThenTheScreenAgain) {
   TmuxSession dk(dkInShell(), options(80, 25));
   ASSERT_TRUE(dk.started());
