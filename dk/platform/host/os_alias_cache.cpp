@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <limits>
 #include <numeric>
+#include <thread>
 
 #include "dk/core/dos_names.h"
 #include "dk/platform/host/os_codepage.h"
@@ -170,7 +172,8 @@ std::string hostNameForNew(const FcbName& name) {
   return codePage437ToUtf8(text);
 }
 
-std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& directory, int& error) {
+std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& directory, int& error,
+                                                        const WhileNaming& whileNaming) {
   int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     error = errno;
@@ -197,6 +200,16 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& d
     inodes.push_back(entry->d_ino);
   }
   ::closedir(dir);
+  // The caller's work on the names runs beside the naming; the names are
+  // then copied into the entries instead of moved, until it is done.
+  std::thread beside;
+  if (whileNaming) {
+    try {
+      beside = std::thread([&] { whileNaming(names); });
+    } catch (const std::exception&) {
+      whileNaming(names);
+    }
+  }
   auto dos_names = assignDosNames(names);
   // What was known of entries that are still there (same name, same inode)
   // carries over from the previous listing.
@@ -219,7 +232,7 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& d
   listing->entries.reserve(names.size());
   listing->by_dos_name.reserve(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
-    Entry entry{std::move(names[i]), dos_names[i], types[i], inodes[i], -1, std::nullopt};
+    Entry entry{whileNaming ? names[i] : std::move(names[i]), dos_names[i], types[i], inodes[i], -1, std::nullopt};
     if (const Entry* before = known(i, entry.host_name); before != nullptr && before->inode == entry.inode) {
       entry.attributes_changed_ns = before->attributes_changed_ns;
       entry.stored_attributes = before->stored_attributes;
@@ -227,6 +240,7 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& d
     listing->entries.push_back(std::move(entry));
     listing->by_dos_name.emplace(dos_names[i], i);
   }
+  if (beside.joinable()) beside.join();
   Cached cached{listing, info.st_dev, info.st_ino, nanoseconds(info.st_mtim), read_at};
   auto it = cached_.find(directory);
   if (it == cached_.end()) {
@@ -241,7 +255,8 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& d
   return listing;
 }
 
-std::shared_ptr<const AliasCache::Listing> AliasCache::listing(const std::string& directory, int& error) {
+std::shared_ptr<const AliasCache::Listing> AliasCache::listing(const std::string& directory, int& error,
+                                                           const WhileNaming& whileNaming) {
   auto it = cached_.find(directory);
   if (it != cached_.end()) {
     struct stat info {};
@@ -258,7 +273,7 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::listing(const std::string
       return c.listing;
     }
   }
-  return read(directory, error);
+  return read(directory, error, whileNaming);
 }
 
 std::optional<AliasCache::Entry> AliasCache::find(const std::string& directory, const FcbName& name, int& error) {

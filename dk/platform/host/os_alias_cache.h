@@ -21,6 +21,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -70,8 +71,13 @@ class AliasCache {
 
   explicit AliasCache(std::size_t capacity = 64) : capacity_(capacity) {}
 
-  // The listing of `hostDirectory`; on failure nothing and `error` holds errno.
-  std::shared_ptr<const Listing> listing(const std::string& hostDirectory, int& error);
+  // Called, on another thread, with the host names of a directory that is
+  // being read, in the order its listing will have, while they are named.
+  using WhileNaming = std::function<void(std::span<const std::string> hostNames)>;
+  // The listing of `hostDirectory`; on failure nothing and `error` holds
+  // errno. `whileNaming` runs only when the directory is read now.
+  std::shared_ptr<const Listing> listing(const std::string& hostDirectory, int& error,
+                                         const WhileNaming& whileNaming = {});
   // Looks a DOS name up; on a miss a listing that was not read just now is
   // read again once, so that a stale listing never hides an entry.
   std::optional<Entry> find(const std::string& hostDirectory, const FcbName& name, int& error);
@@ -87,7 +93,8 @@ class AliasCache {
     std::int64_t modified_ns = 0;
     std::int64_t read_ns = 0;
   };
-  std::shared_ptr<const Listing> read(const std::string& hostDirectory, int& error);
+  std::shared_ptr<const Listing> read(const std::string& hostDirectory, int& error,
+                                      const WhileNaming& whileNaming = {});
 
   std::size_t capacity_;
   std::list<std::string> recent_;  // most recent first

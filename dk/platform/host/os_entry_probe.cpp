@@ -14,25 +14,24 @@
 namespace dk {
 namespace {
 
-void probeRange(int directoryFd, const std::string& directory, std::span<const AliasCache::Entry* const> entries,
-                std::span<EntryProbe> probes, const std::map<dev_t, bool>& support, std::atomic<bool>& haveAt) {
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const AliasCache::Entry& entry = *entries[i];
-    EntryProbe& probe = probes[i];
-    const char* name = entry.host_name.c_str();
-    probe.found = ::fstatat(directoryFd, name, &probe.info, 0) == 0 ||
-                  ::fstatat(directoryFd, name, &probe.info, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!probe.found || entry.attributes_changed_ns == changeTimeOf(probe.info)) continue;
-    auto known = support.find(probe.info.st_dev);
-    if (known != support.end() && !known->second) continue;
-    std::uint8_t value[128];
-    ssize_t length = readDosAttribute(directoryFd, directory, entry.host_name, value, sizeof value, haveAt);
-    probe.attribute_read = true;
-    if (length >= 0)
-      probe.stored = parseDosAttribute(std::span<const std::uint8_t>(value, static_cast<std::size_t>(length)));
-    else
-      probe.attribute_error = errno;
-  }
+void statEntry(int directoryFd, const std::string& hostName, EntryProbe& probe) {
+  const char* name = hostName.c_str();
+  probe.found = ::fstatat(directoryFd, name, &probe.info, 0) == 0 ||
+                ::fstatat(directoryFd, name, &probe.info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+void readStoredAttribute(int directoryFd, const std::string& directory, const AliasCache::Entry& entry,
+                         EntryProbe& probe, const std::map<dev_t, bool>& support, std::atomic<bool>& haveAt) {
+  if (!probe.found || entry.attributes_changed_ns == changeTimeOf(probe.info)) return;
+  auto known = support.find(probe.info.st_dev);
+  if (known != support.end() && !known->second) return;
+  std::uint8_t value[128];
+  ssize_t length = readDosAttribute(directoryFd, directory, entry.host_name, value, sizeof value, haveAt);
+  probe.attribute_read = true;
+  if (length >= 0)
+    probe.stored = parseDosAttribute(std::span<const std::uint8_t>(value, static_cast<std::size_t>(length)));
+  else
+    probe.attribute_error = errno;
 }
 
 }  // namespace
@@ -69,8 +68,25 @@ void probeEntries(int directoryFd, const std::string& directory, std::span<const
                   std::span<EntryProbe> probes, const std::map<dev_t, bool>& attributeSupport,
                   std::atomic<bool>& haveGetxattrat) {
   forEachShare(entries.size(), [&](std::size_t begin, std::size_t end) {
-    probeRange(directoryFd, directory, entries.subspan(begin, end - begin), probes.subspan(begin, end - begin),
-               attributeSupport, haveGetxattrat);
+    for (std::size_t i = begin; i < end; ++i) {
+      statEntry(directoryFd, entries[i]->host_name, probes[i]);
+      readStoredAttribute(directoryFd, directory, *entries[i], probes[i], attributeSupport, haveGetxattrat);
+    }
+  });
+}
+
+void statEntries(int directoryFd, std::span<const std::string> hostNames, std::span<EntryProbe> probes) {
+  forEachShare(hostNames.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) statEntry(directoryFd, hostNames[i], probes[i]);
+  });
+}
+
+void readStoredAttributes(int directoryFd, const std::string& directory,
+                          std::span<const AliasCache::Entry* const> entries, std::span<EntryProbe* const> probes,
+                          const std::map<dev_t, bool>& attributeSupport, std::atomic<bool>& haveGetxattrat) {
+  forEachShare(entries.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i)
+      readStoredAttribute(directoryFd, directory, *entries[i], *probes[i], attributeSupport, haveGetxattrat);
   });
 }
 

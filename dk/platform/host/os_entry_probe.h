@@ -47,4 +47,13 @@ void probeEntries(int directoryFd, const std::string& directory, std::span<const
                   std::span<EntryProbe> probes, const std::map<dev_t, bool>& attributeSupport,
                   std::atomic<bool>& haveGetxattrat);
 
+// The two halves of that, for a directory being read: the status of every
+// host name (probes[i] for hostNames[i]), and afterwards the stored
+// attributes of the entries whose status was taken (probes[i] for
+// entries[i]) where they are not known for its change time.
+void statEntries(int directoryFd, std::span<const std::string> hostNames, std::span<EntryProbe> probes);
+void readStoredAttributes(int directoryFd, const std::string& directory,
+                          std::span<const AliasCache::Entry* const> entries, std::span<EntryProbe* const> probes,
+                          const std::map<dev_t, bool>& attributeSupport, std::atomic<bool>& haveGetxattrat);
+
 }  // namespace dk

@@ -437,18 +437,35 @@ DosError HostOs::findFirst(std::string_view mask, std::uint8_t attributes, FindR
     }
     return searches_.start(std::move(found), record);
   }
+  // A directory read now has the status of all its entries taken while
+  // they are named (by listing index); one listed before has it taken for
+  // the matching entries only.
+  struct Descriptor {
+    int fd;
+    ~Descriptor() {
+      if (fd >= 0) ::close(fd);
+    }
+  } directory_fd{::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  std::vector<EntryProbe> all;
+  bool prefetched = false;
+  AliasCache::WhileNaming whileNaming;
+  if (directory_fd.fd >= 0)
+    whileNaming = [&](std::span<const std::string> names) {
+      all.assign(names.size(), EntryProbe{});
+      statEntries(directory_fd.fd, names, all);
+      prefetched = true;
+    };
   std::shared_ptr<const AliasCache::Listing> listing;
   int failure = withCriticalErrors(path.drive, false, [&] {
     int error = 0;
-    listing = aliases_.listing(directory, error);
+    listing = aliases_.listing(directory, error, whileNaming);
     return error;
   });
   if (failure < 0) return dos_error::critical_error_failed;
   if (failure == ENOTDIR || failure == ENOENT) return dos_error::path_not_found;
   if (failure != 0) return dos_error::access_denied;
+  if (directory_fd.fd < 0) return dos_error::path_not_found;
 
-  int directory_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory_fd < 0) return dos_error::path_not_found;
   const std::uint8_t special = attribute::hidden | attribute::system | attribute::directory;
   if (!directory_path.isRoot() && (attributes & attribute::directory) != 0) {
     struct stat info {};
@@ -460,15 +477,29 @@ DosError HostOs::findFirst(std::string_view mask, std::uint8_t attributes, FindR
   }
   // The status and stored attributes of every matching entry, read at once
   // (on several threads for a large directory), then taken in order.
+  const auto& entries = listing->entries;
   std::vector<const AliasCache::Entry*> matching;
-  matching.reserve(listing->entries.size());
-  for (const auto& entry : listing->entries)
-    if (matchesPattern(pattern, entry.dos_name)) matching.push_back(&entry);
-  std::vector<EntryProbe> probes(matching.size());
-  probeEntries(directory_fd, directory, matching, probes, xattr_support_, have_getxattrat_);
+  std::vector<EntryProbe*> probe_of;
+  std::vector<EntryProbe> probes;
+  matching.reserve(entries.size());
+  probe_of.reserve(entries.size());
+  if (prefetched && all.size() == entries.size()) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (!matchesPattern(pattern, entries[i].dos_name)) continue;
+      matching.push_back(&entries[i]);
+      probe_of.push_back(&all[i]);
+    }
+    readStoredAttributes(directory_fd.fd, directory, matching, probe_of, xattr_support_, have_getxattrat_);
+  } else {
+    for (const auto& entry : entries)
+      if (matchesPattern(pattern, entry.dos_name)) matching.push_back(&entry);
+    probes.resize(matching.size());
+    probeEntries(directory_fd.fd, directory, matching, probes, xattr_support_, have_getxattrat_);
+    for (auto& probe : probes) probe_of.push_back(&probe);
+  }
   found.reserve(found.size() + matching.size());
   for (std::size_t i = 0; i < matching.size(); ++i) {
-    EntryProbe& probe = probes[i];
+    EntryProbe& probe = *probe_of[i];
     if (!probe.found) continue;  // gone since the listing was read
     const AliasCache::Entry& entry = *matching[i];
     struct stat& info = probe.info;
@@ -478,7 +509,6 @@ DosError HostOs::findFirst(std::string_view mask, std::uint8_t attributes, FindR
     found.push_back(recordOf(entry.dos_name, attrs, dosStampOf(info.st_mtime),
                              S_ISDIR(info.st_mode) ? 0 : static_cast<std::uint64_t>(info.st_size)));
   }
-  ::close(directory_fd);
   return searches_.start(std::move(found), record);
 }
 
