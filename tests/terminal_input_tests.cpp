@@ -229,6 +229,7 @@ TEST(TerminalInput, OtherTerminalForms) {
       {"Shift-F12", "\x1b[24;2~", 0x8800},
       {"keypad Enter (application)", "\x1bOM", 0x1C0D},
       {"keypad / (application)", "\x1bOo", 0x352F},
+      {"keypad 8 (application)", "\x1bOx", 0x4838},
       {"kitty keypad 7 with NumLock", "\x1b[57406;129;55u", 0x4737},
       {"kitty keypad Left", "\x1b[57417u", 0x4B00},
       {"Alt-Enter", "\x1b\r", 0x1C00},
@@ -267,6 +268,25 @@ TEST(TerminalInput, LinuxConsoleUsesItsShiftStateAndKeypad) {
       {"Gray -", "\x1bOS", 0, 0x4A2D},
       {"Gray *", "\x1bOR", 0, 0x372A},
       {"Home", "\x1b[1~", 0, 0x4700},
+      {"Gray / (application keypad)", "\x1bOQ", 0, 0x352F},
+      {"keypad Enter (application keypad)", "\x1bOM", 0, 0x1C0D},
+      // The application keypad's digit keys: cursor keys with Num Lock off,
+      // digits with it on.
+      {"keypad 8, Num Lock off", "\x1bOx", 0, 0x4800},
+      {"keypad 2, Num Lock off", "\x1bOr", 0, 0x5000},
+      {"keypad 4, Num Lock off", "\x1bOt", 0, 0x4B00},
+      {"keypad 6, Num Lock off", "\x1bOv", 0, 0x4D00},
+      {"keypad 7, Num Lock off", "\x1bOw", 0, 0x4700},
+      {"keypad 1, Num Lock off", "\x1bOq", 0, 0x4F00},
+      {"keypad 9, Num Lock off", "\x1bOy", 0, 0x4900},
+      {"keypad 3, Num Lock off", "\x1bOs", 0, 0x5100},
+      {"keypad 0, Num Lock off", "\x1bOp", 0, 0x5200},
+      {"keypad point, Num Lock off", "\x1bOn", 0, 0x5300},
+      {"keypad 5, Num Lock off", "\x1bOu", 0, 0x4C00},
+      {"Ctrl-keypad 4, Num Lock off", "\x1bOt", shift::ctrl, 0x7300},
+      {"keypad 8, Num Lock on", "\x1bOx", shift::num_lock, 0x4838},
+      {"keypad 0, Num Lock on", "\x1bOp", shift::num_lock, 0x5230},
+      {"keypad point, Num Lock on", "\x1bOn", shift::num_lock, 0x532E},
   };
   for (const auto& c : cases)
     EXPECT_EQ(hex(decode(c.bytes, Flavour::linux_console, c.shift_held)), hex({c.word})) << c.what;

@@ -71,7 +71,8 @@ bool terminalSize(int fd, int& columns, int& rows) {
 TerminalDisplay::TerminalDisplay(int input_fd, int output_fd)
     : input_fd_(input_fd), output_fd_(output_fd), session_(input_fd, output_fd) {
   const char* term = std::getenv("TERM");
-  console_ = (term != nullptr && std::string_view(term) == "linux") || consoleShiftState(input_fd).has_value();
+  console_keyboard_ = consoleShiftState(input_fd).has_value();
+  console_ = (term != nullptr && std::string_view(term) == "linux") || console_keyboard_;
   decoder_.setFlavour(console_ ? TerminalInputDecoder::Flavour::linux_console
                                : TerminalInputDecoder::Flavour::xterm);
   termios settings{};
@@ -91,6 +92,7 @@ std::string TerminalDisplay::enterSequence() const {
   // xterm's metaSendsEscape (saved first, put back on leaving): Alt and a
   // character as Esc and the character, not as the character with bit 7 set.
   if (!console_) s += "\x1b[?1004h\x1b=\x1b[>4;2m\x1b[?1036s\x1b[?1036h\x1b[?u\x1b[c";
+  if (console_keyboard_) s += "\x1b=";
   if (kitty_flags_pushed_) s += kitty_push;
   s += "\x1b[0m\x1b[2J";
   return s;
@@ -100,6 +102,7 @@ std::string TerminalDisplay::leaveSequence() const {
   std::string s;
   if (kitty_flags_pushed_) s += "\x1b[<u";
   if (!console_) s += "\x1b[?1036r\x1b[>4;0m\x1b[?1004l\x1b>\x1b[0 q";
+  if (console_keyboard_) s += "\x1b>";
   s += "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l";
   return s;
 }

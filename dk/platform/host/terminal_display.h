@@ -83,6 +83,10 @@ class TerminalDisplay final : public DisplayServices {
   InputDevices devices_;
   TerminalInputDecoder decoder_{devices_};
   bool console_ = false;
+  // A Linux virtual console whose shift state and lights DK can read: its
+  // application keypad is used then, the Num Lock light telling digits from
+  // cursor keys.
+  bool console_keyboard_ = false;
   bool kitty_flags_pushed_ = false;
   bool in_screen_ = false;
   bool resized_ = false;

@@ -17,6 +17,10 @@ constexpr Modifiers shift_only{true, false, false};
 // Scan codes of the keypad keys with NumLock on: 0-9 and ".".
 constexpr std::uint8_t keypad_digit_scan[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
 constexpr std::uint8_t keypad_point_scan = 0x53;
+// The keypad keys 0-9 with Num Lock off.
+constexpr NamedKey keypad_cursor_keys[10] = {NamedKey::insert, NamedKey::end,     NamedKey::down, NamedKey::page_down,
+                                             NamedKey::left,   NamedKey::keypad_5, NamedKey::right, NamedKey::home,
+                                             NamedKey::up,     NamedKey::page_up};
 
 // kitty's key codes of the modifier keys, from LEFT_SHIFT (57441) on; the
 // held set keeps one bit per code.
@@ -486,14 +490,25 @@ std::size_t TerminalInputDecoder::decodeSs3(std::string_view in) {
       else
         character(',', m);
       break;
-    case 'n': key(static_cast<KeyWord>(keypad_point_scan << 8 | '.')); break;
+    case 'n':
+      if (console && !(console_shift_ & shift::num_lock))
+        named(NamedKey::del, m);
+      else
+        key(static_cast<KeyWord>(keypad_point_scan << 8 | '.'));
+      break;
     // rxvt: Ctrl and an arrow.
     case 'a': named(NamedKey::up, m | ctrl_only); break;
     case 'b': named(NamedKey::down, m | ctrl_only); break;
     case 'c': named(NamedKey::right, m | ctrl_only); break;
     case 'd': named(NamedKey::left, m | ctrl_only); break;
     default:
-      if (k >= 'p' && k <= 'y') key(static_cast<KeyWord>(keypad_digit_scan[k - 'p'] << 8 | ('0' + k - 'p')));
+      if (k < 'p' || k > 'y') break;
+      // The Linux console's application keypad sends these whatever the Num
+      // Lock light; without it they are the cursor and edit keys.
+      if (console && !(console_shift_ & shift::num_lock))
+        named(keypad_cursor_keys[k - 'p'], m);
+      else
+        key(static_cast<KeyWord>(keypad_digit_scan[k - 'p'] << 8 | ('0' + k - 'p')));
       break;
   }
   return i + 1;

@@ -30,8 +30,9 @@ class TerminalInputDecoder {
   // The byte the terminal sends for Backspace (termios VERASE); the other of
   // 08h/7Fh is Ctrl-Backspace.
   void setEraseByte(std::uint8_t erase) { erase_ = erase; }
-  // The Linux console's held keys (shift:: bits) while the bytes were typed:
-  // its cursor and function keys carry no modifiers of their own.
+  // The Linux console's held keys and lock states (shift:: bits) while the
+  // bytes were typed: its cursor and function keys carry no modifiers of
+  // their own, and its application keypad needs the Num Lock state.
   void setConsoleShift(std::uint8_t state) { console_shift_ = state; }
 
   void feed(std::string_view bytes);
