@@ -273,6 +273,32 @@ TEST(TerminalState, OneChangedCellAfterAFullFrameSendsOnlyThatCell) {
   EXPECT_EQ(pty.outputOf([&] { display.showCells(buffer, {0, 0, 80, 50}); }), "") << "nothing changed, nothing sent";
 }
 
+// A terminal set non-blocking (by another program on the same terminal)
+// that cannot take a frame at once still gets all of it.
+TEST(TerminalState, AFrameReachesANonBlockingTerminalWhole) {
+  PseudoTerminal pty(80, 50);
+  TerminalDisplay display(pty.slave(), pty.slave());
+  ASSERT_EQ(display.enterScreen(), ScreenStatus::ready);
+  display.setSmallFont(true);
+  (void)pty.outputOf([] {});
+  ::fcntl(pty.slave(), F_SETFL, ::fcntl(pty.slave(), F_GETFL) | O_NONBLOCK);
+  CellBuffer buffer;
+  for (int r = 0; r < 50; ++r)
+    for (int c = 0; c < 80; ++c) buffer.at(c, r) = {'#', static_cast<std::uint8_t>(0x10 + (c / 2 + r) % 7)};
+  std::atomic<bool> done{false};
+  std::thread show([&] {
+    display.showCells(buffer, {0, 0, 80, 50});
+    done = true;
+  });
+  ::usleep(100'000);  // nobody reads: the terminal's buffer fills up
+  std::string out;
+  while (!done) out += pty.output(10);
+  show.join();
+  out += pty.output(10);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '#'), 80 * 50);
+  ::fcntl(pty.slave(), F_SETFL, ::fcntl(pty.slave(), F_GETFL) & ~O_NONBLOCK);
+}
+
 TEST(TerminalState, ResizeIsNoticedAndTheSmallFontFollowsTheTerminal) {
   PseudoTerminal pty(80, 50);
   TerminalDisplay display(pty.slave(), pty.slave());

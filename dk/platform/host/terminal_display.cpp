@@ -30,11 +30,17 @@ constexpr std::uint64_t ms_per_day = 86'400'000;
 // alternate keys (4), all keys as escape codes (8), associated text (16).
 constexpr std::string_view kitty_push = "\x1b[>31u";
 
+// Writes everything, also to a terminal set non-blocking: a frame cut short
+// would leave the terminal showing other cells than the renderer counts on.
 void writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd out{fd, POLLOUT, 0};
+        if (::poll(&out, 1, -1) >= 0 || errno == EINTR) continue;
+      }
       return;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
