@@ -345,6 +345,8 @@ TEST(TerminalInput, SgrMouseReports) {
       {"\x1b[<0;11;6m", mouse_button::right, 80, 40},                          // left released
       {"\x1b[<1;1;1M", mouse_button::right | mouse_button::middle, 0, 0},      // middle
       {"\x1b[<66;1;1M", mouse_button::right | mouse_button::middle, 0, 0},     // wheel: nothing
+      {"\x1b[<128;9;9M", mouse_button::right | mouse_button::middle, 0, 0},    // button 8: nothing
+      {"\x1b[<129;9;9m", mouse_button::right | mouse_button::middle, 0, 0},    // button 9 released
       {"\x1b[<1;80;25m", mouse_button::right, 632, 192},
       {"\x1b[<35;40;12M", 0, 312, 88},                                         // motion, none held
       {"\x1b[<16;200;90M", mouse_button::left, 639, 199},                      // Ctrl-click, clamped

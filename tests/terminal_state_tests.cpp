@@ -254,6 +254,31 @@ TEST(TerminalState, APasteWhoseEndNeverComesEndsAfterASecondOfSilence) {
   EXPECT_EQ(nextKey(display), 0x1C0D) << "after the silence keys are keys again";
 }
 
+// The waits run out even when nobody asks for keys until after them: an Esc
+// read long before the next byte is the Esc key, not Alt with that byte; a
+// paste silent for long enough is over when the next bytes come.
+TEST(TerminalState, WaitsRunOutWhileNobodyReads) {
+  PseudoTerminal pty(80, 25);
+  TerminalDisplay display(pty.slave(), pty.slave());
+  ASSERT_EQ(display.enterScreen(), ScreenStatus::ready);
+  pty.type("\x1b");
+  int unread = 1;
+  for (int i = 0; i < 1000 && unread > 0; ++i) {  // once: the Esc is read and waits
+    ::usleep(1000);
+    EXPECT_FALSE(display.peekKey());
+    ::ioctl(pty.slave(), FIONREAD, &unread);
+  }
+  ::usleep(100'000);
+  pty.type("x");
+  EXPECT_EQ(nextKey(display), 0x011B);
+  EXPECT_EQ(nextKey(display), 0x2D78);
+  pty.type("\x1b[200~a");
+  EXPECT_EQ(nextKey(display), 0x1E61);
+  ::usleep(1'200'000);
+  pty.type("\r");
+  EXPECT_EQ(nextKey(display), 0x1C0D);
+}
+
 TEST(TerminalState, OneChangedCellAfterAFullFrameSendsOnlyThatCell) {
   PseudoTerminal pty(80, 50);
   TerminalDisplay display(pty.slave(), pty.slave());

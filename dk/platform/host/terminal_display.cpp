@@ -333,6 +333,12 @@ void TerminalDisplay::readInput(int timeout_ms) {
     char bytes[4096];
     const ssize_t n = ::read(input_fd_, bytes, sizeof bytes);
     if (n > 0) {
+      // A wait that ran out before these bytes came (nobody asked for keys
+      // meanwhile): the Esc or the paste waiting ends first.
+      if (escape_deadline_ms_ >= 0 && monotonicMs() >= escape_deadline_ms_) {
+        decoder_.timeOut();
+        escape_deadline_ms_ = -1;
+      }
       sampleConsoleShift();
       decoder_.feed({bytes, static_cast<std::size_t>(n)});
       got_bytes = true;

@@ -12,7 +12,7 @@ constexpr std::uint8_t button_bits[3] = {mouse_button::left, mouse_button::middl
 }  // namespace
 
 bool TerminalMouse::sgrReport(int code, int column, int row, bool press) {
-  if (code & 64) return false;  // wheel: the mouse driver has none
+  if (code & (64 | 128)) return false;  // wheel and buttons 8-11: the mouse driver has none
   state_.x = std::clamp(column - 1, 0, 4095) * 8;
   state_.y = std::clamp(row - 1, 0, 4095) * 8;
   const int button = code & 3;
