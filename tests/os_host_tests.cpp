@@ -337,6 +337,45 @@ TEST_F(HostOsTest, AFullDiskIsAShortWriteNotAnError) {
   }
 }
 
+TEST_F(HostOsTest, HostFailuresAreTheCriticalErrorsDosGives) {
+  dir().write("data.txt", "data");
+  struct Case {
+    const char* what;
+    int error;  // errno of the failing host call
+    bool writing;
+    std::uint8_t code;
+  };
+  std::vector<Case> cases = {
+      {"I/O error reading", EIO, false, critical_code::read_fault},
+      {"I/O error writing", EIO, true, critical_code::write_fault},
+      {"no medium", ENOMEDIUM, false, critical_code::not_ready},
+      {"device gone", ENXIO, true, critical_code::not_ready},
+      {"read-only file system", EROFS, true, critical_code::write_protected},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int failures = 1;  // the first attempt fails, Retry succeeds
+    HostSettings settings = testing::HostMachine::settings(dir(), machine.config);
+    settings.fault = [&](DriveNumber, bool writing) { return writing == c.writing && failures-- > 0 ? c.error : 0; };
+    HostOs host(settings);
+    testing::CriticalErrorRecorder recorder;
+    host.setCriticalErrorHandler(recorder.handler());
+    recorder.answers = {CriticalAnswer::retry};
+    auto access = [&] { return c.writing ? writeFile(host, "D:\\DATA.TXT", "new") : readFile(host, "D:\\DATA.TXT").error; };
+    EXPECT_EQ(access(), dos_error::none);
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(recorder.seen[0].error_code, c.code);
+    EXPECT_EQ(recorder.seen[0].writing, c.writing);
+    EXPECT_EQ(recorder.seen[0].drive, 3);
+    failures = 1;
+    recorder.seen.clear();
+    recorder.answers.clear();  // Abort
+    EXPECT_EQ(access(), dos_error::critical_error_failed);
+    EXPECT_EQ(recorder.seen.size(), 1u);
+  }
+  EXPECT_EQ(dir().read("data.txt"), "new");
+}
+
 TEST_F(HostOsTest, AMappedDirectoryThatIsMissingIsADriveThatIsNotReady) {
   HostSettings settings = testing::HostMachine::settings(dir(), machine.config);
   DriveMapping usb;
