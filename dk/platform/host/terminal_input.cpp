@@ -1,6 +1,7 @@
 #include "dk/platform/host/terminal_input.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "dk/platform/host/terminal_glyphs.h"
 
@@ -33,6 +34,15 @@ constexpr std::uint16_t held_ctrl = held_left_ctrl | held_right_ctrl;
 constexpr std::uint16_t held_alt = held_left_alt | held_right_alt;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The character Shift gives with a key of the US layout (0: none or a letter).
+int usShifted(int code) {
+  constexpr std::string_view plain = "`1234567890-=[]\\;',./";
+  constexpr std::string_view shifted = "~!@#$%^&*()_+{}|:\"<>?";
+  static_assert(plain.size() == shifted.size());
+  const auto at = code > 0 && code < 0x7F ? plain.find(static_cast<char>(code)) : std::string_view::npos;
+  return at == std::string_view::npos ? 0 : shifted[at];
+}
 
 }  // namespace
 
@@ -423,7 +433,8 @@ void TerminalInputDecoder::kittyKey(const Sequence& s) {
       if (cp > 0) character(static_cast<char32_t>(cp), {}, scan);
     return;
   }
-  const int shifted = s.at(0, 1, 0);
+  int shifted = s.at(0, 1, 0);
+  if (m.shift && shifted == 0) shifted = usShifted(code);  // a terminal that sent neither text nor the shifted key
   if (m.shift && shifted > 0) return character(static_cast<char32_t>(shifted), {}, scan);
   character(static_cast<char32_t>(code), m, scan);
 }
