@@ -205,7 +205,7 @@ TEST(DialogData, ButtonRowsSitOnTheirButtonLines) {
       ASSERT_GE(c.row, 1);
       const BoxLine line = dialog->box->lines[c.row - 1u];
       EXPECT_EQ(c.column, centredStart(dialog->column, textWidth(line))) << line;
-      ASSERT_LT(c.detail, dialog->layouts.size());
+      ASSERT_LT(std::size_t{c.detail}, dialog->layouts.size());
       const ButtonLayout layout = dialog->layouts[c.detail];
       EXPECT_EQ(std::vector<ButtonPlace>(layout.begin(), layout.end()), buttonLayoutOf(line)) << line;
     }

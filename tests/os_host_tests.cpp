@@ -146,7 +146,7 @@ TEST_F(HostOsTest, ALargeDirectoryListsEveryEntryOnceWithItsSizeAndAttributes) {
     std::multiset<std::pair<std::uint32_t, std::uint8_t>> got;
     std::set<std::string> names;
     for (const auto& record : found) {
-      got.insert({record.size, record.attribute});
+      got.insert({std::uint32_t{record.size}, record.attribute});
       names.insert(record.name.data());
     }
     EXPECT_EQ(names.size(), 3000u);

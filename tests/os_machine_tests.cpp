@@ -26,7 +26,7 @@ TYPED_TEST(DosMachine, WrittenFileReadsBackWithItsSizeInTheListing) {
   auto found = findAll(this->dos(), this->path("*.TXT"), 0);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_STREQ(found[0].name.data(), "NOTE.TXT");
-  EXPECT_EQ(found[0].size, 12u);
+  EXPECT_EQ(std::uint32_t{found[0].size}, 12u);
   EXPECT_EQ(found[0].attribute & attribute::archive, attribute::archive);
 }
 

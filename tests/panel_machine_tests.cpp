@@ -49,7 +49,7 @@ TYPED_TEST(PanelMachineTest, RootSubdirectoryAndNameCase) {
   this->machine.addFile("DOCS\\A.TXT", "a");
   ASSERT_EQ(this->read(this->area()), ReadResult::read);
   EXPECT_EQ(this->names(), (Names{"DOCS", "readme.txt"}));
-  EXPECT_EQ(this->panel.entries[1].size, 5u);
+  EXPECT_EQ(std::uint32_t{this->panel.entries[1].size}, 5u);
   ASSERT_EQ(this->read(this->area() + "DOCS"), ReadResult::read);
   EXPECT_EQ(this->names(), (Names{"..", "a.txt"}));
   EXPECT_EQ(this->panel.entries[0].order, 0);
