@@ -47,6 +47,11 @@ class PseudoTerminal {
     ::ioctl(slave_, TIOCSWINSZ, &size);
   }
   [[nodiscard]] int slave() const { return slave_; }
+  // The terminal emulator goes away: the slave side hangs up.
+  void closeMaster() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
   // Everything the program wrote, waiting up to `wait_ms` for the first byte.
   std::string output(int wait_ms = 50) {
     std::string out;
@@ -149,6 +154,34 @@ TEST(TerminalState, SignalsGiveTheTerminalBack) {
     EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos) << "signal " << signal_number;
     EXPECT_TRUE(sameSettings(pty.settings(), before)) << "signal " << signal_number;
   }
+}
+
+// A terminal that hangs up ends DK as the hang-up signal does, also where
+// the kernel sent that signal to another process of the session only.
+TEST(TerminalState, AHungUpTerminalEndsTheProgram) {
+  PseudoTerminal pty(80, 25);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    TerminalDisplay display(pty.slave(), pty.slave());
+    if (display.enterScreen() != ScreenStatus::ready) ::_exit(3);
+    pty.closeMaster();
+    (void)!::write(ready[1], "r", 1);
+    for (int i = 0; i < 200; ++i) display.idleStep();
+    ::_exit(4);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  (void)!::read(ready[0], &byte, 1);
+  ::close(ready[0]);
+  (void)pty.output();
+  pty.closeMaster();
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << "status " << status;
 }
 
 // Stopped (kill -TSTP: Ctrl-Z itself is a key in raw mode), DK gives the

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
@@ -321,6 +322,15 @@ void TerminalDisplay::noticeReplies() {
   session_.setLeave(leaveSequence());
 }
 
+// The terminal hung up and nothing more will come from it. The kernel sends
+// the hang-up signal only to the session leader, so DK ends as if it had got
+// it; where the signal is ignored (nohup), it sleeps instead of polling a
+// descriptor that is always ready.
+void TerminalDisplay::terminalGone(int timeout_ms) {
+  ::raise(SIGHUP);
+  if (timeout_ms > 0) ::poll(nullptr, 0, timeout_ms);
+}
+
 void TerminalDisplay::readInput(int timeout_ms) {
   if (!in_screen_) {
     if (timeout_ms > 0) ::poll(nullptr, 0, timeout_ms);
@@ -342,11 +352,11 @@ void TerminalDisplay::readInput(int timeout_ms) {
       sampleConsoleShift();
       decoder_.feed({bytes, static_cast<std::size_t>(n)});
       got_bytes = true;
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+      terminalGone(timeout_ms);
     }
   } else if (ready > 0) {
-    // The terminal hung up: nothing more will come. Sleep instead of polling
-    // a descriptor that is always ready.
-    if (timeout_ms > 0) ::poll(nullptr, 0, timeout_ms);
+    terminalGone(timeout_ms);
   }
   if (decoder_.pasting()) {
     const long long now = monotonicMs();

@@ -66,6 +66,7 @@ class TerminalDisplay final : public DisplayServices {
   // Reads what the terminal sent within `timeout_ms` (0: only what is
   // there) and decodes it; an Esc left alone past its wait becomes the key.
   void readInput(int timeout_ms);
+  void terminalGone(int timeout_ms);
   void sampleConsoleShift();
   void noticeReplies();
   void checkSize();
