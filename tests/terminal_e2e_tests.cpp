@@ -222,6 +222,18 @@ TEST_F(DkTerminal, ThePanelFrameWithItsGlyphsAndColours) {
   EXPECT_EQ(screen.rowText(23).substr(0, 3), "C:\\");
 }
 
+// Every row of an 80 x 25 screen but `skipped` shows the same characters in
+// the same colours.
+void expectSameRows(const test::Screen& after, const test::Screen& before, int skipped = -1) {
+  for (int row = 0; row < 25; ++row) {
+    if (row == skipped) continue;
+    EXPECT_EQ(after.rowText(row), before.rowText(row)) << "row " << row;
+    for (int column = 0; column < 80; ++column)
+      EXPECT_EQ(after.at(column, row).pcAttribute(), before.at(column, row).pcAttribute())
+          << column << "," << row;
+  }
+}
+
 TEST_F(DkTerminal, MadeTooSmallWhileRunningShowsTheMessageThenTheScreenAgain) {
   TmuxSession dk(dkInShell(), options(80, 25));
   ASSERT_TRUE(dk.started());
@@ -237,12 +249,7 @@ TEST_F(DkTerminal, MadeTooSmallWhileRunningShowsTheMessageThenTheScreenAgain) {
   ASSERT_TRUE(dk.waitForTextGone("DK needs a terminal"));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const test::Screen after = dk.capture();
-  for (int row = 0; row < 25; ++row) {
-    EXPECT_EQ(after.rowText(row), before.rowText(row)) << "row " << row;
-    for (int column = 0; column < 80; ++column)
-      EXPECT_EQ(after.at(column, row).pcAttribute(), before.at(column, row).pcAttribute())
-          << column << "," << row;
-  }
+  expectSameRows(after, before);
   dk.sendKeys({"F10"});
   ASSERT_TRUE(dk.waitForText("Do you want to quit"));
   dk.sendKeys({"Enter"});
@@ -268,13 +275,7 @@ TEST_F(DkTerminal, GarbageInputLeavesTheScreenAsItWas) {
   const std::string prompt = before.rowText(23).substr(0, before.rowText(23).find_last_not_of(' ') + 1);
   ASSERT_TRUE(dk.waitForText(prompt + "x"));
   const test::Screen after = dk.capture();
-  for (int row = 0; row < 25; ++row) {
-    if (row == 23) continue;  // the command line holds the x
-    EXPECT_EQ(after.rowText(row), before.rowText(row)) << "row " << row;
-    for (int column = 0; column < 80; ++column)
-      EXPECT_EQ(after.at(column, row).pcAttribute(), before.at(column, row).pcAttribute())
-          << column << "," << row;
-  }
+  expectSameRows(after, before, 23);  // the command line holds the x
   std::string line = after.rowText(23);
   EXPECT_EQ(line.substr(0, line.find_last_not_of(' ') + 1), prompt + "x") << "nothing else was typed";
   dk.sendKeys({"F10"});
