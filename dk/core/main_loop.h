@@ -76,7 +76,7 @@ enum class LaterCommand : std::uint8_t {
 class MainLoop;
 using PanelCommand = Continuation (*)(MainLoop&);
 
-// The services of the command line (Part of the command line and history)
+// The services of the command line (those of the command line and its history)
 // and of the setup file that the loop calls; until they exist a minimal
 // line shows typed characters on the command-line row.
 struct MainLoopHooks {

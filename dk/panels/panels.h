@@ -21,7 +21,7 @@ namespace dk {
 struct PanelHooks {
   // The diskette check of a drive (0 = A:): false when the user cancelled.
   std::function<bool(DriveNumber)> diskette_check;
-  // Switches the quiet critical-error mode on or off (Part of the critical-error handler).
+  // Switches the quiet critical-error mode on or off (a setting of the critical-error handler).
   std::function<void(bool)> set_quiet_critical_errors;
   // "Can't read the disk in drive X:": the drive letter to continue with, or none on giving up.
   std::function<std::optional<char>(char)> drive_retry_prompt;
