@@ -206,5 +206,39 @@ TEST_F(PanelDisplayTest, InfoPanelWithoutDirinfo) {
   EXPECT_EQ(rowText(buffer, 5, 5, 31), "Volume in drive C: has no label");
 }
 
+// A host disk of 270 GB with 77 GB free, and two files of 4 GiB and more in
+// the passive panel: no count wraps at 32 bits, and the one number too wide
+// for its row is shown in K.
+TEST_F(PanelDisplayTest, InfoPanelOnALargeDisk) {
+  painter.layout = {25, true, false, true};
+  panel.settings().mode = panel_mode::info;
+  panel.info.drive = 'C';
+  panel.info.free_space = {8, 18'998'443, 512, 66'053'021};  // 4,096-byte clusters
+  PanelRecord passive;
+  passive.settings().visible = 1;
+  for (const char* name : {"big1.iso", "big2.iso"}) {
+    FileEntry e;
+    e.setName(name);
+    e.attributes = 0x20;
+    e.size = 0xFFFFFFFF;
+    passive.entries.push_back(e);
+  }
+  passive.head.shown_end = 2;
+  PanelView view{panel, false, true};
+  drawFrame(painter, view);
+  drawContents(painter, view, passive);
+  auto centred = [&](int row, const std::string& text) {
+    return rowText(buffer, row, 20 - static_cast<int>(text.size()) / 2, static_cast<int>(text.size()));
+  };
+  const std::string total = "270,553,174K total bytes on drive C:";
+  const std::string free = "77,817,622,528 bytes free on drive C:";
+  const std::string used = "2 files use 8,589,934,592 bytes in";
+  EXPECT_EQ(centred(6, total), total);
+  EXPECT_EQ(centred(7, free), free);
+  EXPECT_EQ(centred(8, used), used);
+  EXPECT_EQ(buffer.at(0, 7).character, 0xBA);  // the frame stays whole
+  EXPECT_EQ(buffer.at(39, 7).character, 0xBA);
+}
+
 }  // namespace
 }  // namespace dk

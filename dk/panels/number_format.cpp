@@ -33,6 +33,22 @@ std::string formatNumber(std::uint32_t value, NumberFormat format, const Country
   return text;
 }
 
+std::string formatByteCount(std::uint64_t value, std::size_t rest, std::size_t width, const CountryInfo& country) {
+  auto withSeparators = [&country](std::uint64_t number) {
+    const std::string digits = std::to_string(number);
+    const char separator = country.thousands_separator[0];
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+      if (i != 0 && separator != 0 && (digits.size() - i) % 3 == 0) text += separator;
+      text += digits[i];
+    }
+    return text;
+  };
+  std::string text = withSeparators(value);
+  if (text.size() + rest > width) text = withSeparators(value / 1000) + "K";
+  return text;
+}
+
 std::string countText(std::uint32_t files, std::uint32_t directories, const CountryInfo& country) {
   std::string text;
   if (files != 0) text = formatNumber(files, {}, country) + (files == 1 ? " file" : " files");

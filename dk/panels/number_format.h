@@ -1,6 +1,7 @@
 #pragma once
 // Number, date and time formats shared by the panels and the messages.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,13 @@ struct NumberFormat {
 };
 
 [[nodiscard]] std::string formatNumber(std::uint32_t value, NumberFormat format, const CountryInfo& country);
+
+// A byte count of a host disk, which can pass 4 GiB, with separators. When
+// the number and the `rest` of its line would be wider than `width`, the
+// number loses its last three digits (and the separator before them) and
+// gets the letter "K".
+[[nodiscard]] std::string formatByteCount(std::uint64_t value, std::size_t rest, std::size_t width,
+                                          const CountryInfo& country);
 
 // "3 files and 1 directory", "1 file", "0 directories".
 [[nodiscard]] std::string countText(std::uint32_t files, std::uint32_t directories, const CountryInfo& country);

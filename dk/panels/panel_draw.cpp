@@ -145,25 +145,32 @@ void drawInfoContents(PanelPainter& painter, const PanelView& view, const PanelR
     drawCentred(painter, g, g.top + 5, "Volume in drive ^r^W:^r ^I^r^V", {{}, drive, "has no label"});
   else
     drawCentred(painter, g, g.top + 5, "Volume in drive ^r^W:^r ^I^r^V", {info.label, drive, "is "});
-  std::string totalBytes = number(info.free_space.total_clusters * cluster);
+  // Host disks pass 4 GiB: the products and sums are taken in 64 bits, and
+  // a number too wide for its row is shown in K.
+  const std::size_t row_width = 38;
+  std::string totalBytes = formatByteCount(std::uint64_t{info.free_space.total_clusters} * cluster,
+                                           std::string_view(" total bytes on drive C:").size(), row_width, country);
   drawCentred(painter, g, g.top + 6, "^r^V^r ^I on drive ^r^W:", {totalBytes, drive, "total bytes"});
-  std::string freeBytes = number(info.free_space.free_clusters * cluster);
+  std::string freeBytes = formatByteCount(std::uint64_t{info.free_space.free_clusters} * cluster,
+                                          std::string_view(" bytes free on drive C:").size(), row_width, country);
   drawCentred(painter, g, g.top + 7, "^r^V^r ^I on drive ^r^W:", {freeBytes, drive, "bytes free"});
 
   if (passive.isVisible() && passive.isFileList()) {
     std::uint32_t files = 0;
-    std::uint32_t bytes = 0;
+    std::uint64_t bytes = 0;
     for (const FileEntry& entry : passive.shownEntries()) {
       if (entry.isDirectory()) continue;
       ++files;
-      std::uint32_t size = entry.size;
+      std::uint64_t size = entry.size;
       if (cluster != 0) size = (size + cluster - 1) / cluster * cluster;
       bytes += size;
     }
-    std::string line = std::string("^r^V^r ") + (files == 1 ? "file" : "files") + (files == 1 ? " uses" : " use") +
-                       " ^r^W^r " + (bytes == 1 ? "byte" : "bytes") + " in";
+    const std::string filesWord = files == 1 ? " file uses " : " files use ";
+    const std::string bytesWord = bytes == 1 ? " byte in" : " bytes in";
+    std::string line = "^r^V^r" + filesWord + "^r^W^r" + bytesWord;
     std::string filesText = number(files);
-    std::string bytesText = number(bytes);
+    std::string bytesText =
+        formatByteCount(bytes, filesText.size() + filesWord.size() + bytesWord.size(), row_width, country);
     drawCentred(painter, g, g.top + 8, line, {filesText, bytesText, {}});
     std::string title = panelTitle(passive, painter);
     std::string passiveTitle = shortenTitle(std::string_view(title).substr(1, title.size() - 2), 37);
