@@ -98,6 +98,7 @@ TEST_F(PanelDisplayTest, SelectionSummary) {
   EXPECT_EQ(selectionSummary(1, 1, us), "1 byte in 1 selected file");
   EXPECT_EQ(selectionSummary(2048, 2, us), "2,048 bytes in 2 selected files");
   EXPECT_EQ(selectionSummary(123456789, 1234, us), "123,456K bytes in 1,234 selected files");
+  EXPECT_EQ(selectionSummary(2 * 0xFFFFFFFFull, 2, us), "8,589,934K bytes in 2 selected files");
 }
 
 TEST_F(PanelDisplayTest, MiniStatusShowsTheCursorEntryOrTheSummary) {

@@ -214,16 +214,10 @@ std::string sizeText(const FileEntry& entry, bool directorySizesKnown) {
   return std::string(9 - digits.size(), ' ') + digits;
 }
 
-std::string selectionSummary(std::uint32_t bytes, std::uint32_t files, const CountryInfo& country) {
-  std::string number = formatNumber(bytes, {}, country);
+std::string selectionSummary(std::uint64_t bytes, std::uint32_t files, const CountryInfo& country) {
   std::string rest = std::string(bytes == 1 ? " byte" : " bytes") + " in " + formatNumber(files, {}, country) +
                      (files == 1 ? " selected file" : " selected files");
-  if (number.size() + rest.size() > 36 && bytes >= 1000) {
-    number.resize(number.size() - 3);
-    if (country.thousands_separator[0] != 0) number.pop_back();
-    number += 'K';
-  }
-  return number + rest;
+  return formatByteCount(bytes, rest.size(), 36, country) + rest;
 }
 
 std::string panelTitle(const PanelRecord& panel, const PanelPainter& painter) {
@@ -357,7 +351,7 @@ void drawMiniStatus(PanelPainter& painter, const PanelView& view) {
   fillRow(painter, g.left + 1, row, g.width - 2, ' ', normal);
   const PanelRecord& panel = view.panel;
   std::uint32_t files = 0;
-  std::uint32_t bytes = 0;
+  std::uint64_t bytes = 0;  // selected files of 4 GiB and more would wrap 32 bits
   for (const FileEntry& entry : panel.shownEntries()) {
     if (!entry.isSelected()) continue;
     if (entry.isDirectory() && panel.directory_sizes_known == 0) continue;

@@ -64,7 +64,7 @@ Rect drawCursor(PanelPainter& painter, const PanelView& view, bool on);
 [[nodiscard]] Rect panelRect(const PanelPainter& painter, bool right);
 
 // The selection summary: "1,234K bytes in 12 selected files".
-[[nodiscard]] std::string selectionSummary(std::uint32_t bytes, std::uint32_t files, const CountryInfo& country);
+[[nodiscard]] std::string selectionSummary(std::uint64_t bytes, std::uint32_t files, const CountryInfo& country);
 // The 9-cell size column: digits, nine nines from 1,000,000,000 up, SUB-DIR, UP--DIR.
 [[nodiscard]] std::string sizeText(const FileEntry& entry, bool directorySizesKnown);
 
