@@ -3,6 +3,7 @@
 // systems, disk full, drive mappings, labels, country, programs.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -140,8 +141,16 @@ TEST_F(HostOsTest, ALargeDirectoryListsEveryEntryOnceWithItsSizeAndAttributes) {
     if ((attrs & (attribute::hidden | attribute::system)) == 0) ++ordinary;
     expected.insert({static_cast<std::uint32_t>(i % 7), attrs});
   }
-  for (int pass = 0; pass < 2; ++pass) {  // as read, then as known
-    SCOPED_TRACE(pass == 0 ? "first listing" : "listing again");
+  // Read (the stored attributes too); read again after the directory
+  // changed, the attributes carried over; known from before.
+  // A modification time well before the listing, so that it is trusted.
+  std::time_t stamp = 1'000'000'000;
+  for (const char* pass : {"first listing", "directory changed", "listing again"}) {
+    SCOPED_TRACE(pass);
+    if (std::string_view(pass) != "listing again") {
+      timespec times[2] = {{++stamp, 0}, {stamp, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, dir().path().c_str(), times, 0), 0);
+    }
     auto found = findAll(os(), "D:\\*.*", 0x37);
     std::multiset<std::pair<std::uint32_t, std::uint8_t>> got;
     std::set<std::string> names;

@@ -9,10 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <exception>
 #include <limits>
 #include <numeric>
-#include <thread>
 
 #include "dk/core/dos_names.h"
 #include "dk/platform/host/os_codepage.h"
@@ -173,7 +171,7 @@ std::string hostNameForNew(const FcbName& name) {
 }
 
 std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& directory, int& error,
-                                                        const WhileNaming& whileNaming) {
+                                                        const WhileReading& whileReading) {
   int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     error = errno;
@@ -192,24 +190,25 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& d
   std::vector<std::string> names;
   std::vector<unsigned char> types;
   std::vector<ino_t> inodes;
+  // The caller's work on the names (their status) starts while the rest of
+  // a large directory is still being read.
+  constexpr std::size_t part = 256;
+  std::size_t passed_on = 0;
+  auto passOn = [&] {
+    if (whileReading && names.size() > passed_on)
+      whileReading(std::span<const std::string>(names).subspan(passed_on), passed_on);
+    passed_on = names.size();
+  };
   while (dirent* entry = ::readdir(dir)) {
     std::string_view name(entry->d_name);
     if (name == "." || name == "..") continue;
     names.emplace_back(name);
     types.push_back(entry->d_type);
     inodes.push_back(entry->d_ino);
+    if (names.size() - passed_on == part) passOn();
   }
   ::closedir(dir);
-  // The caller's work on the names runs beside the naming; the names are
-  // then copied into the entries instead of moved, until it is done.
-  std::thread beside;
-  if (whileNaming) {
-    try {
-      beside = std::thread([&] { whileNaming(names); });
-    } catch (const std::exception&) {
-      whileNaming(names);
-    }
-  }
+  passOn();
   auto dos_names = assignDosNames(names);
   // What was known of entries that are still there (same name, same inode)
   // carries over from the previous listing.
@@ -232,7 +231,7 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& d
   listing->entries.reserve(names.size());
   listing->by_dos_name.reserve(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
-    Entry entry{whileNaming ? names[i] : std::move(names[i]), dos_names[i], types[i], inodes[i], -1, std::nullopt};
+    Entry entry{std::move(names[i]), dos_names[i], types[i], inodes[i], -1, std::nullopt};
     if (const Entry* before = known(i, entry.host_name); before != nullptr && before->inode == entry.inode) {
       entry.attributes_changed_ns = before->attributes_changed_ns;
       entry.stored_attributes = before->stored_attributes;
@@ -240,7 +239,6 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& d
     listing->entries.push_back(std::move(entry));
     listing->by_dos_name.emplace(dos_names[i], i);
   }
-  if (beside.joinable()) beside.join();
   Cached cached{listing, info.st_dev, info.st_ino, nanoseconds(info.st_mtim), read_at};
   auto it = cached_.find(directory);
   if (it == cached_.end()) {
@@ -256,7 +254,7 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& d
 }
 
 std::shared_ptr<const AliasCache::Listing> AliasCache::listing(const std::string& directory, int& error,
-                                                           const WhileNaming& whileNaming) {
+                                                           const WhileReading& whileReading) {
   auto it = cached_.find(directory);
   if (it != cached_.end()) {
     struct stat info {};
@@ -273,7 +271,7 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::listing(const std::string
       return c.listing;
     }
   }
-  return read(directory, error, whileNaming);
+  return read(directory, error, whileReading);
 }
 
 std::optional<AliasCache::Entry> AliasCache::find(const std::string& directory, const FcbName& name, int& error) {

@@ -71,13 +71,14 @@ class AliasCache {
 
   explicit AliasCache(std::size_t capacity = 64) : capacity_(capacity) {}
 
-  // Called, on another thread, with the host names of a directory that is
-  // being read, in the order its listing will have, while they are named.
-  using WhileNaming = std::function<void(std::span<const std::string> hostNames)>;
+  // Called, while a directory is being read, with each part of its host
+  // names as soon as it was read (valid during the call only) and the
+  // listing index of the first; the parts come in the listing's order.
+  using WhileReading = std::function<void(std::span<const std::string> hostNames, std::size_t first)>;
   // The listing of `hostDirectory`; on failure nothing and `error` holds
-  // errno. `whileNaming` runs only when the directory is read now.
+  // errno. `whileReading` runs only when the directory is read now.
   std::shared_ptr<const Listing> listing(const std::string& hostDirectory, int& error,
-                                         const WhileNaming& whileNaming = {});
+                                         const WhileReading& whileReading = {});
   // Looks a DOS name up; on a miss a listing that was not read just now is
   // read again once, so that a stale listing never hides an entry.
   std::optional<Entry> find(const std::string& hostDirectory, const FcbName& name, int& error);
@@ -94,7 +95,7 @@ class AliasCache {
     std::int64_t read_ns = 0;
   };
   std::shared_ptr<const Listing> read(const std::string& hostDirectory, int& error,
-                                      const WhileNaming& whileNaming = {});
+                                      const WhileReading& whileReading = {});
 
   std::size_t capacity_;
   std::list<std::string> recent_;  // most recent first

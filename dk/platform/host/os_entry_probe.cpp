@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "dk/platform/host/os_attributes.h"
 #include "dk/platform/host/os_parallel.h"
@@ -64,10 +65,10 @@ ssize_t readDosAttribute(int directoryFd, std::string_view directory, std::strin
   return ::getxattr(path.c_str(), dos_attribute_name, value, size);
 }
 
-void probeEntries(int directoryFd, const std::string& directory, std::span<const AliasCache::Entry* const> entries,
-                  std::span<EntryProbe> probes, const std::map<dev_t, bool>& attributeSupport,
-                  std::atomic<bool>& haveGetxattrat) {
-  forEachShare(entries.size(), [&](std::size_t begin, std::size_t end) {
+void probeEntries(WorkerPool& pool, int directoryFd, const std::string& directory,
+                  std::span<const AliasCache::Entry* const> entries, std::span<EntryProbe> probes,
+                  const std::map<dev_t, bool>& attributeSupport, std::atomic<bool>& haveGetxattrat) {
+  pool.forEach(entries.size(), [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       statEntry(directoryFd, entries[i]->host_name, probes[i]);
       readStoredAttribute(directoryFd, directory, *entries[i], probes[i], attributeSupport, haveGetxattrat);
@@ -76,17 +77,22 @@ void probeEntries(int directoryFd, const std::string& directory, std::span<const
 }
 
 void statEntries(int directoryFd, std::span<const std::string> hostNames, std::span<EntryProbe> probes) {
-  forEachShare(hostNames.size(), [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) statEntry(directoryFd, hostNames[i], probes[i]);
-  });
+  for (std::size_t i = 0; i < hostNames.size(); ++i) statEntry(directoryFd, hostNames[i], probes[i]);
 }
 
-void readStoredAttributes(int directoryFd, const std::string& directory,
+void readStoredAttributes(WorkerPool& pool, int directoryFd, const std::string& directory,
                           std::span<const AliasCache::Entry* const> entries, std::span<EntryProbe* const> probes,
                           const std::map<dev_t, bool>& attributeSupport, std::atomic<bool>& haveGetxattrat) {
-  forEachShare(entries.size(), [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i)
+  // Mostly the attributes of every entry are known from before: only the
+  // others are read.
+  std::vector<std::size_t> unknown;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (probes[i]->found && entries[i]->attributes_changed_ns != changeTimeOf(probes[i]->info)) unknown.push_back(i);
+  pool.forEach(unknown.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      std::size_t i = unknown[k];
       readStoredAttribute(directoryFd, directory, *entries[i], *probes[i], attributeSupport, haveGetxattrat);
+    }
   });
 }
 

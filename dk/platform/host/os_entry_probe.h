@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "dk/platform/host/os_alias_cache.h"
+#include "dk/platform/host/os_parallel.h"
 
 namespace dk {
 
@@ -42,17 +43,18 @@ ssize_t readDosAttribute(int directoryFd, std::string_view directory, std::strin
 // Fills probes[i] for entries[i]: the status (links followed; a dangling
 // link gives the link's own status) and, unless the entry's attributes are
 // known for its change time or `attributeSupport` says the device has no
-// extended attributes, the stored DOS attributes.
-void probeEntries(int directoryFd, const std::string& directory, std::span<const AliasCache::Entry* const> entries,
-                  std::span<EntryProbe> probes, const std::map<dev_t, bool>& attributeSupport,
-                  std::atomic<bool>& haveGetxattrat);
+// extended attributes, the stored DOS attributes. Large listings are spread
+// over `pool`.
+void probeEntries(WorkerPool& pool, int directoryFd, const std::string& directory,
+                  std::span<const AliasCache::Entry* const> entries, std::span<EntryProbe> probes,
+                  const std::map<dev_t, bool>& attributeSupport, std::atomic<bool>& haveGetxattrat);
 
-// The two halves of that, for a directory being read: the status of every
-// host name (probes[i] for hostNames[i]), and afterwards the stored
-// attributes of the entries whose status was taken (probes[i] for
-// entries[i]) where they are not known for its change time.
+// The two halves of that, for a directory being read: the status of some
+// host names (probes[i] for hostNames[i]) on the calling thread, and
+// afterwards the stored attributes of the entries whose status was taken
+// (probes[i] for entries[i]) where they are not known for its change time.
 void statEntries(int directoryFd, std::span<const std::string> hostNames, std::span<EntryProbe> probes);
-void readStoredAttributes(int directoryFd, const std::string& directory,
+void readStoredAttributes(WorkerPool& pool, int directoryFd, const std::string& directory,
                           std::span<const AliasCache::Entry* const> entries, std::span<EntryProbe* const> probes,
                           const std::map<dev_t, bool>& attributeSupport, std::atomic<bool>& haveGetxattrat);
 

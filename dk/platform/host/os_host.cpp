@@ -411,6 +411,13 @@ DosError HostOs::storeAttributes(const std::string& hostPath, std::uint8_t attri
 
 // --- Directory search -----------------------------------------------------------
 
+namespace {
+
+// A directory of fewer entries has their status taken on the calling thread.
+constexpr std::size_t small_directory = 64;
+
+}  // namespace
+
 DosError HostOs::findFirst(std::string_view mask, std::uint8_t attributes, FindRecord& record) {
   auto resolved = resolve(mask, true);
   if (!resolved.ok()) return resolved.error;
@@ -437,30 +444,49 @@ DosError HostOs::findFirst(std::string_view mask, std::uint8_t attributes, FindR
     }
     return searches_.start(std::move(found), record);
   }
-  // A directory read now has the status of all its entries taken while
-  // they are named (by listing index); one listed before has it taken for
-  // the matching entries only.
+  // A directory read now has the status of its entries taken on the
+  // pool's threads while the rest is read and named (by listing index); one
+  // listed before has it taken for the matching entries only.
   struct Descriptor {
     int fd;
     ~Descriptor() {
       if (fd >= 0) ::close(fd);
     }
   } directory_fd{::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  std::vector<EntryProbe> all;
-  bool prefetched = false;
-  AliasCache::WhileNaming whileNaming;
+  struct Part {
+    std::vector<std::string> names;
+    std::vector<EntryProbe> probes;
+  };
+  std::vector<std::unique_ptr<Part>> parts;
+  struct Finish {
+    WorkerPool& pool;
+    ~Finish() { pool.wait(); }  // no job outlives the parts and the descriptor
+  } finish{pool_};
+  AliasCache::WhileReading whileReading;
   if (directory_fd.fd >= 0)
-    whileNaming = [&](std::span<const std::string> names) {
-      all.assign(names.size(), EntryProbe{});
-      statEntries(directory_fd.fd, names, all);
-      prefetched = true;
+    whileReading = [&](std::span<const std::string> names, std::size_t first) {
+      if (first == 0 && !parts.empty()) {  // read again
+        pool_.wait();
+        parts.clear();
+      }
+      auto part = std::make_unique<Part>();
+      part->names.assign(names.begin(), names.end());
+      part->probes.resize(names.size());
+      Part& taken = *parts.emplace_back(std::move(part));
+      // A small directory is done here, touching no thread.
+      if (first == 0 && names.size() < small_directory) {
+        statEntries(directory_fd.fd, taken.names, taken.probes);
+        return;
+      }
+      pool_.submit([&taken, fd = directory_fd.fd] { statEntries(fd, taken.names, taken.probes); });
     };
   std::shared_ptr<const AliasCache::Listing> listing;
   int failure = withCriticalErrors(path.drive, false, [&] {
     int error = 0;
-    listing = aliases_.listing(directory, error, whileNaming);
+    listing = aliases_.listing(directory, error, whileReading);
     return error;
   });
+  pool_.wait();
   if (failure < 0) return dos_error::critical_error_failed;
   if (failure == ENOTDIR || failure == ENOENT) return dos_error::path_not_found;
   if (failure != 0) return dos_error::access_denied;
@@ -483,18 +509,24 @@ DosError HostOs::findFirst(std::string_view mask, std::uint8_t attributes, FindR
   std::vector<EntryProbe> probes;
   matching.reserve(entries.size());
   probe_of.reserve(entries.size());
-  if (prefetched && all.size() == entries.size()) {
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (!matchesPattern(pattern, entries[i].dos_name)) continue;
-      matching.push_back(&entries[i]);
-      probe_of.push_back(&all[i]);
-    }
-    readStoredAttributes(directory_fd.fd, directory, matching, probe_of, xattr_support_, have_getxattrat_);
+  std::size_t prefetched = 0;
+  for (const auto& part : parts) prefetched += part->probes.size();
+  if (!parts.empty() && prefetched == entries.size()) {
+    std::size_t i = 0;
+    for (const auto& part : parts)
+      for (EntryProbe& probe : part->probes) {
+        if (matchesPattern(pattern, entries[i].dos_name)) {
+          matching.push_back(&entries[i]);
+          probe_of.push_back(&probe);
+        }
+        ++i;
+      }
+    readStoredAttributes(pool_, directory_fd.fd, directory, matching, probe_of, xattr_support_, have_getxattrat_);
   } else {
     for (const auto& entry : entries)
       if (matchesPattern(pattern, entry.dos_name)) matching.push_back(&entry);
     probes.resize(matching.size());
-    probeEntries(directory_fd.fd, directory, matching, probes, xattr_support_, have_getxattrat_);
+    probeEntries(pool_, directory_fd.fd, directory, matching, probes, xattr_support_, have_getxattrat_);
     for (auto& probe : probes) probe_of.push_back(&probe);
   }
   found.reserve(found.size() + matching.size());

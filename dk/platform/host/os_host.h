@@ -25,6 +25,7 @@
 #include "dk/core/search_table.h"
 #include "dk/platform/host/os_alias_cache.h"
 #include "dk/platform/host/os_drive_map.h"
+#include "dk/platform/host/os_parallel.h"
 
 namespace dk {
 
@@ -165,6 +166,7 @@ class HostOs final : public OsServices {
   bool ctrl_break_ = false;
   std::map<dev_t, bool> xattr_support_;
   std::atomic<bool> have_getxattrat_{true};
+  WorkerPool pool_;  // lists large directories
   std::unique_ptr<Interpreter> interpreter_;
 };
 

@@ -3,15 +3,25 @@
 // host's listings spend their time in per-entry system calls and per-name
 // arithmetic that need nothing from each other.
 //
-//   forEachShare(names.size(), [&](std::size_t begin, std::size_t end) { ... });
+// The threads are started once, when first needed, and wait between
+// listings: starting a thread costs about as much as a hundred of those
+// calls.
 //
-// `work` is called for consecutive ranges covering [0, count) exactly once,
-// the first range on the calling thread; it returns when all are done. When
-// no thread can be started the calling thread does everything.
+//   pool.forEach(names.size(), [&](std::size_t begin, std::size_t end) { ... });
+//   pool.submit([&] { ... });  ...  pool.wait();
+//
+// forEach calls `work` for consecutive ranges covering [0, count) exactly
+// once and returns when all are done. Jobs given to submit run on the
+// threads while the caller goes on; wait() returns when all have run. The
+// calling thread takes part in both, so when no thread can be started it
+// does everything itself.
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
-#include <exception>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -21,25 +31,52 @@ namespace dk {
 inline constexpr std::size_t items_per_thread = 512;
 inline constexpr std::size_t most_threads = 8;
 
-template <class Work>
-void forEachShare(std::size_t count, Work&& work) {
-  std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  std::size_t parts = std::min({most_threads, cores, std::max<std::size_t>(1, count / items_per_thread)});
-  std::size_t share = (count + parts - 1) / parts;
-  std::vector<std::thread> helpers;
-  std::size_t begin = std::min(share, count);  // the first share stays here
-  try {
-    helpers.reserve(parts - 1);
-    for (; begin < count; begin += share) {
-      std::size_t end = std::min(begin + share, count);
-      helpers.emplace_back([&work, begin, end] { work(begin, end); });
+class WorkerPool {
+ public:
+  WorkerPool() = default;
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+  ~WorkerPool();
+
+  // Up to how many threads (the caller's included) a job of `count` items is
+  // worth.
+  [[nodiscard]] static std::size_t threadsFor(std::size_t count);
+
+  // Runs `job` on one of the threads (started as needed, up to `threads` in
+  // all with the caller) or, when none can be had, at the next wait().
+  void submit(std::function<void()> job, std::size_t threads = most_threads);
+  // Runs queued jobs here too and returns when every submitted job is done.
+  void wait();
+
+  template <class Work>
+  void forEach(std::size_t count, Work&& work) {
+    std::size_t threads = threadsFor(count);
+    if (threads <= 1) {
+      if (count > 0) work(std::size_t{0}, count);
+      return;
     }
-  } catch (const std::exception&) {
-    // No more threads to be had: the rest is done here.
+    // Several pieces per thread, so that a thread that started late or ran
+    // slow leaves its share to the others.
+    std::size_t pieces = threads * 4;
+    std::size_t piece = (count + pieces - 1) / pieces;
+    for (std::size_t begin = 0; begin < count; begin += piece) {
+      std::size_t end = std::min(begin + piece, count);
+      submit([&work, begin, end] { work(begin, end); }, threads);
+    }
+    wait();
   }
-  work(0, std::min(share, count));
-  if (begin < count) work(begin, count);
-  for (auto& helper : helpers) helper.join();
-}
+
+ private:
+  void serve();
+  bool runOne(std::unique_lock<std::mutex>& lock);
+
+  std::mutex mutex_;
+  std::condition_variable work_ready_;
+  std::condition_variable all_done_;
+  std::deque<std::function<void()>> queue_;
+  std::size_t unfinished_ = 0;  // queued or running
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
 
 }  // namespace dk
