@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "dk/platform/host/os_parallel.h"
@@ -43,6 +46,27 @@ TEST(WorkerPool, WaitReturnsOnlyWhenEverySubmittedJobRan) {
     for (std::size_t i = 0; i < done.size(); ++i) EXPECT_EQ(done[i], 1) << i;
   }
   pool.wait();  // nothing queued: returns at once
+}
+
+TEST(WorkerPool, ItsThreadsTakeNoSignalAndTheCallerKeepsItsMask) {
+  // A resize must interrupt the thread that waits for input, never a worker.
+  WorkerPool pool;
+  std::atomic<bool> ran{false};
+  bool blocked = false;
+  pool.submit(
+      [&] {
+        sigset_t mask;
+        ::pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+        blocked = ::sigismember(&mask, SIGWINCH) == 1 && ::sigismember(&mask, SIGTSTP) == 1;
+        ran = true;
+      },
+      2);
+  while (!ran) std::this_thread::yield();  // run by the worker, not by wait()
+  pool.wait();
+  EXPECT_TRUE(blocked);
+  sigset_t mine;
+  ::pthread_sigmask(SIG_SETMASK, nullptr, &mine);
+  EXPECT_EQ(::sigismember(&mine, SIGWINCH), 0);
 }
 
 TEST(WorkerPool, JobsLeftAtTheEndRunBeforeThePoolIsGone) {

@@ -1,5 +1,8 @@
 #include "dk/platform/host/os_parallel.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <exception>
 
@@ -25,11 +28,18 @@ void WorkerPool::submit(std::function<void()> job, std::size_t threads) {
   queue_.push_back(std::move(job));
   ++unfinished_;
   if (threads_.size() + 1 < threads) {
+    // The threads take no signal: a resize or a stop must reach (and wake)
+    // the thread that waits for input. They inherit the mask they start with.
+    sigset_t all;
+    sigset_t old;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &old);
     try {
       threads_.emplace_back([this] { serve(); });
     } catch (const std::exception&) {
       // No more threads to be had: the job runs on one already there or at wait().
     }
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
   lock.unlock();
   work_ready_.notify_one();
