@@ -50,6 +50,7 @@ TEST(WorkerPool, WaitReturnsOnlyWhenEverySubmittedJobRan) {
 
 TEST(WorkerPool, ItsThreadsTakeNoSignalAndTheCallerKeepsItsMask) {
   // A resize must interrupt the thread that waits for input, never a worker.
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: the pool starts no thread";
   WorkerPool pool;
   std::atomic<bool> ran{false};
   bool blocked = false;

@@ -27,7 +27,8 @@ void WorkerPool::submit(std::function<void()> job, std::size_t threads) {
   std::unique_lock lock(mutex_);
   queue_.push_back(std::move(job));
   ++unfinished_;
-  if (threads_.size() + 1 < threads) {
+  std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  if (threads_.size() + 1 < std::min(threads, cores)) {
     // The threads take no signal: a resize or a stop must reach (and wake)
     // the thread that waits for input. They inherit the mask they start with.
     sigset_t all;

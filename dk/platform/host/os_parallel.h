@@ -43,7 +43,8 @@ class WorkerPool {
   [[nodiscard]] static std::size_t threadsFor(std::size_t count);
 
   // Runs `job` on one of the threads (started as needed, up to `threads` in
-  // all with the caller) or, when none can be had, at the next wait().
+  // all with the caller and no more than there are cores) or, when none can
+  // be had, at the next wait().
   void submit(std::function<void()> job, std::size_t threads = most_threads);
   // Runs queued jobs here too and returns when every submitted job is done.
   void wait();
