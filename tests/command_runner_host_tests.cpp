@@ -249,7 +249,6 @@ TEST_F(HostCommandRunnerTest, HugeOutputKeepsOnlyTheScreen) {
 }
 
 TEST_F(HostCommandRunnerTest, SigtermWhileACommandRunsEndsItAndRestoresTheTerminal) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   termios before{};
   ASSERT_EQ(::tcgetattr(terminal_.fd(), &before), 0);
   const std::string pid_file = (directory_ / "pid").string();
