@@ -108,6 +108,7 @@ class Editor {
   void pageUp();
   void pageDown();
   void textEnd();
+  bool roomFor(std::size_t bytes);
   void insertCharacter(std::uint8_t c);
   void splitLine();
   void remember(std::span<const std::uint8_t> removed);
@@ -478,7 +479,16 @@ void Editor::textEnd() {
   cursor_ = std::min(text_.lineLength(), indexAtColumn(cursor_column_limit));
 }
 
+// Typing into a full text is refused, so that storing the line never has
+// to drop the end of it.
+bool Editor::roomFor(std::size_t bytes) {
+  if (text_.freeSpace() >= static_cast<std::int64_t>(bytes)) return true;
+  screen_.beep();
+  return false;
+}
+
 void Editor::insertCharacter(std::uint8_t c) {
+  if (!roomFor(1)) return;
   if (text_.lineLength() >= line_buffer_size) {
     storeLine();
     text_.loadLine(text_.lineStart());
@@ -491,6 +501,7 @@ void Editor::insertCharacter(std::uint8_t c) {
 }
 
 void Editor::splitLine() {
+  if (!roomFor(2)) return;
   if (text_.lineLength() >= line_buffer_size - 1) {
     storeLine();
     text_.loadLine(text_.lineStart());
@@ -573,6 +584,7 @@ void Editor::reinsert() {
   if (deleted_.empty()) return;
   const bool ends_with_break =
       deleted_.size() >= 2 && isLineBreakPair(deleted_[deleted_.size() - 2], deleted_.back());
+  if (!roomFor(deleted_.size())) return;
   if (!ends_with_break && text_.lineLength() + deleted_.size() <= line_buffer_size) {
     (void)text_.insertInLine(cursor_, deleted_);
     cursor_ += deleted_.size();
