@@ -208,6 +208,50 @@ TEST_F(FileOpsSim, DevicesTakeEveryFileAndTheConsoleIsRefused) {
   EXPECT_EQ(bench.shown("Can't open the file"), 1);
 }
 
+TEST_F(FileOpsSim, ASourceThatVanishedIsReportedAndTheNextEntryStillGoes) {
+  os().addFile("C:\\A.TXT", "a");
+  os().addFile("C:\\B.TXT", "b");
+  PanelRecord panel = bench.panelOn("C:\\");
+  bench.select(panel, {"a.txt", "b.txt"});
+  ASSERT_EQ(os().deleteFile("C:\\A.TXT"), dos_error::none);
+  bench.keys({enter_key});
+  EXPECT_EQ(run(panel, "E:\\").done, 1u);
+  EXPECT_EQ(bench.shown("Can't open the file"), 1);
+  EXPECT_EQ(content("E:\\B.TXT"), "b");
+  EXPECT_TRUE(panel.entries[*findEntryByName(panel, "a.txt")].isSelected());
+}
+
+TEST_F(FileOpsSim, NamesAndMarkupCharactersAtTheLimitsAreCopiedAsTheyAre) {
+  os().addFile("C:\\ABCDEFGH.IJK", "full");
+  os().addFile("C:\\^V^I.^W", "caret");
+  PanelRecord panel = bench.panelOn("C:\\");
+  bench.select(panel, {"abcdefgh.ijk", "^v^i.^w"});
+  EXPECT_EQ(run(panel, "E:\\").done, 2u);
+  EXPECT_EQ(content("E:\\ABCDEFGH.IJK"), "full");
+  EXPECT_EQ(content("E:\\^V^I.^W"), "caret");
+}
+
+TEST_F(FileOpsSim, TheSelectionLoopHandlesAFullPanelOfSelectedEntries) {
+  PanelRecord panel;
+  panel.settings().visible = 1;
+  for (int i = 0; i < 2702; ++i) {
+    FileEntry e;
+    e.setName("f" + std::to_string(i));
+    e.attributes = attribute::archive | entry_mark::selected;
+    panel.entries.push_back(e);
+  }
+  panel.head.shown_end = 2702;
+  std::size_t calls = 0;
+  OperationState s;
+  const auto result = runSelectionLoop(bench.env, s, panel, nullptr, [&](std::string_view, std::uint8_t) {
+    ++calls;
+    return EntryResult::done;
+  });
+  EXPECT_EQ(calls, 2702u);
+  EXPECT_EQ(result.done, 2702u);
+  EXPECT_FALSE(hasSelection(panel));
+}
+
 // --- Full disk, critical errors, interrupt keys ---------------------------------
 
 TEST_F(FileOpsSim, FullDiskAbortLeavesNoPartialTarget) {

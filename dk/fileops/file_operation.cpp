@@ -60,6 +60,7 @@ void FileOpsEnvironment::showProgress(std::string_view title, std::span<const st
     std::string plain;
     for (char c : line) {
       if (c == '^') plain += '^';
+      if (static_cast<std::uint8_t>(c) == repeat_byte) plain += "\xFF\x81";  // one FFh, not a repeat
       plain += c;
     }
     owned.push_back(std::move(plain));
