@@ -277,51 +277,46 @@ TEST_F(FileOpsSim, FullDiskContinueSplitsTheFileOntoAnotherDiskette) {
   PanelRecord panel = bench.panelOn("C:\\");
   bench.cursorOn(panel, "big.dat");
   std::string firstPart;
-  std::vector<std::string> secondDisks;
+  int disks = 1;
   auto swap = [&] {
-    firstPart += content(secondDisks.empty() ? "A:\\KEEP\\BIG.DAT" : "A:\\KEEP\\BIG.DAT");
-    secondDisks.push_back("swapped");
+    firstPart += content("A:\\KEEP\\BIG.DAT");
+    ++disks;
     os().insertMedium('A', true);
   };
   bench.script({Step{letter('c'), swap}, Step{letter('c'), swap}, Step{letter('c'), swap}});
   EXPECT_EQ(run(panel, "A:\\KEEP").done, 1u);
   firstPart += content("A:\\KEEP\\BIG.DAT");  // the last disk, its directory made on the way
-  EXPECT_GE(secondDisks.size(), 2u);
+  EXPECT_GE(disks, 3);  // 40 KB over disks of 16 KB
   EXPECT_EQ(firstPart, data);
 }
 
-TEST_F(FileOpsSim, CriticalErrorMidFileRetryCompletesTheCopy) {
+TEST_F(FileOpsSim, ACriticalErrorMidFileRetryCompletesAbortLeavesNoTargetAndKeepsTheSource) {
   const std::string data = bytes(200 * 1024);
-  os().addFile("C:\\BIG.DAT", data);
-  PanelRecord panel = bench.panelOn("C:\\");
-  bench.cursorOn(panel, "big.dat");
-  // The first buffer-full goes out; the second write fails once.
-  int writes = 0;
-  bench.env.hooks().interrupted = [&] {
-    if (++writes == 8) os().failWrites('E', critical_code::write_fault, 1);
-    return false;
-  };
-  critical.answers = {CriticalAnswer::retry};
-  EXPECT_EQ(run(panel, "E:\\").done, 1u);
-  EXPECT_EQ(critical.seen.size(), 1u);
-  EXPECT_EQ(content("E:\\BIG.DAT"), data);
-}
-
-TEST_F(FileOpsSim, CriticalErrorMidFileAbortLeavesNoTargetAndAMoveKeepsItsSource) {
-  const std::string data = bytes(200 * 1024);
-  os().addFile("C:\\BIG.DAT", data);
-  PanelRecord panel = bench.panelOn("C:\\");
-  bench.cursorOn(panel, "big.dat");
-  int steps = 0;
-  bench.env.hooks().interrupted = [&] {
-    if (++steps == 8) os().failWrites('E', critical_code::write_fault, 1);
-    return false;
-  };
-  critical.otherwise = CriticalAnswer::fail;
-  const auto result = run(panel, "E:\\", OperationMode::move);
-  EXPECT_TRUE(result.aborted);
-  EXPECT_FALSE(os().exists("E:\\BIG.DAT"));
-  EXPECT_EQ(content("C:\\BIG.DAT"), data);
+  for (CriticalAnswer answer : {CriticalAnswer::retry, CriticalAnswer::fail}) {
+    os().addFile("C:\\BIG.DAT", data);
+    (void)os().deleteFile("E:\\BIG.DAT");
+    PanelRecord panel = bench.panelOn("C:\\");
+    bench.cursorOn(panel, "big.dat");
+    // The first buffer-full goes out; a write of the second fails once.
+    int steps = 0;
+    bench.env.hooks().interrupted = [&] {
+      if (++steps == 8) os().failWrites('E', critical_code::write_fault, 1);
+      return false;
+    };
+    critical.seen.clear();
+    critical.answers = {answer};
+    const auto result = run(panel, "E:\\", OperationMode::move);
+    EXPECT_EQ(critical.seen.size(), 1u);
+    if (answer == CriticalAnswer::retry) {
+      EXPECT_EQ(result.done, 1u);
+      EXPECT_EQ(content("E:\\BIG.DAT"), data);
+      EXPECT_FALSE(os().exists("C:\\BIG.DAT"));
+    } else {
+      EXPECT_TRUE(result.aborted);
+      EXPECT_FALSE(os().exists("E:\\BIG.DAT"));
+      EXPECT_EQ(content("C:\\BIG.DAT"), data);
+    }
+  }
 }
 
 TEST_F(FileOpsSim, AnInterruptKeyMidFileLeavesNoPartialTarget) {
