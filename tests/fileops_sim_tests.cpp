@@ -421,6 +421,17 @@ TEST_F(FileOpsSim, AReadOnlyFileSkippedKeepsItsDirectoryWithoutAMessage) {
   EXPECT_EQ(bench.shown("Can't delete"), 0);
 }
 
+TEST_F(FileOpsSim, EscOnAReadOnlyFileEndsTheDeletion) {
+  os().addFile("C:\\A.TXT", "a", attribute::read_only);
+  os().addFile("C:\\B.TXT", "b");
+  PanelRecord panel = bench.panelOn("C:\\");
+  bench.select(panel, {"a.txt", "b.txt"});
+  bench.keys({escape_key});
+  EXPECT_TRUE(remove(panel).aborted);
+  EXPECT_TRUE(os().exists("C:\\A.TXT"));
+  EXPECT_TRUE(os().exists("C:\\B.TXT"));
+}
+
 TEST_F(FileOpsSim, DeleteAllFromTheSecondBoxSkipsTheNotEmptyQuestion) {
   os().addFile("C:\\ONE\\A.TXT", "a");
   os().addFile("C:\\TWO\\B.TXT", "b", attribute::read_only);
@@ -537,6 +548,24 @@ TEST_F(FileOpsSim, CopyCommandProposesTheOtherPanelAndEscIsHarmless) {
   EXPECT_EQ(bench.state->carryOver().last_target.text(), "E:\\");
 }
 
+TEST_F(FileOpsSim, F10InTheTargetDialogTakesTheChosenDirectory) {
+  os().addFile("C:\\A.TXT", "a");
+  os().addDirectory("E:\\SUB");
+  PanelRecord panel = bench.panelOn("C:\\");
+  PanelRecord other = bench.panelOn("E:\\");
+  bench.cursorOn(panel, "a.txt");
+  std::vector<char> asked;
+  bench.env.hooks().choose_directory = [&](char drive) -> std::optional<std::string> {
+    asked.push_back(drive);
+    return asked.size() == 1 ? std::optional<std::string>("E:\\SUB") : std::nullopt;
+  };
+  bench.keys({key::f10, key::f10, enter_key});  // the second tree is cancelled: the text stays
+  EXPECT_TRUE(copyCommand(bench.env, FilePanels{panel, other}));
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(content("E:\\SUB\\A.TXT"), "a");
+  EXPECT_EQ(bench.state->carryOver().last_target.text(), "E:\\SUB\\");
+}
+
 TEST_F(FileOpsSim, CopyCommandOnTheParentEntryDoesNothing) {
   os().addFile("C:\\SUB\\A.TXT", "a");
   ASSERT_EQ(os().changeDirectory("C:\\SUB"), dos_error::none);
@@ -593,6 +622,14 @@ TEST_F(FileOpsSim, TypedDeleteOfEverythingWarnsFirst) {
   EXPECT_TRUE(deleteCommand(bench.env, FilePanels{panel, other}, CommandForm::typed_name));
   EXPECT_EQ(bench.shown("in the current directory?"), 1);
   EXPECT_EQ(os().listDirectory("C:\\"), std::vector<std::string>{"R.TXT"});
+
+  os().addFile("C:\\B.TXT", "b");
+  os().addFile("C:\\C.DOC", "c");
+  bench.screens.clear();
+  bench.keys({letter('*'), letter('.'), letter('t'), letter('x'), letter('t'), enter_key, letter('s')});
+  EXPECT_TRUE(deleteCommand(bench.env, FilePanels{panel, other}, CommandForm::typed_name));
+  EXPECT_EQ(bench.shown("WARNING!"), 0);
+  EXPECT_EQ(os().listDirectory("C:\\"), (std::vector<std::string>{"R.TXT", "C.DOC"}));
 }
 
 TEST_F(FileOpsSim, MakeDirectoryCutsLongNamesAndRefusesAnExistingName) {
