@@ -1,0 +1,82 @@
+#include "dk/tools/host/host_walk_guard.h"
+
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace dk {
+
+namespace {
+
+constexpr std::array<std::string_view, 22> pseudo_types = {
+    "proc",     "sysfs",     "devtmpfs",  "devpts",  "cgroup",     "cgroup2", "tracefs",    "debugfs",
+    "securityfs", "pstore",  "bpf",       "configfs", "fusectl",   "mqueue",  "hugetlbfs",  "binfmt_misc",
+    "selinuxfs", "efivarfs", "autofs",    "rpc_pipefs", "nsfs", "nfsd"};
+
+// Magic numbers of statfs for when the mount table cannot be read.
+constexpr std::array<long, 9> pseudo_magics = {
+    0x9fa0,      // proc
+    0x62656572,  // sysfs
+    0x1cd1,      // devpts
+    0x27e0eb,    // cgroup
+    0x63677270,  // cgroup2
+    0x74726163,  // tracefs
+    0x64626720,  // debugfs
+    0x73636673,  // securityfs
+    0xcafe4a11,  // bpf
+};
+
+// Devices of the pseudo file systems in /proc/self/mountinfo: "id parent
+// major:minor root mount-point options ... - type source options".
+std::set<dev_t> pseudoDevices() {
+  std::set<dev_t> devices;
+  std::ifstream table("/proc/self/mountinfo");
+  std::string line;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, numbers;
+    fields >> id >> parent >> numbers;
+    const auto separator = line.find(" - ");
+    if (separator == std::string::npos) continue;
+    std::istringstream tail(line.substr(separator + 3));
+    std::string type;
+    tail >> type;
+    if (std::find(pseudo_types.begin(), pseudo_types.end(), type) == pseudo_types.end()) continue;
+    unsigned major = 0, minor = 0;
+    char colon = 0;
+    std::istringstream pair(numbers);
+    if (pair >> major >> colon >> minor && colon == ':') devices.insert(::makedev(major, minor));
+  }
+  return devices;
+}
+
+}  // namespace
+
+WalkGuard hostWalkGuard(HostOs& os) {
+  auto devices = std::make_shared<const std::set<dev_t>>(pseudoDevices());
+  return [&os, devices](std::string_view directory) {
+    const auto host = os.hostPathOf(directory);
+    if (!host.ok()) return true;  // the search itself reports what is wrong
+    struct stat info {};
+    const bool root = directory.size() <= 3;
+    if (::lstat(host.value.c_str(), &info) != 0) return true;
+    if (!root && S_ISLNK(info.st_mode)) return false;
+    if (root && ::stat(host.value.c_str(), &info) != 0) return true;
+    if (devices->count(info.st_dev) != 0) return false;
+    struct statfs fs {};
+    if (::statfs(host.value.c_str(), &fs) == 0 &&
+        std::find(pseudo_magics.begin(), pseudo_magics.end(), static_cast<long>(fs.f_type)) != pseudo_magics.end())
+      return false;
+    return true;
+  };
+}
+
+}  // namespace dk
