@@ -48,10 +48,8 @@ struct TreeRig {
   explicit TreeRig(OsServices& os) : disk(os, happened) {}
 
   TreeLoadContext context() {
-    TreeLoadContext c{TreeFileAccess{disk, suppressed, [this] { ++screen.beeps; }, {}}, screen};
-    c.hidden_directories = hidden;
-    c.may_enter = guard;
-    return c;
+    return TreeLoadContext{TreeFileAccess{disk, suppressed, [this] { ++screen.beeps; }, {}}, screen, hidden, guard,
+                           {}};
   }
   TreeScanContext scanContext() { return TreeScanContext{disk, screen, hidden, guard}; }
   TreeSource load(char drive) { return loadTree(context(), drive, tree); }
