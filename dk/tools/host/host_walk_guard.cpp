@@ -63,19 +63,17 @@ std::set<dev_t> pseudoDevices() {
 WalkGuard hostWalkGuard(HostOs& os) {
   auto devices = std::make_shared<const std::set<dev_t>>(pseudoDevices());
   return [&os, devices](std::string_view directory) {
+    if (directory.size() <= 3) return true;  // the drive's root is always walked
     const auto host = os.hostPathOf(directory);
     if (!host.ok()) return true;  // the search itself reports what is wrong
     struct stat info {};
-    const bool root = directory.size() <= 3;
     if (::lstat(host.value.c_str(), &info) != 0) return true;
-    if (!root && S_ISLNK(info.st_mode)) return false;
-    if (root && ::stat(host.value.c_str(), &info) != 0) return true;
+    if (S_ISLNK(info.st_mode)) return false;
     if (devices->count(info.st_dev) != 0) return false;
     struct statfs fs {};
-    if (::statfs(host.value.c_str(), &fs) == 0 &&
-        std::find(pseudo_magics.begin(), pseudo_magics.end(), static_cast<long>(fs.f_type)) != pseudo_magics.end())
-      return false;
-    return true;
+    return !(::statfs(host.value.c_str(), &fs) == 0 &&
+             std::find(pseudo_magics.begin(), pseudo_magics.end(), static_cast<long>(fs.f_type)) !=
+                 pseudo_magics.end());
   };
 }
 
