@@ -19,6 +19,7 @@
 
 #include "dk/core/disk_call.h"
 #include "dk/platform/host/os_host.h"
+#include "host_drive.h"
 #include "dk/tools/host/host_walk_guard.h"
 #include "dk/tools/tree_scan.h"
 
@@ -64,15 +65,7 @@ class NoScreen final : public dk::TreeScanScreen {
   void beep() override {}
 };
 
-dk::HostSettings settingsFor(const std::string& path) {
-  dk::HostSettings settings;
-  dk::DriveMapping mapping;
-  mapping.host_root = path;
-  settings.drives.set(3, mapping);
-  settings.working_directory = path;
-  settings.environment = {"COMSPEC=/bin/sh"};
-  return settings;
-}
+using dk::bench::settingsFor;
 
 int scanOnce(dk::HostOs& os) {
   std::uint8_t happened = 0;

@@ -9,7 +9,9 @@ namespace {
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool samePath(std::string_view a, std::string_view b) {
+}  // namespace
+
+bool sameTreePath(std::string_view a, std::string_view b) {
   auto trim = [](std::string_view p) {
     if (p.size() > 3 && p.back() == '\\') p.remove_suffix(1);
     return p;
@@ -20,8 +22,6 @@ bool samePath(std::string_view a, std::string_view b) {
            return upper(x) == upper(y);
          });
 }
-
-}  // namespace
 
 void TreeBuffer::resetToRoot() {
   status = TreeStatus::complete;
@@ -73,7 +73,7 @@ std::size_t TreeBuffer::find(char drive, std::string_view path) const {
       own += entries[i].nameText();
       stack.push_back(std::move(own));
     }
-    if (samePath(stack.back(), path)) return i;
+    if (sameTreePath(stack.back(), path)) return i;
   }
   return count;
 }

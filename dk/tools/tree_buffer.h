@@ -63,4 +63,8 @@ struct TreeBuffer {
   [[nodiscard]] std::size_t find(char drive, std::string_view path) const;
 };
 
+// Whether two full paths name the same directory: case-insensitive, a
+// trailing backslash ignored.
+[[nodiscard]] bool sameTreePath(std::string_view a, std::string_view b);
+
 }  // namespace dk

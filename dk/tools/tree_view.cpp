@@ -9,17 +9,6 @@ namespace {
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool samePath(std::string_view a, std::string_view b) {
-  auto trim = [](std::string_view p) {
-    if (p.size() > 3 && p.back() == '\\') p.remove_suffix(1);
-    return p;
-  };
-  a = trim(a);
-  b = trim(b);
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
-}
-
 bool onDrive(std::string_view path, char drive) {
   return path.size() >= 2 && path[1] == ':' && upper(path[0]) == upper(drive);
 }
@@ -103,7 +92,7 @@ std::string drawTree(CellBuffer& buffer, Rect area, Rect pathAt, const TreeBuffe
       for (int k = 1; k < cells; ++k) put(tree_glyph::horizontal, style.normal);
     }
     const bool isCursor = index == view.cursor;
-    const bool isCurrent = samePath(tree.fullPath(drive, index), currentDirectory);
+    const bool isCurrent = sameTreePath(tree.fullPath(drive, index), currentDirectory);
     std::uint8_t attribute = isCurrent ? style.current : style.normal;
     if (isCursor && style.active) attribute = style.cursor;
     const bool marks = isCursor && !style.active;

@@ -1,5 +1,8 @@
 // libFuzzer target: any bytes as TREEINFO.NCD. A file the reader takes must
-// be written back byte for byte, hold a well-formed tree, and draw.
+// be written back byte for byte, hold a well-formed tree, and draw. When the
+// first byte is odd the rest are taken as the entries of a file whose
+// header, count and checks are made right, so that the checks of the
+// entries themselves are reached.
 
 #include <algorithm>
 #include <cstddef>
@@ -7,11 +10,40 @@
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "dk/tools/tree_file.h"
 #include "dk/tools/tree_view.h"
 
+namespace {
+
+std::vector<std::uint8_t> withChecks(std::span<const std::uint8_t> entries) {
+  const std::size_t count = std::min<std::size_t>(entries.size() / 16, 0xFFFF);
+  std::vector<std::uint8_t> file = {'P', 'N', 'C', 'I', 0, static_cast<std::uint8_t>(count & 0xFF),
+                                    static_cast<std::uint8_t>(count >> 8)};
+  unsigned sum = 0;
+  for (std::uint8_t b : file) sum += b;
+  file.push_back(static_cast<std::uint8_t>(sum & 0xFF));
+  file.push_back(static_cast<std::uint8_t>((sum >> 8) & 0xFF));
+  sum = 0;
+  for (std::size_t i = 0; i < count * 16; ++i) {
+    file.push_back(entries[i]);
+    sum += entries[i];
+  }
+  file.push_back(static_cast<std::uint8_t>(sum & 0xFF));
+  file.push_back(static_cast<std::uint8_t>((sum >> 8) & 0xFF));
+  return file;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::uint8_t> made;
+  if (size > 0 && (data[0] & 1) != 0) {
+    made = withChecks(std::span(data + 1, size - 1));
+    data = made.data();
+    size = made.size();
+  }
   const std::span<const std::uint8_t> bytes(data, size);
   dk::TreeBuffer tree;
   tree.resetToRoot();
