@@ -59,9 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (tree.entries[tree.parentOf(i)].level + 1 != tree.entries[i].level) std::abort();
   }
   dk::TreeView view;
-  // The cursor goes to an entry of that path (a crafted file may name two siblings alike).
+  // The cursor goes to an entry of that path (a crafted file may name two siblings alike,
+  // or differing in case only).
   const std::string last = tree.fullPath('C', tree.count - 1u);
-  if (view.placeCursor(tree, 'C', last, "C:\\", 20) != last || view.cursor >= tree.count) std::abort();
+  if (!dk::sameTreePath(view.placeCursor(tree, 'C', last, "C:\\", 20), last) || view.cursor >= tree.count)
+    std::abort();
   static dk::CellBuffer buffer;
   dk::drawTree(buffer, dk::Rect{0, 0, 40, 20}, dk::Rect{0, 21, 40, 1}, tree, view, 'C', "C:\\",
                dk::TreeDrawStyle{});
