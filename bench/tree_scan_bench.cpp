@@ -67,12 +67,12 @@ class NoScreen final : public dk::TreeScanScreen {
 
 using dk::bench::settingsFor;
 
-int scanOnce(dk::HostOs& os) {
+int scanOnce(dk::HostOs& os, bool guarded = true) {
   std::uint8_t happened = 0;
   dk::DiskCall disk(os, happened);
   NoScreen screen;
   dk::TreeBuffer tree;
-  scanTree(dk::TreeScanContext{disk, screen, false, dk::hostWalkGuard(os)}, 'D', tree);
+  scanTree(dk::TreeScanContext{disk, screen, false, guarded ? dk::hostWalkGuard(os) : dk::WalkGuard{}}, 'D', tree);
   return tree.count;
 }
 
@@ -101,6 +101,16 @@ void BM_TreeScanWarm(benchmark::State& state) {
   checkCount(state, count, shape);
 }
 
+// The same without the walk guard: what the guard's look at each directory costs.
+void BM_TreeScanWarmUnguarded(benchmark::State& state) {
+  const std::string root = treeDirectory();
+  const Shape shape = shapeOf(root);
+  dk::HostOs os(settingsFor(root));
+  int count = scanOnce(os, false);
+  for (auto _ : state) count = scanOnce(os, false);
+  checkCount(state, count, shape);
+}
+
 void BM_FindMaxdepthTypeD(benchmark::State& state) {
   const std::string root = treeDirectory();
   const std::string depth = std::to_string(shapeOf(root).depth);
@@ -125,4 +135,5 @@ void BM_FindMaxdepthTypeD(benchmark::State& state) {
 
 BENCHMARK(BM_TreeScanCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeScanWarm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeScanWarmUnguarded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindMaxdepthTypeD)->Unit(benchmark::kMillisecond);

@@ -21,7 +21,7 @@ constexpr std::array<std::string_view, 22> pseudo_types = {
     "securityfs", "pstore",  "bpf",       "configfs", "fusectl",   "mqueue",  "hugetlbfs",  "binfmt_misc",
     "selinuxfs", "efivarfs", "autofs",    "rpc_pipefs", "nsfs", "nfsd"};
 
-// Magic numbers of statfs for when the mount table cannot be read.
+// Magic numbers of statfs, for when the mount table cannot be read.
 constexpr std::array<long, 9> pseudo_magics = {
     0x9fa0,      // proc
     0x62656572,  // sysfs
@@ -36,11 +36,18 @@ constexpr std::array<long, 9> pseudo_magics = {
 
 // Devices of the pseudo file systems in /proc/self/mountinfo: "id parent
 // major:minor root mount-point options ... - type source options".
-std::set<dev_t> pseudoDevices() {
+struct PseudoMounts {
+  bool table_read = false;
   std::set<dev_t> devices;
+};
+
+PseudoMounts pseudoMounts() {
+  PseudoMounts mounts;
+  std::set<dev_t>& devices = mounts.devices;
   std::ifstream table("/proc/self/mountinfo");
   std::string line;
   while (std::getline(table, line)) {
+    mounts.table_read = true;
     std::istringstream fields(line);
     std::string id, parent, numbers;
     fields >> id >> parent >> numbers;
@@ -55,21 +62,22 @@ std::set<dev_t> pseudoDevices() {
     std::istringstream pair(numbers);
     if (pair >> major >> colon >> minor && colon == ':') devices.insert(::makedev(major, minor));
   }
-  return devices;
+  return mounts;
 }
 
 }  // namespace
 
 WalkGuard hostWalkGuard(HostOs& os) {
-  auto devices = std::make_shared<const std::set<dev_t>>(pseudoDevices());
-  return [&os, devices](std::string_view directory) {
+  auto mounts = std::make_shared<const PseudoMounts>(pseudoMounts());
+  return [&os, mounts](std::string_view directory) {
     if (directory.size() <= 3) return true;  // the drive's root is always walked
     const auto host = os.hostPathOf(directory);
     if (!host.ok()) return true;  // the search itself reports what is wrong
     struct stat info {};
     if (::lstat(host.value.c_str(), &info) != 0) return true;
     if (S_ISLNK(info.st_mode)) return false;
-    if (devices->count(info.st_dev) != 0) return false;
+    if (mounts->devices.count(info.st_dev) != 0) return false;
+    if (mounts->table_read) return true;
     struct statfs fs {};
     return !(::statfs(host.value.c_str(), &fs) == 0 &&
              std::find(pseudo_magics.begin(), pseudo_magics.end(), static_cast<long>(fs.f_type)) !=
