@@ -193,6 +193,20 @@ TEST(TreeView, MovesStayInTheTreeAndKeepTheCursorVisible) {
   EXPECT_EQ(view.cursor + view.top, 0u);
 }
 
+TEST(TreeView, ClampKeepsTheWindowOnTheTree) {
+  const TreeBuffer tree = treeOf({{1, "A"}, {1, "B"}, {1, "C"}, {1, "D"}, {1, "E"}});  // 6 lines
+  TreeView view;
+  view.cursor = 5;
+  view.top = 5;
+  view.clamp(tree, 4);
+  EXPECT_EQ(view.top, 2u);  // the window ends on the last line
+  view.clamp(tree, 10);
+  EXPECT_EQ(view.top, 0u);
+  view.cursor = 40;
+  view.clamp(tree, 4);
+  EXPECT_EQ(view.cursor, 5u);
+}
+
 TEST(TreeView, SpeedSearchFindsNamesFromTheCursorOnCaseInsensitively) {
   const TreeBuffer tree = treeOf({{1, "DOS"}, {2, "DATA"}, {1, "GAMES"}, {1, "DRIVERS"}});
   TreeView view;

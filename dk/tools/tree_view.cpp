@@ -31,11 +31,18 @@ std::string TreeView::placeCursor(const TreeBuffer& tree, char drive, std::strin
   return tree.fullPath(drive, cursor);
 }
 
-void TreeView::moveTo(const TreeBuffer& tree, std::size_t index, int visibleRows) {
-  cursor = std::min(index, lastIndex(tree));
+void TreeView::clamp(const TreeBuffer& tree, int visibleRows) {
   const std::size_t rows = static_cast<std::size_t>(std::max(visibleRows, 1));
+  const std::size_t count = std::max<std::size_t>(tree.count, 1);
+  cursor = std::min(cursor, count - 1);
   if (cursor < top) top = cursor;
-  if (cursor >= top + rows) top = cursor - rows + 1;
+  if (cursor - top > rows - 1) top = cursor - (rows - 1);
+  if (top + rows > count) top = count > rows ? count - rows : 0;
+}
+
+void TreeView::moveTo(const TreeBuffer& tree, std::size_t index, int visibleRows) {
+  cursor = index;
+  clamp(tree, visibleRows);
 }
 
 void TreeView::moveCursor(const TreeBuffer& tree, long delta, int visibleRows) {

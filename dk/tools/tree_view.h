@@ -53,6 +53,9 @@ struct TreeView {
   void moveCursor(const TreeBuffer& tree, long delta, int visibleRows);
   void home() { cursor = top = 0; }
   void end(const TreeBuffer& tree, int visibleRows);
+  // Makes the window of `visibleRows` lines contain the cursor and not run
+  // past the last entry (the top not below the root).
+  void clamp(const TreeBuffer& tree, int visibleRows);
   // Puts the cursor on `index` keeping it visible.
   void moveTo(const TreeBuffer& tree, std::size_t index, int visibleRows);
   // The first entry from the cursor on (wrapping round) whose name starts
