@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dk/tools/host/host_tree_file.h"
 #include "dk/tools/host/host_walk_guard.h"
 #include "dk/tools/tree_file.h"
 #include "sim_fixture.h"
@@ -107,6 +108,51 @@ TEST_F(TreeHostTest, AnUnreadableDirectoryIsALeaf) {
   EXPECT_NE(rig.tree.find('D', "D:\\CLOSED"), rig.tree.count);
   EXPECT_EQ(rig.tree.find('D', "D:\\CLOSED\\HIDDEN"), rig.tree.count);
   EXPECT_NE(rig.tree.find('D', "D:\\OPEN\\INNER"), rig.tree.count);
+}
+
+TEST_F(TreeHostTest, AFixedDriveKeepsItsTreeFileInTheCacheNotInItsRoot) {
+  for (const char* d : {"a", "b", "c", "d", "e"}) dir.makeDirectory(d);
+  testing::TempDirectory cache;
+  auto context = rig.context();
+  context.file.file_path = hostTreeFileLocator(os, cache / "trees");
+  EXPECT_EQ(loadTree(context, 'D', rig.tree), TreeSource::scanned);
+  EXPECT_FALSE(dir.exists("treeinfo.ncd"));
+  std::string name;
+  for (char c : dir.path()) name += c == '/' ? std::string("%2F") : std::string(1, c);
+  const std::string kept = cache.read("trees/" + name + "/treeinfo.ncd");
+  EXPECT_EQ(kept.size(), treeFileSize(6));
+  TreeBuffer again;
+  EXPECT_EQ(loadTree(context, 'D', again), TreeSource::file);
+  EXPECT_EQ(invalidateTreeFile(context.file, "D:\A"), dos_error::none);
+  EXPECT_EQ(cache.read("trees/" + name + "/treeinfo.ncd")[0], '\0');
+}
+
+TEST_F(TreeHostTest, ARemovableDriveKeepsItsTreeFileInItsRoot) {
+  testing::TempDirectory medium;
+  for (const char* d : {"a", "b", "c", "d", "e"}) medium.makeDirectory(d);
+  HostSettings s = testing::HostMachine::settings(dir, config);
+  DriveMapping removable;
+  removable.host_root = medium.path();
+  removable.kind = OsServices::DriveKind::removable;
+  s.drives.set(0, removable);
+  HostOs machine(s);
+  testing::TreeRig here(machine);
+  testing::TempDirectory cache;
+  auto context = here.context();
+  context.file.file_path = hostTreeFileLocator(machine, cache / "trees");
+  EXPECT_EQ(loadTree(context, 'A', here.tree), TreeSource::scanned);
+  EXPECT_EQ(medium.read("treeinfo.ncd").size(), treeFileSize(6));
+  EXPECT_TRUE(cache.names().empty());
+}
+
+TEST_F(TreeHostTest, WithoutAPlaceForTheFileTheTreeIsScannedEachTimeQuietly) {
+  for (const char* d : {"a", "b", "c", "d", "e"}) dir.makeDirectory(d);
+  auto context = rig.context();
+  context.file.file_path = hostTreeFileLocator(os, "");
+  EXPECT_EQ(loadTree(context, 'D', rig.tree), TreeSource::scanned);
+  EXPECT_EQ(loadTree(context, 'D', rig.tree), TreeSource::scanned);
+  EXPECT_EQ(rig.screen.beeps, 0);
+  EXPECT_EQ(invalidateTreeFile(context.file, "D:\\"), dos_error::none);
 }
 
 }  // namespace

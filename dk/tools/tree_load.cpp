@@ -66,7 +66,8 @@ TreeSource loadTree(const TreeLoadContext& context, char drive, TreeBuffer& tree
     tree.resetToRoot();
     return TreeSource::root_only;
   }
-  switch (readTreeFile(context.file, context.file.pathFor(drive), tree)) {
+  const std::string file = context.file.pathFor(drive);
+  switch (file.empty() ? Read::missing : readTreeFile(context.file, file, tree)) {
     case Read::valid: return TreeSource::file;
     case Read::aborted: tree.resetToRoot(); return TreeSource::root_only;
     case Read::missing:
@@ -83,6 +84,7 @@ void saveScannedTree(const TreeLoadContext& context, char drive, const TreeBuffe
   const TreeFileAccess& access = context.file;
   DiskCall& disk = access.disk;
   const std::string path = access.pathFor(drive);
+  if (path.empty()) return;  // nowhere to keep it
   if (tree.count < tree_progress_from) {
     disk([&](OsServices& dos) { return dos.deleteFile(path); });
     return;
@@ -111,6 +113,7 @@ void saveScannedTree(const TreeLoadContext& context, char drive, const TreeBuffe
 DosError invalidateTreeFile(const TreeFileAccess& access, std::string_view path) {
   DiskCall& disk = access.disk;
   const std::string file = access.pathFor(driveOf(disk, path));
+  if (file.empty()) return dos_error::none;
   Suppressed quiet(access.critical_error_suppressed);
   const auto opened = disk([&](OsServices& dos) { return dos.open(file, OpenAccess::write_only_deny_all); });
   if (opened.error == dos_error::critical_error_failed) return opened.error;

@@ -17,7 +17,8 @@ struct TreeFileAccess {
   DiskCall& disk;
   bool& critical_error_suppressed;  // set while the file is written
   std::function<void()> beep;
-  // The file of a drive; empty: "X:\TREEINFO.NCD".
+  // The file of a drive (the host keeps it in a cache, host_tree_file.h);
+  // none: "X:\TREEINFO.NCD". A path of "" means the drive keeps no tree file.
   std::function<std::string(char drive)> file_path;
 
   [[nodiscard]] std::string pathFor(char drive) const;
