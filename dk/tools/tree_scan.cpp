@@ -22,11 +22,8 @@ class Scan {
     std::size_t current = 0;
     insertion_ = 1;
     for (;;) {
-      if (!searchable()) {
-        // Not searched: it simply keeps no children.
-      } else if (!searchDirectory(current)) {
-        break;
-      }
+      // A directory that may not be searched simply keeps no children.
+      if (searchable() && !searchDirectory(current)) break;
       const auto next = nextToScan();
       if (!next) break;
       current = *next;
