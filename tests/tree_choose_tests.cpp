@@ -8,46 +8,16 @@
 #include <vector>
 
 #include "dk/tools/choose_directory_view.h"
-#include "dk/tools/tree_file.h"
-#include "screen_picture.h"
+#include "tree_picture.h"
 
 namespace dk {
 namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string glyphs(std::uint8_t c) {
-  switch (c) {
-    case tree_glyph::branch: return "├";
-    case tree_glyph::corner: return "└";
-    case tree_glyph::vertical: return "│";
-    case 0xB6: return "╢";
-    default: return testing::glyph(c);
-  }
-}
+Lines picture(const CellBuffer& buffer, Rect area) { return testing::treePicture(buffer, area); }
 
-Lines picture(const CellBuffer& buffer, Rect area) {
-  Lines rows;
-  for (int r = area.row; r < area.row + area.height; ++r) {
-    std::string line;
-    for (int c = area.column; c < area.column + area.width; ++c) line += glyphs(buffer.at(c, r).character);
-    rows.push_back(line);
-  }
-  return rows;
-}
-
-TreeBuffer smallTree() {
-  TreeBuffer tree;
-  tree.resetToRoot();
-  const std::pair<int, const char*> entries[] = {{1, "DOS"}, {2, "DRIVERS"}, {1, "GAMES"}, {1, "DATA"}};
-  for (const auto& [level, name] : entries) {
-    tree.entries[tree.count].setName(name);
-    tree.entries[tree.count].level = static_cast<std::uint8_t>(level);
-    ++tree.count;
-  }
-  computeTreeFlags(std::span(tree.entries).first(tree.count));
-  return tree;
-}
+TreeBuffer smallTree() { return testing::treeOf({{1, "DOS"}, {2, "DRIVERS"}, {1, "GAMES"}, {1, "DATA"}}); }
 
 TEST(ChooseDirectory, LayoutAtColumn16Or28AndScreenHeightMinus3) {
   const auto alt = chooseDirectoryLayout(25, choose_column_alt_f10);

@@ -7,50 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "dk/tools/tree_file.h"
-#include "dk/tools/tree_view.h"
-#include "screen_picture.h"
+#include "tree_picture.h"
 
 namespace dk {
 namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string treeGlyph(std::uint8_t c) {
-  switch (c) {
-    case tree_glyph::vertical: return "│";
-    case tree_glyph::branch: return "├";
-    case tree_glyph::corner: return "└";
-    case tree_glyph::left_mark: return "▌";
-    case tree_glyph::right_mark: return "▐";
-    default: return testing::glyph(c);
-  }
-}
+using testing::treeOf;
 
-Lines picture(const CellBuffer& buffer, Rect area) {
-  Lines rows;
-  for (int r = area.row; r < area.row + area.height; ++r) {
-    std::string line;
-    for (int c = area.column; c < area.column + area.width; ++c) line += treeGlyph(buffer.at(c, r).character);
-    rows.push_back(line);
-  }
-  return rows;
-}
-
-// Entries given as (level, name) in pre-order; the flags are computed.
-TreeBuffer treeOf(const std::vector<std::pair<int, std::string>>& entries) {
-  TreeBuffer tree;
-  tree.resetToRoot();
-  std::size_t i = 1;
-  for (const auto& [level, name] : entries) {
-    tree.entries[i].setName(name);
-    tree.entries[i].level = static_cast<std::uint8_t>(level);
-    ++i;
-  }
-  tree.count = static_cast<std::uint16_t>(i);
-  computeTreeFlags(std::span(tree.entries).first(tree.count));
-  return tree;
-}
+Lines picture(const CellBuffer& buffer, Rect area) { return testing::treePicture(buffer, area); }
 
 const TreeDrawStyle style{0x1B, 0x1E, 0x30, true};
 const std::map<std::uint8_t, char> legend{{0x1B, '.'}, {0x1E, 'c'}, {0x30, '#'}};
