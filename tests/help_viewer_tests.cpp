@@ -368,5 +368,59 @@ TEST_F(HelpViewerTest, MouseSelectsAnEntryAndOpensItOnADoubleClick) {
   EXPECT_EQ(titles.back(), "Topic 3");
 }
 
+TEST_F(HelpViewerTest, ATextPageNamingItselfAsItsIndexGivesTheErrorBoxOnIndex) {
+  HandHelpFile file;
+  file.putPage(500, 1, 2, 0, 500, HandHelpFile::textBlock("Loop", {"index offset is this page"}));
+  file.setIndexPointer(500);
+  install(file.bytes());
+  for (KeyWord button : {typed('i'), typed('n'), typed('p')}) {
+    open(1, {button, esc});
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(titleOf(seen[0]), "Loop");
+    EXPECT_TRUE(showsErrorBox(seen[1]));
+  }
+}
+
+TEST_F(HelpViewerTest, HelpIsLookedForInTheHomeBesideTheProgramAndInItsDataDirectory) {
+  os.setEnvironment({"PATH=C:\\"}, "C:\\USR\\BIN\\DK");
+  os.addDrive('C');
+  EXPECT_EQ(helpDirectories(os, "C:\\HOME\\"),
+            (std::vector<std::string>{"C:\\HOME\\", "C:\\USR\\BIN\\", "C:\\USR\\BIN\\..\\SHARE\\DK\\"}));
+  directories = helpDirectories(os, "C:\\HOME\\");
+  services.directories = directories;
+  os.addFile("C:\\USR\\SHARE\\DK\\DK.HLP", topicsFile(2).bytes());
+  open(1, {esc});
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(titleOf(seen[0]), "Topic 1");
+  os.addFile("C:\\HOME\\DK.HLP", topicsFile(3).bytes());
+  open(3, {esc});
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(titleOf(seen[0]), "Topic 3");
+}
+
+TEST_F(HelpViewerTest, HoldingTheButtonOnATextPageScrolls) {
+  install(topicsFile(1, 40).bytes());
+  std::vector<std::string> tops;
+  DialogHooks hooks;
+  hooks.read_key = [&](std::uint8_t context) {
+    tops.push_back(itemsOf(state->transient.screen_buffer)[0]);
+    return keys.readKey(context).key;
+  };
+  dialogs.setHooks(hooks);
+  std::uint64_t at = clock.now() + 100;
+  // The item area is rows 6 to 18: the lower third scrolls down, the upper third up.
+  sim.mouseAt(at += 100, 30, 17, mouse_button::left);
+  sim.mouseAt(at += 300, 30, 17, 0);
+  sim.keyAt(at += 100, typed('x'));
+  sim.mouseAt(at += 100, 30, 7, mouse_button::left);
+  sim.mouseAt(at += 2000, 30, 30, 0);  // released below the window, also after scrolling up
+  sim.keyAt(at += 100, key::escape);
+  showHelp(services, 1);
+  ASSERT_EQ(tops.size(), 4u);
+  EXPECT_EQ(tops[0], "Topic 1 line 1");
+  EXPECT_NE(tops[2], "Topic 1 line 1");  // scrolled down while held
+  EXPECT_EQ(tops[3], "Topic 1 line 1");  // and back up to the first line
+}
+
 }  // namespace
 }  // namespace dk::testing
