@@ -62,6 +62,11 @@ SafeSave saveFileSafely(DiskCall& disk, std::string_view path, std::span<const s
                         std::optional<std::uint8_t> attributes) {
   if (deviceName(lastComponent(path))) return saveToDevice(disk, path, content);
 
+  // As DOS refuses to create over a read-only file, a read-only file is not
+  // replaced (the editor asks and clears the attribute first).
+  const auto old = disk([&](OsServices& os) { return os.getAttributes(path); });
+  if (old.ok() && (old.value & attribute::read_only) != 0) return {false, dos_error::access_denied};
+
   std::string temporary;
   FileHandle handle = 0;
   for (int number = 0;; ++number) {

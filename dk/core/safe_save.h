@@ -30,7 +30,8 @@ struct SafeSave {
 // Writes `content` in place of `path` (a DOS path) in pieces of at most
 // 65,280 bytes. `attributes`, when given, are set on the saved file
 // afterwards (an access-denied answer to that is ignored); otherwise the old
-// file's attributes stay (a new file gets the archive attribute).
+// file's attributes stay (a new file gets the archive attribute). A
+// read-only file is refused with error 5, as DOS refuses to create over it.
 SafeSave saveFileSafely(DiskCall& disk, std::string_view path, std::span<const std::uint8_t> content,
                         std::optional<std::uint8_t> attributes = std::nullopt);
 

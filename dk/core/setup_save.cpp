@@ -21,8 +21,6 @@ SetupSaveResult saveSetupFile(DiskCall& disk, CriticalErrors& critical, std::str
     return {false, existing.error};
   }
 
-  // DOS refuses to create over a read-only file.
-  if ((attributes & attribute::read_only) != 0) return {false, dos_error::access_denied};
   const SafeSave saved =
       saveFileSafely(disk, path, image, static_cast<std::uint8_t>(attributes | attribute::archive));
   return {saved.saved, saved.error};
