@@ -2,7 +2,7 @@
 
 #include "dk/data/dialogs.h"
 #include "dk/data/messages.h"
-#include "dk/screen/key_table.h"
+#include "dk/data/key_table.h"
 
 namespace dk {
 namespace {
@@ -115,7 +115,7 @@ char CriticalErrors::driveRetryPrompt(char letter) {
   char answer = 0;
   for (;;) {
     const KeyWord k = dialogs_.readKey(key_bar_critical);
-    if (scanByte(k) == key::mouse_scan) {
+    if (scanByte(k) == keys::mouse_scan) {
       const Dialogs::Pointer released = dialogs_.followMouse({});
       const Rect body = geometry.body();
       const bool inside = released.column >= body.column && released.column < body.column + body.width &&
@@ -127,11 +127,11 @@ char CriticalErrors::driveRetryPrompt(char letter) {
       if (released.buttons == mouse_button::left && inside) continue;
       break;
     }
-    if (k == key::enter) {
+    if (k == keys::enter) {
       answer = letter;
       break;
     }
-    if (k == key::escape || k == key::f10) break;
+    if (k == keys::esc || k == keys::f10) break;
     const char typed = upperLetter(characterByte(k));
     if (typed == 0) continue;
     const DriveNumber drive = static_cast<DriveNumber>(typed - 'A');

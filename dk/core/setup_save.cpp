@@ -24,7 +24,7 @@ SetupSaveResult saveSetupFile(DiskCall& disk, CriticalErrors& critical, std::str
     return os.create(path, static_cast<std::uint8_t>(attributes | attribute::archive));
   });
   if (!created.ok()) return {false, created.error};
-  DosFile file(disk.os(), created.value);
+  DosFile file = disk.file(created.value);
   const auto written = disk([&](OsServices& os) { return os.write(created.value, image); });
   if (!written.ok()) return {false, written.error};
   if (written.value != image.size()) return {false, dos_error::none};
@@ -42,7 +42,7 @@ void saveSetupCommand(Dialogs& dialogs, DiskCall& disk, CriticalErrors& critical
 }
 
 void saveSetupCommand(Program& program) {
-  DiskCall disk(program.os, program.state.transient.critical_error_happened);
+  DiskCall& disk = program.disk;
   const SetupImage image =
       buildSetupImage(program.panels.left().settings(), program.panels.right().settings(), program.state.options());
   saveSetupCommand(program.dialogs, disk, program.critical_errors, program.state.transient.home_directory.text(),

@@ -1,7 +1,7 @@
 #pragma once
 // Key tables of the screen layer.
 
-#include "dk/screen/key_table.h"
+#include "dk/data/key_table.h"
 #include "dk/screen/line_editor.h"
 
 namespace dk {

@@ -19,6 +19,11 @@ constexpr int right_menu = 5;
 
 }  // namespace
 
+std::string availableDrives(DiskCall& disk, bool skipSharedCheck) {
+  return disk([&](OsServices& os) { return DosResult<std::string>{dos_error::none, availableDrives(os, skipSharedCheck)}; })
+      .value;
+}
+
 std::string availableDrives(OsServices& os, bool skipSharedCheck) {
   const DriveNumber previous = os.getCurrentDrive();
   std::string letters;
@@ -53,7 +58,7 @@ std::string driveLetterRow(std::string_view letters) {
 }
 
 DriveMenu::DriveMenu(Panels& panels, PanelRecord& panel) : panels_(panels), panel_(panel) {
-  letters_ = availableDrives(panels.os(), panels.state().options().skip_shared_drive_check != 0);
+  letters_ = availableDrives(panels.disk(), panels.state().options().skip_shared_drive_check != 0);
   auto current = letters_.find(panel.driveLetter());
   highlight_ = current == std::string::npos ? 0 : current;
 }
@@ -165,19 +170,18 @@ DriveMenu::Outcome DriveMenu::followMouse() {
 }
 
 void DriveMenu::putPanelOnDrive(char letter) {
-  OsServices& os = panels_.os();
+  DiskCall& disk = panels_.disk();
   auto drive = static_cast<DriveNumber>(letter - 'A');
-  os.setLogicalDriveMap(drive);
+  disk([&](OsServices& dos) { return dos.setLogicalDriveMap(drive); });
   std::optional<std::string> directory;
   for (int attempt = 0; attempt < 27 && !directory; ++attempt) {
-    if (panels_.hooks.set_quiet_critical_errors) panels_.hooks.set_quiet_critical_errors(true);
-    auto current = os.getCurrentDirectory(static_cast<std::uint8_t>(drive + 1));
-    if (panels_.hooks.set_quiet_critical_errors) panels_.hooks.set_quiet_critical_errors(false);
+    auto current =
+        disk.quietly([&](OsServices& dos) { return dos.getCurrentDirectory(static_cast<std::uint8_t>(drive + 1)); });
     if (current.ok()) {
       directory = current.value;
       break;
     }
-    std::optional<char> other = panels_.hooks.drive_retry_prompt ? panels_.hooks.drive_retry_prompt(letter) : std::nullopt;
+    std::optional<char> other = disk.driveRetryPrompt(letter);
     if (!other) return;
     letter = *other;
     drive = static_cast<DriveNumber>(letter - 'A');
@@ -187,7 +191,7 @@ void DriveMenu::putPanelOnDrive(char letter) {
   PanelRecord& other = panels_.passiveOf(panel_);
   const bool keepCurrent = !panels_.isActive(panel_) && other.isVisible() && other.isFileList();
   if (!keepCurrent) {
-    os.setCurrentDrive(drive);
+    disk.setCurrentDrive(drive);
     panels_.refreshCurrentDirectory();
   }
   if (!panel_.isFileList()) {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "dk/screen/display_services.h"
-#include "dk/screen/key_table.h"
+#include "dk/data/key_table.h"
 
 namespace dk {
 
