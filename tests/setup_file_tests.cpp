@@ -26,7 +26,11 @@ class SetupFileTest : public testing::SimMachineTest {
     return std::string(bytes.begin(), bytes.end());
   }
   void write(const std::string& content) { os.addFile("C:\\DK\\DK.INI", content); }
-  SetupLoadResult load() { return loadSetupFile(os, "C:\\DK\\"); }
+  SetupLoadResult load() {
+    std::uint8_t happened = 0;
+    DiskCall disk(os, happened);
+    return loadSetupFile(disk, "C:\\DK\\");
+  }
 
   PanelSettings left;
   PanelSettings right;
