@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "dk/data/default_options.h"
+#include "dk/core/default_options.h"
 #include "dk/panels/panels.h"
 #include "dk/platform/sim/sim_display.h"
 #include "dk/platform/sim/sim_os.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dk/data/default_options.h"
+#include "dk/core/default_options.h"
 #include "dk/panels/panel_commands.h"
 #include "dk/panels/panels.h"
 #include "dk/platform/sim/sim_display.h"

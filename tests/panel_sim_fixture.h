@@ -11,7 +11,7 @@
 
 #include "dk/core/disk_call.h"
 #include "dk/core/program.h"
-#include "dk/data/default_options.h"
+#include "dk/core/default_options.h"
 #include "dk/panels/panels.h"
 #include "dk/platform/sim/sim_display.h"
 #include "sim_fixture.h"

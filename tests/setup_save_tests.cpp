@@ -8,7 +8,7 @@
 
 #include "dialog_fixture.h"
 #include "dk/data/dialogs.h"
-#include "dk/data/default_options.h"
+#include "dk/core/default_options.h"
 
 namespace dk {
 namespace {

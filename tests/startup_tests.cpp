@@ -5,7 +5,7 @@
 
 #include "dk/core/setup_file.h"
 #include "dk/core/startup.h"
-#include "dk/data/default_options.h"
+#include "dk/core/default_options.h"
 #include "dk/platform/sim/sim_display.h"
 #include "mock_display.h"
 #include "sim_fixture.h"

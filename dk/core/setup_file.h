@@ -13,7 +13,7 @@
 
 #include "dk/core/disk_call.h"
 #include "dk/core/program_state.h"
-#include "dk/panels/panel_settings.h"
+#include "dk/core/panel_settings.h"
 
 namespace dk {
 

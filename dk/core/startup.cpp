@@ -8,7 +8,7 @@
 
 #include "dk/core/environment.h"
 #include "dk/core/setup_file.h"
-#include "dk/data/default_options.h"
+#include "dk/core/default_options.h"
 #include "dk/panels/compact_copy.h"
 #include "dk/screen/menu_bar_line.h"
 #include "dk/screen/message_box.h"

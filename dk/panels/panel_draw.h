@@ -9,7 +9,7 @@
 #include "dk/core/dos_types.h"
 #include "dk/panels/match_pattern.h"
 #include "dk/panels/panel_geometry.h"
-#include "dk/screen/cell.h"
+#include "dk/core/cell.h"
 
 namespace dk {
 

@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "dk/data/panel_keys.h"
+#include "dk/data/key_tables.h"
+#include "dk/data/key_words.h"
 #include "dk/screen/line_editor.h"
 #include "dk/screen/markup.h"
 
@@ -15,22 +16,6 @@ constexpr int box_height = 3;
 constexpr int frame_role = 16;
 constexpr int field_role = 18;
 
-// The editing keys of the speed search (Ctrl-Enter searches on instead).
-constexpr std::array<KeyBinding<LineEditCommand>, 13> search_keys{{
-    {0x1F13, line_edit::cursorLeft},       // Ctrl-S
-    {0x2004, line_edit::cursorRight},      // Ctrl-D
-    {0x1E01, line_edit::wordLeft},         // Ctrl-A
-    {0x2106, line_edit::wordRight},        // Ctrl-F
-    {0x0E08, line_edit::backspace},        // Backspace
-    {0x2207, line_edit::deleteCharacter},  // Ctrl-G
-    {0x5300, line_edit::deleteCharacter},  // Del
-    {0x250B, line_edit::deleteToEnd},      // Ctrl-K
-    {0x1519, line_edit::clearLine},        // Ctrl-Y
-    {0x1117, line_edit::deleteWordLeft},   // Ctrl-W
-    {0x0E7F, line_edit::deleteWordLeft},   // Ctrl-Backspace
-    {0x1414, line_edit::deleteWordRight},  // Ctrl-T
-    {0x1011, line_edit::literalNextKey},   // Ctrl-Q
-}};
 
 }  // namespace
 
@@ -92,14 +77,14 @@ SpeedSearch::Outcome SpeedSearch::handleKey(KeyWord key) {
     tryText(text_, cursor_, true);
     return Outcome::going_on;
   }
-  if (const LineEditCommand* command = findCommand(key, KeyTable<LineEditCommand>(search_keys))) {
-    if (*command == line_edit::literalNextKey) {
+  if (const LineEdit* command = findCommand(key, speedSearchKeys())) {
+    if (*command == LineEdit::literal_next_key) {
       literal_ = true;
       return Outcome::going_on;
     }
     std::array<char, speed_search_length + 1> candidate = text_;
     EditedLine line{candidate, cursor_, static_cast<std::uint8_t>(speed_search_length), nullptr};
-    (*command)(line);
+    runLineEdit(*command, line);
     tryText(candidate, line.cursor, false);
     return Outcome::going_on;
   }

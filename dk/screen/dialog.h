@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "dk/screen/box_display.h"
-#include "dk/screen/dialog_template.h"
+#include "dk/data/dialog_template.h"
 #include "dk/screen/key_reader.h"
 #include "dk/screen/mouse.h"
 

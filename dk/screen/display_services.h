@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "dk/data/key_words.h"
-#include "dk/screen/cell.h"
+#include "dk/core/cell.h"
 
 namespace dk {
 

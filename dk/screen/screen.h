@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "dk/core/program_state.h"
-#include "dk/screen/cell.h"
+#include "dk/core/cell.h"
 #include "dk/screen/display_services.h"
 
 namespace dk {
