@@ -6,9 +6,10 @@
 #include <iostream>
 #include <vector>
 
+#include "dk/core/default_options.h"
 #include "dk/core/environment.h"
 #include "dk/core/setup_file.h"
-#include "dk/core/default_options.h"
+#include "dk/data/startup_texts.h"
 #include "dk/panels/compact_copy.h"
 #include "dk/screen/menu_bar_line.h"
 #include "dk/screen/message_box.h"
@@ -87,7 +88,7 @@ void loadSettings(Program& p, std::string_view home) {
   if (loaded.status == SetupLoad::valid) {
     contents = loaded.contents;
   } else {
-    if (loaded.status == SetupLoad::invalid) teletype(p, setup_invalid_message);
+    if (loaded.status == SetupLoad::invalid) teletype(p, startup_text::setup_invalid);
     contents.options = defaultOptions();
     contents.left = defaultPanelSettings();
     contents.right = defaultPanelSettings();
@@ -183,8 +184,8 @@ bool textMode(std::uint8_t mode) {
 void returnFromGraphicsMode(Program& p) {
   if (textMode(p.display.videoMode())) return;
   p.screen.hideCursor();
-  teletype(p, "\r\nPress ENTER to return ");
-  teletype(p, "to the Dravik Commander");  // the screen is always 80 columns wide here
+  teletype(p, startup_text::press_enter);
+  teletype(p, startup_text::to_commander);
   for (;;) {
     const auto key = p.display.takeKey();
     if (key && (*key & 0xFF) == 13) break;
@@ -344,12 +345,12 @@ std::optional<int> firstStart(Program& p, const ImageSum& image, const StartupHo
 
   const DosVersion version = os.version();  // step 4
   if (version.major < 3 || (version.major == 3 && version.minor < 20)) {
-    teletype(p, version_message);
+    teletype(p, startup_text::version);
     return exit_code::version;
   }
 
   if (!layOutMemory(p)) {  // step 5
-    teletype(p, memory_message);
+    teletype(p, startup_text::memory);
     return exit_code::memory;
   }
   (void)os.memory().setStrategy(allocation_strategy::first_fit);  // step 6
@@ -368,7 +369,7 @@ std::optional<int> restart(Program& p, const StartupHooks& hooks) {
   TransientGlobals& t = p.state.transient;
 
   if (!allocateDataArea(p)) {  // step 12
-    teletype(p, memory_message);
+    teletype(p, startup_text::memory);
     return residentExit(p, exit_code::memory);
   }
   // Step 13: the two panel records and the work buffer behind the fixed data.

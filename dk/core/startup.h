@@ -22,9 +22,6 @@ inline constexpr int memory = 1;   // memory too small, reload given up, no usab
 inline constexpr int version = 2;  // operating system older than 3.20
 }  // namespace exit_code
 
-inline constexpr std::string_view version_message = "\r\nThis program requires DOS 3.20 or later.\r\n";
-inline constexpr std::string_view memory_message = "Program too big to fit in memory\r\n";
-inline constexpr std::string_view setup_invalid_message = "DK.INI is not correct.\r\n";
 
 // Memory in paragraphs.
 namespace memory_size {

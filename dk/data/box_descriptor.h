@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "dk/data/colour_roles.h"
+
 namespace dk {
 
 // Flags of a box argument.
@@ -56,12 +58,15 @@ struct BoxDescriptor {
 
 // Colour-role sets of the box descriptors.
 namespace box_roles {
-inline constexpr std::array<std::uint8_t, 4> dialog{16, 18, 16, 0};
-inline constexpr std::array<std::uint8_t, 4> dialog_chosen{16, 18, 18, 17};
-inline constexpr std::array<std::uint8_t, 4> error{31, 32, 32, 0};
-inline constexpr std::array<std::uint8_t, 4> error_marked{31, 32, 32, 33};
-inline constexpr std::array<std::uint8_t, 4> configuration{19, 20, 21, 0};
-inline constexpr std::array<std::uint8_t, 4> progress{16, 0, 0, 0};
+inline constexpr std::array<std::uint8_t, 4> dialog{colour_role::dialog, colour_role::dialog_highlight, colour_role::dialog, 0};
+inline constexpr std::array<std::uint8_t, 4> dialog_chosen{colour_role::dialog, colour_role::dialog_highlight, colour_role::dialog_highlight,
+                                                           colour_role::dialog_marked};
+inline constexpr std::array<std::uint8_t, 4> error{colour_role::error, colour_role::error_highlight, colour_role::error_highlight, 0};
+inline constexpr std::array<std::uint8_t, 4> error_marked{colour_role::error, colour_role::error_highlight, colour_role::error_highlight,
+                                                          colour_role::error_marked};
+inline constexpr std::array<std::uint8_t, 4> configuration{colour_role::configuration, colour_role::configuration_highlight,
+                                                           colour_role::configuration_chosen, 0};
+inline constexpr std::array<std::uint8_t, 4> progress{colour_role::dialog, 0, 0, 0};
 }  // namespace box_roles
 
 // A descriptor over constant lines, counts taken from the lists.

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "dk/data/panel_keys.h"
+#include "dk/data/key_words.h"
+#include "dk/data/panel_texts.h"
 #include "dk/screen/box.h"
 #include "dk/screen/menu_bar_line.h"
 
@@ -10,9 +11,9 @@ namespace dk {
 
 namespace {
 
-constexpr int box_role = 16;
-constexpr int side_role = 17;
-constexpr int highlight_role = 18;
+constexpr int box_role = colour_role::dialog;
+constexpr int side_role = colour_role::dialog_marked;
+constexpr int highlight_role = colour_role::dialog_highlight;
 // The menu bar titles of the two panels.
 constexpr int left_menu = 1;
 constexpr int right_menu = 5;
@@ -112,11 +113,12 @@ void DriveMenu::draw() {
   const std::uint8_t normal = screen.attributeOfRole(box_role);
   const BoxLine lines[] = {"", "", ""};
   RoleAttributes roles{normal, normal, normal, normal};
-  drawBox(buffer, g, lines, roles, {}, shadowStyleOf(screen.attributeOfRole(shadow_role)), rows);
-  screen.writeText(left + 13, g.lineRow(0), " Drive letter ", normal);
-  int column = screen.writeText(right ? 50 : 11, g.lineRow(1), "Choose ", normal);
-  column = screen.writeText(column, g.lineRow(1), right ? "right" : "left", screen.attributeOfRole(side_role));
-  screen.writeText(column, g.lineRow(1), " drive:", normal);
+  drawBox(buffer, g, lines, roles, {}, shadowStyleOf(screen.attributeOfRole(colour_role::box_shadow)), rows);
+  screen.writeText(left + 13, g.lineRow(0), panel_text::drive_menu_title, normal);
+  int column = screen.writeText(right ? 50 : 11, g.lineRow(1), panel_text::drive_menu_choose, normal);
+  column = screen.writeText(column, g.lineRow(1), right ? panel_text::drive_menu_right : panel_text::drive_menu_left,
+                            screen.attributeOfRole(side_role));
+  screen.writeText(column, g.lineRow(1), panel_text::drive_menu_drive, normal);
   letter_row_ = g.lineRow(2);
   letter_column_ = centredStart(left + 20, static_cast<int>(row.size()));
   screen.writeText(letter_column_, letter_row_, row, normal);

@@ -26,8 +26,6 @@
 
 namespace dk {
 
-inline constexpr int shadow_role = 38;
-
 // Shadow style of role 38: 0 none, 1 darken, 2 or more light grey on black.
 enum class ShadowStyle : std::uint8_t { none = 0, darken = 1, grey = 2 };
 [[nodiscard]] constexpr ShadowStyle shadowStyleOf(std::uint8_t role38) {
