@@ -61,7 +61,8 @@ struct CriticalErrorTest : ::testing::Test, testing::DialogFixture {
     return os.findFirst("A:\\*.*", 0, record);
   }
 
-  CriticalErrors errors{dialogs, os};
+  DiskCall disk{os, state->transient};
+  CriticalErrors errors{dialogs, disk};
   std::vector<Answer> answers_;
   std::size_t answered_ = 0;
 };
@@ -311,7 +312,9 @@ int writeOnReadOnlyDisk(const std::string& directory) {
   settings.working_directory = directory;
   settings.environment = {"COMSPEC=/bin/sh"};
   HostOs os(settings);
-  CriticalErrors errors(dialogs.dialogs, os);
+  std::uint8_t happened = 0;
+  DiskCall disk(os, happened);
+  CriticalErrors errors(dialogs.dialogs, disk);
   errors.install();
 
   bool shown = false;

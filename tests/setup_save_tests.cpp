@@ -42,8 +42,8 @@ struct SetupSaveTest : ::testing::Test, testing::DialogFixture {
     return titles;
   }
 
-  CriticalErrors errors{dialogs, os};
   DiskCall disk{os, state->transient.critical_error_happened};
+  CriticalErrors errors{dialogs, disk};
   SetupImage image = buildSetupImage(defaultPanelSettings(), defaultPanelSettings(), defaultOptions());
 };
 

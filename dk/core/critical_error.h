@@ -8,14 +8,13 @@
 #include <string_view>
 
 #include "dk/core/disk_call.h"
-#include "dk/core/os_services.h"
 #include "dk/screen/dialog.h"
 
 namespace dk {
 
 class CriticalErrors final : public DrivePrompts {
  public:
-  CriticalErrors(Dialogs& dialogs, OsServices& os);
+  CriticalErrors(Dialogs& dialogs, DiskCall& disk);
 
   // Installs the handler, keeping the previous one in the transient globals;
   // restore puts the previous one back (before a command runs).
@@ -41,7 +40,7 @@ class CriticalErrors final : public DrivePrompts {
 
  private:
   Dialogs& dialogs_;
-  OsServices& os_;
+  DiskCall& disk_;
 };
 
 }  // namespace dk

@@ -96,6 +96,12 @@ class DiskCall {
     return (*this)([&](OsServices& dos) { return dos.changeDirectory(path); });
   }
 
+  // Puts in the handler the operating system calls on a critical error;
+  // returns the one it had.
+  CriticalErrorHandler setCriticalErrorHandler(CriticalErrorHandler handler) {
+    return os_.setCriticalErrorHandler(std::move(handler));
+  }
+
   // The prompts; without a handler connected every access goes on and a
   // drive that cannot be read is given up.
   void connectPrompts(DrivePrompts* prompts) { prompts_ = prompts; }

@@ -39,7 +39,7 @@ struct Program {
   KeyReader key_reader{screen, mouse, os};
   Boxes boxes{screen};
   Dialogs dialogs{boxes, key_reader, mouse};
-  CriticalErrors critical_errors{dialogs, os};
+  CriticalErrors critical_errors{dialogs, disk};
   Panels panels{state, disk, screen};
   CommandLine command_line{panels};
   CommandRegistry commands;

@@ -21,24 +21,22 @@ constexpr int right_menu = 5;
 }  // namespace
 
 std::string availableDrives(DiskCall& disk, bool skipSharedCheck) {
-  return disk([&](OsServices& os) { return DosResult<std::string>{dos_error::none, availableDrives(os, skipSharedCheck)}; })
+  return disk([&](OsServices& os) {
+           const DriveNumber previous = os.getCurrentDrive();
+           std::string letters;
+           for (DriveNumber drive = 0; drive < drive_count; ++drive) {
+             if (os.setCurrentDrive(drive) != dos_error::none || os.getCurrentDrive() != drive) continue;
+             if (!skipSharedCheck && drive < 2) {
+               auto map = os.getLogicalDriveMap(drive);
+               // The physical drive answers to the other letter of the pair now.
+               if (map.ok() && map.value != 0 && map.value != drive + 1) continue;
+             }
+             letters += driveLetter(drive);
+           }
+           os.setCurrentDrive(previous);
+           return DosResult<std::string>{dos_error::none, letters};
+         })
       .value;
-}
-
-std::string availableDrives(OsServices& os, bool skipSharedCheck) {
-  const DriveNumber previous = os.getCurrentDrive();
-  std::string letters;
-  for (DriveNumber drive = 0; drive < drive_count; ++drive) {
-    if (os.setCurrentDrive(drive) != dos_error::none || os.getCurrentDrive() != drive) continue;
-    if (!skipSharedCheck && drive < 2) {
-      auto map = os.getLogicalDriveMap(drive);
-      // The physical drive answers to the other letter of the pair now.
-      if (map.ok() && map.value != 0 && map.value != drive + 1) continue;
-    }
-    letters += driveLetter(drive);
-  }
-  os.setCurrentDrive(previous);
-  return letters;
 }
 
 int driveSpacing(std::size_t letters) {
