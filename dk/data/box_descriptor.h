@@ -58,15 +58,14 @@ struct BoxDescriptor {
 
 // Colour-role sets of the box descriptors.
 namespace box_roles {
-inline constexpr std::array<std::uint8_t, 4> dialog{colour_role::dialog, colour_role::dialog_highlight, colour_role::dialog, 0};
-inline constexpr std::array<std::uint8_t, 4> dialog_chosen{colour_role::dialog, colour_role::dialog_highlight, colour_role::dialog_highlight,
-                                                           colour_role::dialog_marked};
-inline constexpr std::array<std::uint8_t, 4> error{colour_role::error, colour_role::error_highlight, colour_role::error_highlight, 0};
-inline constexpr std::array<std::uint8_t, 4> error_marked{colour_role::error, colour_role::error_highlight, colour_role::error_highlight,
-                                                          colour_role::error_marked};
-inline constexpr std::array<std::uint8_t, 4> configuration{colour_role::configuration, colour_role::configuration_highlight,
-                                                           colour_role::configuration_chosen, 0};
-inline constexpr std::array<std::uint8_t, 4> progress{colour_role::dialog, 0, 0, 0};
+namespace role = colour_role;
+using Roles = std::array<std::uint8_t, 4>;
+inline constexpr Roles dialog{role::dialog, role::dialog_highlight, role::dialog, 0};
+inline constexpr Roles dialog_chosen{role::dialog, role::dialog_highlight, role::dialog_highlight, role::dialog_marked};
+inline constexpr Roles error{role::error, role::error_highlight, role::error_highlight, 0};
+inline constexpr Roles error_marked{role::error, role::error_highlight, role::error_highlight, role::error_marked};
+inline constexpr Roles configuration{role::configuration, role::configuration_highlight, role::configuration_chosen, 0};
+inline constexpr Roles progress{role::dialog, 0, 0, 0};
 }  // namespace box_roles
 
 // A descriptor over constant lines, counts taken from the lists.

@@ -25,7 +25,7 @@ constexpr KeyBinding<CommandId> panel_mode_table[] = {
     {keys::enter, C::enter},
     {0x000A, C::complete_or_insert_name},  // any key with character 10
     {keys::esc, C::escape},
-    {0x000D, C::restore_selection},                   // any other key with character 13 (Ctrl-M)
+    {0x000D, C::restore_selection},        // any other key with character 13 (Ctrl-M)
     {keys::ctrl_o, C::all_panels_on_off},
     {keys::ctrl_p, C::passive_panel_on_off},
     {keys::ctrl_f1, C::left_panel_on_off},
