@@ -50,8 +50,6 @@ class DiskCall {
   DiskCall(OsServices& os, std::uint8_t& criticalErrorHappened) : os_(os), happened_(criticalErrorHappened) {}
   DiskCall(OsServices& os, TransientGlobals& globals)
       : os_(os), happened_(globals.critical_error_happened), suppressed_(&globals.critical_error_suppressed) {}
-  DiskCall(const DiskCall&) = delete;
-  DiskCall& operator=(const DiskCall&) = delete;
 
   // Runs `call(os)` as one disk call. Its result is a DosError or a DosResult.
   template <class Call>
