@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dk/data/find_file_texts.h"
+#include "dk/panels/number_format.h"
 #include "dk/tools/find_file_command.h"
 #include "dk/tools/find_file_search.h"
 #include "fileops_fixture.h"
@@ -131,9 +132,11 @@ TEST_F(FindFile, FileLineLayout) {
   EXPECT_EQ(file.substr(0, 12), "     big.dat");
   EXPECT_EQ(file.substr(19, 13), "    1,234,567");
   EXPECT_EQ(file.substr(35, 4), "A..R");
-  EXPECT_EQ(file[41], ' ');
-  EXPECT_NE(file[42], ' ');
+  const FindRecord record = findAll(machine.os, "C:\\DATA\\BIG.DAT", 0x37).at(0);
+  EXPECT_EQ(file.substr(39, 3), "   ");
+  EXPECT_EQ(file.substr(42, 8), formatDate(record.date, machine.os.countryInfo()));
   EXPECT_EQ(file.substr(50, 2), "  ");
+  EXPECT_EQ(file.substr(52, 6), formatTime(record.time, machine.os.countryInfo()));
   const std::string& dir = lines[2];
   EXPECT_EQ(dir.substr(5, 3), "SUB");
   EXPECT_EQ(dir.substr(25, 7), "SUB-DIR");
