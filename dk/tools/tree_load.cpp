@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "dk/core/safe_save.h"
 #include "dk/tools/tree_file.h"
 
 namespace dk {
@@ -96,16 +97,8 @@ void saveScannedTree(const TreeLoadContext& context, char drive, const TreeBuffe
     const auto old = disk([&](OsServices& dos) { return dos.getAttributes(path); });
     const std::uint8_t attributes = old.ok() ? static_cast<std::uint8_t>(old.value | attribute::archive)
                                              : attribute::archive;
-    const auto created = disk([&](OsServices& dos) { return dos.create(path, attributes); });
-    if (!created.ok()) {
-      beep(access);
-    } else {
-      DosFile file(disk.os(), created.value);
-      const std::vector<std::uint8_t> bytes = encodeTreeFile(tree);
-      const auto wrote = disk([&](OsServices& dos) { return dos.write(created.value, bytes); });
-      const DosError closed = disk([&](OsServices&) { return file.close(); });
-      if (!wrote.ok() || wrote.value < bytes.size() || closed != dos_error::none) beep(access);
-    }
+    const std::vector<std::uint8_t> bytes = encodeTreeFile(tree);
+    if (!saveFileSafely(disk, path, bytes, attributes).saved) beep(access);
   }
   context.screen.closeBox();
 }

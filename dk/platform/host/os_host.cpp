@@ -21,6 +21,7 @@
 #include "dk/platform/host/os_attributes.h"
 #include "dk/platform/host/os_codepage.h"
 #include "dk/platform/host/os_entry_probe.h"
+#include "dk/platform/host/os_replace.h"
 
 extern char** environ;
 
@@ -960,6 +961,28 @@ DosError HostOs::rename(std::string_view from, std::string_view to) {
   forget(new_place.value.host_directory);
   if (failure < 0) return dos_error::critical_error_failed;
   if (failure == EEXIST || failure == ENOTEMPTY) return dos_error::access_denied;
+  return dosErrorOf(failure);
+}
+
+DosError HostOs::replaceFile(std::string_view temporaryPath, std::string_view targetPath) {
+  auto source = resolve(temporaryPath);
+  if (!source.ok()) return source.error;
+  auto target = resolve(targetPath);
+  if (!target.ok()) return target.error;
+  if (source.value.drive != target.value.drive) return dos_error::not_same_device;
+  if (source.value.isRoot() || target.value.isRoot()) return dos_error::access_denied;
+  if (DosError e = reachDrive(source.value.drive, true)) return e;
+  auto fresh = place(source.value);
+  if (!fresh.ok()) return fresh.error;
+  if (!fresh.value.exists) return dos_error::file_not_found;
+  auto old = place(target.value);
+  if (!old.ok()) return old.error == dos_error::file_not_found ? dos_error::path_not_found : old.error;
+  int failure = withCriticalErrors(source.value.drive, true,
+                                   [&] { return replaceHostFile(fresh.value.host, old.value.host); });
+  forget(fresh.value.host_directory);
+  forget(old.value.host_directory);
+  if (failure < 0) return dos_error::critical_error_failed;
+  if (failure == EISDIR) return dos_error::access_denied;
   return dosErrorOf(failure);
 }
 

@@ -697,6 +697,34 @@ DosError SimOs::rename(std::string_view from, std::string_view to) {
   return dos_error::none;
 }
 
+DosError SimOs::replaceFile(std::string_view temporaryPath, std::string_view targetPath) {
+  auto source = resolve(temporaryPath);
+  if (!source.ok()) return source.error;
+  auto target = resolve(targetPath);
+  if (!target.ok()) return target.error;
+  if (source.value.drive != target.value.drive) return dos_error::not_same_device;
+  if (source.value.isRoot() || target.value.isRoot()) return dos_error::access_denied;
+  if (DosError e = access(source.value.drive, true)) return e;
+  auto fresh = locate(source.value);
+  if (fresh.error) return fresh.error;
+  if (fresh.entry == nullptr) return dos_error::file_not_found;
+  if (fresh.entry->isDirectory()) return dos_error::access_denied;
+  auto old = locate(target.value);
+  if (old.error) return old.error == dos_error::file_not_found ? dos_error::path_not_found : old.error;
+  if (old.entry == fresh.entry) return dos_error::access_denied;
+  if (old.entry != nullptr && old.entry->isDirectory()) return dos_error::access_denied;
+  std::erase(fresh.parent->children, fresh.entry);
+  if (old.entry != nullptr) {
+    // The old entry keeps its place and attributes; only its content changes.
+    old.entry->data = std::move(fresh.entry->data);
+    old.entry->stamp = fresh.entry->stamp;
+  } else {
+    fresh.entry->name = *toFcbName(target.value.lastComponent());
+    old.parent->children.push_back(fresh.entry);
+  }
+  return dos_error::none;
+}
+
 DosResult<std::uint8_t> SimOs::getAttributes(std::string_view path) {
   using Result = DosResult<std::uint8_t>;
   auto resolved = resolve(path);
