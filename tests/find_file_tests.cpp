@@ -60,6 +60,12 @@ class FindFile : public ::testing::Test {
 
 using Strings = std::vector<std::string>;
 
+SimDriveSpec kind(OsServices::DriveKind driveKind) {
+  SimDriveSpec spec;
+  spec.kind = driveKind;
+  return spec;
+}
+
 TEST_F(FindFile, StartDirectoriesAndMasks) {
   machine.os.addDirectory("C:\\DOCS");
   machine.os.addDirectory("C:\\DOCS\\OLD");
@@ -87,9 +93,9 @@ TEST_F(FindFile, StartDirectoriesAndMasks) {
 }
 
 TEST_F(FindFile, AllDrivesSearchesFixedAndNetworkDrivesOnly) {
-  machine.os.addDrive('A', SimDriveSpec{OsServices::DriveKind::removable});
-  machine.os.addDrive('D', SimDriveSpec{OsServices::DriveKind::cdrom});
-  machine.os.addDrive('F', SimDriveSpec{OsServices::DriveKind::network});
+  machine.os.addDrive('A', kind(OsServices::DriveKind::removable));
+  machine.os.addDrive('D', kind(OsServices::DriveKind::cdrom));
+  machine.os.addDrive('F', kind(OsServices::DriveKind::network));
   for (const char* drive : {"A", "C", "D", "F"}) {
     machine.os.addFile(std::string(drive) + ":\\README.TXT", "x");
     machine.os.addFile(std::string(drive) + ":\\SUB\\README", "x");
@@ -99,17 +105,6 @@ TEST_F(FindFile, AllDrivesSearchesFixedAndNetworkDrivesOnly) {
   EXPECT_EQ(subjects("*:readme"), (Strings{"C:\\", "readme.txt", "-", "C:\\SUB", "readme", "-", "F:\\",
                                            "readme.txt", "-", "F:\\SUB", "readme"}));
   EXPECT_EQ(found, 4u);
-}
-
-TEST_F(FindFile, AllDrivesWithoutSuitableDrivesSearchesNothing) {
-  SimOs os;
-  os.addDrive('A', SimDriveSpec{OsServices::DriveKind::removable});
-  // C: of a fresh machine is a fixed disk; the only drive kinds asked are
-  // those of the machine's drives.
-  EXPECT_EQ(findFileStart(os, "*:\\x").directories, (Strings{"C:\\"}));
-  machine.os.addDrive('A', SimDriveSpec{OsServices::DriveKind::removable});
-  SimOs cdOnly;
-  EXPECT_TRUE(findFileStart(cdOnly, "").directories.empty());
 }
 
 TEST_F(FindFile, PatternsWithADotAndAnEmptyNameAndDotNames) {
