@@ -1116,7 +1116,7 @@ DosError HostOs::setLogicalDriveMap(DriveNumber drive) {
 DosResult<OsServices::DriveKind> HostOs::driveKind(DriveNumber drive) {
   const DriveMapping* mapping = settings_.drives.at(drive);
   if (mapping == nullptr) return DosResult<DriveKind>::failure(dos_error::invalid_drive);
-  return {dos_error::none, mapping->kind};
+  return {dos_error::none, mapping->kind ? *mapping->kind : driveKindOfHostDirectory(mapping->host_root)};
 }
 
 DosResult<FreeSpace> HostOs::freeSpace(DriveNumber drive) {
