@@ -200,13 +200,23 @@ TEST_P(ZoltaCases, GiveTheirExitCodeAndMessages) {
     }
 }
 
-// Opening a directory succeeds on Linux; reading it fails.
+// Reading a process's memory at address 0 fails with an input/output error.
 TEST_P(ZoltaCases, ReadErrorEndsTheSearchWithExitCodeZero) {
-    const std::string name = directory_.path().string();
+    const std::string name = "/proc/self/mem";
     const Outcome outcome = run({"hello", name});
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.standardOutput, "");
     EXPECT_EQ(outcome.errorOutput, "Error reading \"" + name + "\"\n");
+}
+
+// On DOS a directory cannot be opened as a file.
+TEST_P(ZoltaCases, DirectoryCannotBeOpened) {
+    for (const fs::path& name : {directory_.path(), directory_.path() / "."}) {
+        const Outcome outcome = run({"hello", name.string()});
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.standardOutput, "Error opening \"" + name.string() + "\" for reading\n");
+        EXPECT_EQ(outcome.errorOutput, "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Zolta, ZoltaCases,

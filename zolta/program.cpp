@@ -1,7 +1,9 @@
 #include "zolta/program.h"
 
-#include <cstdio>
-#include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "zolta/pattern.h"
@@ -11,10 +13,27 @@ namespace zolta {
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+class OpenFile {
+public:
+    // A directory cannot be opened as a file, as on DOS.
+    explicit OpenFile(const std::string& name) : descriptor_(::open(name.c_str(), O_RDONLY | O_CLOEXEC)) {
+        struct stat status {};
+        if (descriptor_ >= 0 && (::fstat(descriptor_, &status) != 0 || S_ISDIR(status.st_mode))) {
+            ::close(descriptor_);
+            descriptor_ = -1;
+        }
+    }
+    ~OpenFile() {
+        if (descriptor_ >= 0) ::close(descriptor_);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    bool isOpen() const { return descriptor_ >= 0; }
+    int descriptor() const { return descriptor_; }
+
+private:
+    int descriptor_;
 };
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 void showUsage(std::ostream& out) {
     out << "ZOLTA v1.0, find string in binary file\n"
@@ -41,15 +60,12 @@ int runZolta(std::span<const std::string_view> arguments, std::ostream& standard
         standardOutput << "Error allocating " << pattern.size() + chunk << " bytes of memory\n";
         return exitNotFound;
     }
-    const FileHandle file(std::fopen(fileName.c_str(), "rb"));
-    if (!file) {
+    const OpenFile file(fileName);
+    if (!file.isOpen()) {
         standardOutput << "Error opening \"" << fileName << "\" for reading\n";
         return exitNotFound;
     }
-    // Each chunk goes straight from the file into the search buffer.
-    std::setvbuf(file.get(), nullptr, _IONBF, 0);
-
-    switch (searchFile(*file, pattern, *buffer)) {
+    switch (searchFile(file.descriptor(), pattern, *buffer)) {
         case SearchResult::found:
             return exitFound;
         case SearchResult::notFound:
