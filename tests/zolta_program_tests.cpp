@@ -2,30 +2,21 @@
 // 2,048 bytes and with the chunk the program uses, and through the program itself.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstddef>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
-#include <sstream>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "zolta/program.h"
 #include "zolta/search.h"
+#include "zolta_test_support.h"
 
 namespace zolta {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace zolta::testing;
 
 constexpr std::size_t dosChunk = 2048;
 
@@ -34,31 +25,6 @@ const std::string usageText =
     "\n"
     "Usage: zolta <string> <file>\n"
     "Returns: errorlevel 1 when found. 0 when not found.\n";
-
-class TemporaryDirectory {
-public:
-    TemporaryDirectory() {
-        std::string name = (fs::temp_directory_path() / "zolta-XXXXXX").string();
-        if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = name;
-    }
-    ~TemporaryDirectory() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-struct Outcome {
-    int exitCode = -1;
-    std::string standardOutput;
-    std::string errorOutput;
-};
 
 // The arguments of a run; "{file}" stands for the path of the case's file.
 struct Case {
@@ -127,47 +93,6 @@ std::string replaceFile(std::string text, const std::string& file) {
         text.replace(at, fileArgument.size(), file);
     }
     return text;
-}
-
-std::string readAll(const fs::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
-
-Outcome runLibrary(const std::vector<std::string>& arguments, std::size_t chunk) {
-    const std::vector<std::string_view> views(arguments.begin(), arguments.end());
-    std::ostringstream out;
-    std::ostringstream err;
-    Outcome outcome;
-    outcome.exitCode = runZolta(views, out, err, chunk);
-    outcome.standardOutput = out.str();
-    outcome.errorOutput = err.str();
-    return outcome;
-}
-
-Outcome runProgram(const std::vector<std::string>& arguments, const fs::path& directory) {
-    const std::string outPath = (directory / "stdout").string();
-    const std::string errPath = (directory / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> all = {ZOLTA_BINARY};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& argument : all) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, ZOLTA_BINARY, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    Outcome outcome;
-    if (spawned != 0) return outcome;
-    int status = 0;
-    waitpid(child, &status, 0);
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.standardOutput = readAll(outPath);
-    outcome.errorOutput = readAll(errPath);
-    return outcome;
 }
 
 enum class Runner { libraryDosChunk, libraryChosenChunk, program };
