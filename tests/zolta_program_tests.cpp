@@ -2,6 +2,10 @@
 // 2,048 bytes and with the chunk the program uses, and through the program itself.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
@@ -140,6 +144,73 @@ TEST_P(ZoltaCases, DirectoryCannotBeOpened) {
         const Outcome outcome = run({"hello", name.string()});
         EXPECT_EQ(outcome.exitCode, 0);
         EXPECT_EQ(outcome.standardOutput, "Error opening \"" + name.string() + "\" for reading\n");
+        EXPECT_EQ(outcome.errorOutput, "");
+    }
+}
+
+// Writes `content` in pieces of `piece` bytes; a reader that has ended makes a write fail.
+void writeInPieces(int descriptor, const std::string& content, std::size_t piece) {
+    for (std::size_t at = 0; at < content.size(); at += piece) {
+        const std::size_t size = std::min(piece, content.size() - at);
+        if (::write(descriptor, content.data() + at, size) != static_cast<ssize_t>(size)) return;
+    }
+}
+
+// A pipe or a FIFO delivers the data a piece at a time, often fewer bytes than a chunk
+// and fewer than the pattern. The writer keeps writing after a match is found.
+struct StreamCase {
+    std::string name;
+    std::string pattern;
+    std::string content;
+    std::size_t piece;
+    int exitCode;
+};
+
+std::vector<StreamCase> streamCases() {
+    const std::string longPattern = mixedCaseText(3000);
+    return {
+        {"found at the end", "needle", filler(300'000) + "NeEdLe", 4096, 1},
+        {"found across pieces", "needle", filler(4093) + "NEEDLE" + filler(200'000), 4096, 1},
+        {"not found", "needle", filler(300'000) + "needl", 4096, 0},
+        {"pattern longer than a piece", lowerCase(longPattern), filler(5000) + longPattern, 1000, 1},
+        {"pattern longer than a piece, last byte differs", lowerCase(longPattern) + "x", filler(5000) + longPattern + "y",
+         1000, 0},
+    };
+}
+
+TEST(ZoltaStreams, PipeAsTheFile) {
+    std::signal(SIGPIPE, SIG_IGN);
+    for (const auto& streamCase : streamCases()) {
+        SCOPED_TRACE(streamCase.name);
+        const TemporaryDirectory directory;
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        const pid_t child = startProgram({streamCase.pattern, "/dev/stdin"}, directory.path(), ends[0]);
+        ::close(ends[0]);
+        writeInPieces(ends[1], streamCase.content, streamCase.piece);
+        ::close(ends[1]);
+        const Outcome outcome = finishProgram(child, directory.path());
+        EXPECT_EQ(outcome.exitCode, streamCase.exitCode);
+        EXPECT_EQ(outcome.standardOutput, "");
+        EXPECT_EQ(outcome.errorOutput, "");
+    }
+}
+
+TEST(ZoltaStreams, FifoAsTheFile) {
+    std::signal(SIGPIPE, SIG_IGN);
+    for (const auto& streamCase : streamCases()) {
+        SCOPED_TRACE(streamCase.name);
+        const TemporaryDirectory directory;
+        const fs::path fifo = directory.path() / "fifo";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const pid_t child = startProgram({streamCase.pattern, fifo.string()}, directory.path());
+        const int writer = ::open(fifo.c_str(), O_WRONLY);  // waits for the program to open it
+        ASSERT_GE(writer, 0);
+        writeInPieces(writer, streamCase.content, streamCase.piece);
+        ::close(writer);
+        const Outcome outcome = finishProgram(child, directory.path());
+        EXPECT_EQ(outcome.exitCode, streamCase.exitCode);
+        EXPECT_EQ(outcome.standardOutput, "");
         EXPECT_EQ(outcome.errorOutput, "");
     }
 }
