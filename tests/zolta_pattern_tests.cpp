@@ -116,22 +116,35 @@ TEST(ZoltaTwoWaySearch, FindsTheFirstPositionLikeThePlainComparison) {
     }
 }
 
-// Windows where nearly every position passes the first and last byte, long enough that
-// the search changes to the linear method part way through.
+// "ab" repeated in both cases, where half the positions pass the sifting bytes and each
+// comparison runs far before it fails: long enough that the search changes to the linear
+// method part way through the window.
 TEST(ZoltaSearchPattern, FindsTheFirstPositionInDenseWindows) {
     std::mt19937 generator(512);
     std::uniform_int_distribution<std::size_t> place(0, 30000);
+    std::uniform_int_distribution<int> coin(0, 1);
+    const auto inRandomCase = [&](std::string text) {
+        for (char& character : text) {
+            if (coin(generator) == 1) character = static_cast<char>(character ^ 0x20);
+        }
+        return text;
+    };
+    const auto repeated = [](std::size_t times) {
+        std::string text;
+        for (std::size_t index = 0; index < times; ++index) text += "ab";
+        return text;
+    };
     for (int round = 0; round < 200; ++round) {
         const std::size_t before = 1 + static_cast<std::size_t>(round) % 40;
-        const std::size_t after = static_cast<std::size_t>(round) % 7 == 0 ? 1500 : 1 + static_cast<std::size_t>(round) % 23;
-        const std::string pattern = std::string(before, 'a') + (round % 3 == 0 ? "@" : "b") + std::string(after, 'A');
-        std::string window(40000, round % 2 == 0 ? 'A' : 'a');
+        const std::size_t after = round % 7 == 0 ? 750 : static_cast<std::size_t>(round) % 23;
+        const std::string middle = round % 3 == 0 ? "@" : "b";
+        const std::string pattern = repeated(before) + middle + repeated(after);
+        std::string window = inRandomCase(repeated(20000));
         if (round % 4 != 3) {
-            std::string planted = pattern;
-            planted[before] = round % 3 == 0 ? '@' : 'B';
-            window.replace(std::min(place(generator), window.size() - planted.size()), planted.size(), planted);
+            const std::size_t at = std::min(place(generator), window.size() - pattern.size());
+            window.replace(at, pattern.size(), inRandomCase(pattern));
         }
-        if (round % 5 == 1) window[place(generator)] = round % 3 == 0 ? '`' : 'b';  // near misses
+        if (round % 5 == 1) window[place(generator)] = round % 3 == 0 ? '`' : 'B';  // near misses
         ASSERT_EQ(SearchPattern(pattern).findFirst(bytesOf(window)), plainFindFirst(pattern, window))
             << "round " << round;
     }

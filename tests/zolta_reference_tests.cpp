@@ -68,8 +68,12 @@ public:
     RandomCase make() {
         const std::string& alphabet = alphabets[pick(alphabets.size())];
         RandomCase result;
-        result.pattern = randomText(patternLength(), alphabet, false);
-        result.content = randomText(contentSize(), alphabet, pick(4) == 0);
+        if (pick(4) == 0) {
+            periodic(result, alphabet);
+        } else {
+            result.pattern = randomText(patternLength(), alphabet, false);
+            result.content = randomText(contentSize(), alphabet, pick(4) == 0);
+        }
         if (pick(5) < 3) plant(result);
         return result;
     }
@@ -89,6 +93,19 @@ private:
             case 2: return chunkSize + pick(8000) - 4000;
             default: return pick(20000);
         }
+    }
+
+    // A short piece repeated in the file, and the pattern the same repetition with one byte
+    // changed: nearly every position begins a long partial match.
+    void periodic(RandomCase& result, const std::string& alphabet) {
+        const std::string piece = randomText(1 + pick(3), alphabet, false);
+        const std::size_t size = contentSize();
+        while (result.content.size() < size) result.content += piece;
+        result.content.resize(size);
+        const std::size_t length = patternLength();
+        while (result.pattern.size() < length) result.pattern += piece;
+        result.pattern.resize(length);
+        result.pattern[pick(length)] = alphabet[pick(alphabet.size())];
     }
 
     // The pattern holds no zero byte, as a command-line argument cannot; the file may.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace zolta {
 
@@ -46,6 +47,42 @@ std::vector<unsigned char> targetsOf(const std::vector<unsigned char>& folded, c
     return targets;
 }
 
+// How common a folded byte is in ordinary files, higher for more common: the letters of text
+// in the order of their frequency in English, white space, digits and the punctuation of text,
+// the 00h and FFh that fill binary data.
+constexpr int commonness(unsigned char byte) {
+    constexpr std::string_view letters = "ETAOINSHRDLCUMWFGYPBVKJXQZ";
+    constexpr std::string_view textPunctuation = ".,-_/()=:;\"'*<>";
+    if (byte >= 'A' && byte <= 'Z') return 200 - 4 * static_cast<int>(letters.find(static_cast<char>(byte)));
+    if (byte == ' ') return 255;
+    if (byte == '\n' || byte == 0x00 || byte == 0xFF) return 230;
+    if (byte == '\r' || byte == '\t') return 180;
+    if (byte >= '0' && byte <= '9') return 150;
+    if (textPunctuation.find(static_cast<char>(byte)) != std::string_view::npos) return 120;
+    if (byte < 0x20 || byte == 0x7F) return 40;
+    if (byte >= 0x80) return 60;
+    return 80;
+}
+
+// The place of the rarest pattern byte and of the rarest byte of another value (the latest
+// place among equals), or of another place where all bytes are the same.
+std::pair<std::size_t, std::size_t> siftingPlaces(const std::vector<unsigned char>& folded) {
+    const std::size_t n = folded.size();
+    if (n == 0) return {0, 0};
+    std::size_t rare = 0;
+    for (std::size_t index = 0; index < n; ++index) {
+        if (commonness(folded[index]) <= commonness(folded[rare])) rare = index;
+    }
+    std::size_t other = rare == 0 ? n - 1 : 0;
+    bool otherValue = false;
+    for (std::size_t index = 0; index < n; ++index) {
+        if (folded[index] == folded[rare]) continue;
+        if (!otherValue || commonness(folded[index]) <= commonness(folded[other])) other = index;
+        otherValue = true;
+    }
+    return {rare, other};
+}
+
 // The folded pattern's own bytes for the linear search; an empty pattern needs none.
 std::span<const unsigned char> linearPattern(const std::vector<unsigned char>& folded) {
     static constexpr unsigned char placeholder = 0;
@@ -59,6 +96,8 @@ SearchPattern::SearchPattern(std::string_view text)
       masks_(masksOf(folded_)),
       targets_(targetsOf(folded_, masks_)),
       linear_(linearPattern(folded_)),
+      rare_(siftingPlaces(folded_).first),
+      other_(siftingPlaces(folded_).second),
       avx2_(__builtin_cpu_supports("avx2")) {}
 
 bool SearchPattern::matchesAt(std::span<const unsigned char> window, std::size_t position) const {
@@ -69,13 +108,10 @@ bool SearchPattern::matchesAt(std::span<const unsigned char> window, std::size_t
     return true;
 }
 
-bool SearchPattern::innerBytesMatch(const unsigned char* at, std::size_t& compared) const {
+bool SearchPattern::matchesFrom(const unsigned char* at, std::size_t& compared) const {
     const std::size_t n = folded_.size();
-    if (n <= 2) return true;
-    const std::size_t end = n - 1;
-    std::size_t index = 1;
-    if (end - index < 16) {
-        for (; index < end; ++index) {
+    if (n < 16) {
+        for (std::size_t index = 0; index < n; ++index) {
             ++compared;
             if (foldByte(at[index]) != folded_[index]) return false;
         }
@@ -94,10 +130,11 @@ bool SearchPattern::innerBytesMatch(const unsigned char* at, std::size_t& compar
         compared += 16;
         return (equal[0] & equal[1]) == ~std::uint64_t{0};
     };
-    for (; index + 16 <= end; index += 16) {
+    std::size_t index = 0;
+    for (; index + 16 <= n; index += 16) {
         if (!equal16(index)) return false;
     }
-    return index == end || equal16(end - 16);
+    return index == n || equal16(n - 16);
 }
 
 template <std::size_t W>
@@ -106,18 +143,19 @@ template <std::size_t W>
     using Bytes = typename Vectors<W>::Bytes;
     using Words = typename Vectors<W>::Words;
     const std::size_t n = folded_.size();
-    const unsigned char* const lasts = data + (n - 1);
-    const Bytes firstMask = Bytes{} + masks_.front();
-    const Bytes firstTarget = Bytes{} + targets_.front();
-    const Bytes lastMask = Bytes{} + masks_.back();
-    const Bytes lastTarget = Bytes{} + targets_.back();
-    // One bit per position of W whose first and last byte both fit.
+    const unsigned char* const rares = data + rare_;
+    const unsigned char* const others = data + other_;
+    const Bytes rareMask = Bytes{} + masks_[rare_];
+    const Bytes rareTarget = Bytes{} + targets_[rare_];
+    const Bytes otherMask = Bytes{} + masks_[other_];
+    const Bytes otherTarget = Bytes{} + targets_[other_];
+    // One bit per position of W whose two sifting bytes both fit.
     const auto candidates = [&](std::size_t at, Words& bits) {
-        Bytes first;
-        Bytes last;
-        std::memcpy(&first, data + at, W);
-        std::memcpy(&last, lasts + at, W);
-        bits = (Words)(((first | firstMask) == firstTarget) & ((last | lastMask) == lastTarget)) &
+        Bytes rare;
+        Bytes other;
+        std::memcpy(&rare, rares + at, W);
+        std::memcpy(&other, others + at, W);
+        bits = (Words)(((rare | rareMask) == rareTarget) & ((other | otherMask) == otherTarget)) &
                (Words{} + 0x0101010101010101ULL);
     };
     std::size_t compared = 0;
@@ -137,7 +175,7 @@ template <std::size_t W>
                 for (std::uint64_t lanes = bits[lane]; lanes != 0; lanes &= lanes - 1) {
                     const std::size_t at =
                         position + half * W + lane * 8 + static_cast<std::size_t>(__builtin_ctzll(lanes)) / 8;
-                    if (innerBytesMatch(data + at, compared)) return at;
+                    if (matchesFrom(data + at, compared)) return at;
                     if (compared > at + comparisonAllowance) {
                         const auto found = linear_.findFirst({data + at + 1, positions - 1 - at + (n - 1)});
                         if (found) return at + 1 + *found;

@@ -38,8 +38,9 @@ public:
     std::optional<std::size_t> findFirst(std::span<const unsigned char> window) const;
 
 private:
-    // Positions are sifted by their first and last byte, a vector of W positions at a
-    // time; a candidate is then compared in full. Where candidates are so dense that the
+    // Positions are sifted by two pattern bytes, the rarest in ordinary files, both cases
+    // of a letter at once, a vector of W positions at a time; a candidate is then compared
+    // in full. Where candidates are so dense that the
     // comparisons cost more than the sifting saves, the rest of the window is searched
     // in linear time.
     template <std::size_t W>
@@ -48,13 +49,15 @@ private:
                                                                  std::size_t positions) const;
     std::optional<std::size_t> siftSse2(const unsigned char* data, std::size_t positions) const;
 
-    // Compares the bytes between the first and the last; `compared` grows by the bytes looked at.
-    bool innerBytesMatch(const unsigned char* at, std::size_t& compared) const;
+    // Compares the pattern at `at`; `compared` grows by the bytes looked at.
+    bool matchesFrom(const unsigned char* at, std::size_t& compared) const;
 
     std::vector<unsigned char> folded_;
     std::vector<unsigned char> masks_;    // per pattern byte, as in FoldedByteTest
     std::vector<unsigned char> targets_;
     TwoWaySearch linear_;
+    std::size_t rare_;   // the places of the two sifting bytes in the pattern
+    std::size_t other_;
     bool avx2_;
 };
 
