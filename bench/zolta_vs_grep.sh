@@ -3,12 +3,14 @@
 # (the page-cache read limit) over several inputs and patterns, each pattern occurring only at
 # the very end of its file. Prints one Markdown table row per input and pattern.
 #   bench/zolta_vs_grep.sh [ZOLTA_BINARY] [REPETITIONS] [SIZE_IN_BYTES]
-# Defaults: build/zolta/zolta, 5 repetitions, 512 MiB (the periodic input is half that).
+# Defaults: build/zolta/zolta, 5 repetitions, 512 MiB (the periodic inputs are half that).
 # Inputs: random bytes without NUL and "~"; English text (the copyright and licence files
-# under /usr/share, without "~", repeated); base64 of random bytes; "A" repeated. Every pattern
-# holds a byte its input lacks ("~", or "b" in the periodic input), so it occurs only where
-# it is appended; it is stored in upper case and searched in lower case. The files live in a
-# temporary directory removed afterwards; the run needs about 2 GiB there and in the cache.
+# under /usr/share, without "~", repeated); base64 of random bytes; "A" repeated; "AB"
+# repeated. A pattern holds a byte or a pair of bytes its input lacks ("~", "b", "bb"), so it
+# occurs only where it is appended. "AB" repeated with patterns made of "ab" is the worst case
+# for sifting by two bytes. Patterns are stored in upper case and searched in lower case. The
+# files live in a temporary directory removed afterwards; the run needs about 2 GiB there and
+# in the page cache.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 zolta=$(realpath "${1:-build/zolta/zolta}")
@@ -40,8 +42,10 @@ set -o pipefail
 find /usr/share/doc /usr/share/common-licenses -type f \( -name copyright -o -path '*common-licenses*' \) -print0 |
   sort -z | xargs -0 cat | tr -d '\000~' | fill "$size" "$work/text"
 head -c $((size / 2)) /dev/zero | tr '\000' 'A' > "$work/periodic"
+printf 'AB%.0s' $(seq 1024) | fill $((size / 2)) "$work/alternating"
 
 repeat() { printf "%${2}s" '' | tr ' ' "$1"; }
+pairs() { printf 'ab%.0s' $(seq "$1"); }
 # A piece of the input itself, in one line, with "~" in its middle.
 excerpt() {
   local text; text=$(tail -c +$((1 << 20)) "$work/$1" | head -c "$2" | tr '\n\t' '  ' | tr -cd ' -}' | tr 'A-Z' 'a-z')
@@ -74,6 +78,9 @@ rows=(
   "periodic|every byte|$(repeat a 14)b$(repeat a 15)"
   "periodic|every byte|$(repeat a 31)b$(repeat a 32)"
   "periodic|every byte|$(repeat a 1500)b$(repeat a 1499)"
+  "alternating|every other byte|abababbb"
+  "alternating|every other byte|$(pairs 15)abbb$(pairs 15)"
+  "alternating|every other byte|$(pairs 749)abbb$(pairs 749)"
 )
 
 # Milliseconds for one run of the command given.
@@ -91,7 +98,7 @@ ratio() { awk -v a="$1" -v b="$2" -v goal="$3" 'BEGIN {
 
 tools=(zolta grep cat)
 (( have_rg )) && tools=(zolta grep rg cat)
-echo "$repetitions repetitions, medians in ms; inputs of $size bytes, periodic $((size / 2))"
+echo "$repetitions repetitions, medians in ms; inputs of $size bytes, periodic and alternating $((size / 2))"
 echo "| input | first byte | n | zolta | grep | rg | cat | zolta/grep | zolta/rg | zolta/cat | zolta peak KB |"
 echo "|---|---|---|---|---|---|---|---|---|---|---|"
 for row in "${rows[@]}"; do
