@@ -28,6 +28,7 @@ fill() {
   local piece="$work/piece"
   cat > "$piece"
   [[ -s "$piece" ]] || { echo "no text to repeat" >&2; return 1; }
+  while (( $(stat -c %s "$piece") < (1 << 20) )); do cat "$piece" "$piece" > "$piece.2"; mv "$piece.2" "$piece"; done
   : > "$2"
   while (( $(stat -c %s "$2") < $1 )); do cat "$piece" >> "$2"; done
   truncate -s "$1" "$2"
