@@ -137,7 +137,7 @@ bool SearchPattern::matchesFrom(const unsigned char* at, std::size_t& compared) 
     return index == n || equal16(n - 16);
 }
 
-template <std::size_t W>
+template <std::size_t W, bool oneByte>
 [[gnu::always_inline]] inline std::optional<std::size_t> SearchPattern::sift(const unsigned char* data,
                                                                             std::size_t positions) const {
     using Bytes = typename Vectors<W>::Bytes;
@@ -149,32 +149,37 @@ template <std::size_t W>
     const Bytes rareTarget = Bytes{} + targets_[rare_];
     const Bytes otherMask = Bytes{} + masks_[other_];
     const Bytes otherTarget = Bytes{} + targets_[other_];
-    // One bit per position of W whose two sifting bytes both fit.
-    const auto candidates = [&](std::size_t at, Words& bits) {
+    // A byte of all ones for each of the W positions from `at` whose two sifting bytes fit.
+    const auto candidates = [&](std::size_t at, Words& fits) {
         Bytes rare;
         Bytes other;
         std::memcpy(&rare, rares + at, W);
-        std::memcpy(&other, others + at, W);
-        bits = (Words)(((rare | rareMask) == rareTarget) & ((other | otherMask) == otherTarget)) &
-               (Words{} + 0x0101010101010101ULL);
+        if constexpr (!oneByte) std::memcpy(&other, others + at, W);
+        if constexpr (oneByte) {
+            fits = (Words)((rare | rareMask) == rareTarget);
+        } else {
+            fits = (Words)(((rare | rareMask) == rareTarget) & ((other | otherMask) == otherTarget));
+        }
     };
+    constexpr std::size_t group = 4;  // vectors sifted before one test for any candidate
     std::size_t compared = 0;
     std::size_t position = 0;
-    for (; position + 2 * W <= positions; position += 2 * W) {
-        Words low;
-        Words high;
-        candidates(position, low);
-        candidates(position + W, high);
-        const Words any = low | high;
+    for (; position + group * W <= positions; position += group * W) {
+        Words fits[group];  // written out: the compiler keeps them in registers only so
+        candidates(position, fits[0]);
+        candidates(position + W, fits[1]);
+        candidates(position + 2 * W, fits[2]);
+        candidates(position + 3 * W, fits[3]);
+        const Words any = (fits[0] | fits[1]) | (fits[2] | fits[3]);
         std::uint64_t seen = 0;
         for (std::size_t lane = 0; lane < W / 8; ++lane) seen |= any[lane];
         if (seen == 0) continue;
-        for (std::size_t half = 0; half < 2; ++half) {
-            const Words bits = half == 0 ? low : high;
+        for (std::size_t index = 0; index < group; ++index) {
+            const Words bits = fits[index] & (Words{} + 0x0101010101010101ULL);
             for (std::size_t lane = 0; lane < W / 8; ++lane) {
                 for (std::uint64_t lanes = bits[lane]; lanes != 0; lanes &= lanes - 1) {
                     const std::size_t at =
-                        position + half * W + lane * 8 + static_cast<std::size_t>(__builtin_ctzll(lanes)) / 8;
+                        position + index * W + lane * 8 + static_cast<std::size_t>(__builtin_ctzll(lanes)) / 8;
                     if (matchesFrom(data + at, compared)) return at;
                     if (compared > at + comparisonAllowance) {
                         const auto found = linear_.findFirst({data + at + 1, positions - 1 - at + (n - 1)});
@@ -192,11 +197,11 @@ template <std::size_t W>
 }
 
 std::optional<std::size_t> SearchPattern::siftAvx2(const unsigned char* data, std::size_t positions) const {
-    return sift<32>(data, positions);
+    return rare_ == other_ ? sift<32, true>(data, positions) : sift<32, false>(data, positions);
 }
 
 std::optional<std::size_t> SearchPattern::siftSse2(const unsigned char* data, std::size_t positions) const {
-    return sift<16>(data, positions);
+    return rare_ == other_ ? sift<16, true>(data, positions) : sift<16, false>(data, positions);
 }
 
 std::optional<std::size_t> SearchPattern::findFirst(std::span<const unsigned char> window) const {

@@ -43,7 +43,8 @@ private:
     // in full. Where candidates are so dense that the
     // comparisons cost more than the sifting saves, the rest of the window is searched
     // in linear time.
-    template <std::size_t W>
+    // With `oneByte` the two places are the same (a pattern of one byte).
+    template <std::size_t W, bool oneByte>
     std::optional<std::size_t> sift(const unsigned char* data, std::size_t positions) const;
     [[gnu::target("avx2")]] std::optional<std::size_t> siftAvx2(const unsigned char* data,
                                                                  std::size_t positions) const;
