@@ -32,21 +32,6 @@ std::vector<unsigned char> foldText(std::string_view text) {
     return folded;
 }
 
-std::vector<unsigned char> masksOf(const std::vector<unsigned char>& folded) {
-    std::vector<unsigned char> masks;
-    masks.reserve(folded.size());
-    for (const unsigned char byte : folded) masks.push_back(foldedByteTest(byte).mask);
-    return masks;
-}
-
-std::vector<unsigned char> targetsOf(const std::vector<unsigned char>& folded, const std::vector<unsigned char>& masks) {
-    std::vector<unsigned char> targets(folded.size());
-    for (std::size_t index = 0; index < folded.size(); ++index) {
-        targets[index] = static_cast<unsigned char>(folded[index] | masks[index]);
-    }
-    return targets;
-}
-
 // How common a folded byte is in ordinary files, higher for more common: the letters of text
 // in the order of their frequency in English, white space, digits and the punctuation of text,
 // the 00h and FFh that fill binary data.
@@ -93,8 +78,6 @@ std::span<const unsigned char> linearPattern(const std::vector<unsigned char>& f
 
 SearchPattern::SearchPattern(std::string_view text)
     : folded_(foldText(text)),
-      masks_(masksOf(folded_)),
-      targets_(targetsOf(folded_, masks_)),
       linear_(linearPattern(folded_)),
       rare_(siftingPlaces(folded_).first),
       other_(siftingPlaces(folded_).second),
@@ -109,32 +92,13 @@ bool SearchPattern::matchesAt(std::span<const unsigned char> window, std::size_t
 }
 
 bool SearchPattern::matchesFrom(const unsigned char* at, std::size_t& compared) const {
-    const std::size_t n = folded_.size();
-    if (n < 16) {
-        for (std::size_t index = 0; index < n; ++index) {
-            ++compared;
-            if (foldByte(at[index]) != folded_[index]) return false;
-        }
-        return true;
+    // Byte by byte: a candidate nearly always differs within its first bytes, where vector
+    // comparisons cost more than they save.
+    for (std::size_t index = 0; index < folded_.size(); ++index) {
+        ++compared;
+        if (foldByte(at[index]) != folded_[index]) return false;
     }
-    using Bytes = Vectors<16>::Bytes;
-    using Words = Vectors<16>::Words;
-    const auto equal16 = [&](std::size_t from) {
-        Bytes text;
-        Bytes mask;
-        Bytes target;
-        std::memcpy(&text, at + from, 16);
-        std::memcpy(&mask, masks_.data() + from, 16);
-        std::memcpy(&target, targets_.data() + from, 16);
-        const auto equal = (Words)((text | mask) == target);
-        compared += 16;
-        return (equal[0] & equal[1]) == ~std::uint64_t{0};
-    };
-    std::size_t index = 0;
-    for (; index + 16 <= n; index += 16) {
-        if (!equal16(index)) return false;
-    }
-    return index == n || equal16(n - 16);
+    return true;
 }
 
 template <std::size_t W, bool oneByte>
@@ -145,10 +109,12 @@ template <std::size_t W, bool oneByte>
     const std::size_t n = folded_.size();
     const unsigned char* const rares = data + rare_;
     const unsigned char* const others = data + other_;
-    const Bytes rareMask = Bytes{} + masks_[rare_];
-    const Bytes rareTarget = Bytes{} + targets_[rare_];
-    const Bytes otherMask = Bytes{} + masks_[other_];
-    const Bytes otherTarget = Bytes{} + targets_[other_];
+    const FoldedByteTest rareTest = foldedByteTest(folded_[rare_]);
+    const FoldedByteTest otherTest = foldedByteTest(folded_[other_]);
+    const Bytes rareMask = Bytes{} + rareTest.mask;
+    const Bytes rareTarget = Bytes{} + rareTest.target;
+    const Bytes otherMask = Bytes{} + otherTest.mask;
+    const Bytes otherTarget = Bytes{} + otherTest.target;
     // A byte of all ones for each of the W positions from `at` whose two sifting bytes fit.
     const auto candidates = [&](std::size_t at, Words& fits) {
         Bytes rare;
@@ -165,7 +131,7 @@ template <std::size_t W, bool oneByte>
     std::size_t compared = 0;
     std::size_t position = 0;
     for (; position + group * W <= positions; position += group * W) {
-        Words fits[group];  // written out: the compiler keeps them in registers only so
+        Words fits[group];  // written out: only so does the compiler keep them in registers
         candidates(position, fits[0]);
         candidates(position + W, fits[1]);
         candidates(position + 2 * W, fits[2]);
@@ -175,17 +141,19 @@ template <std::size_t W, bool oneByte>
         for (std::size_t lane = 0; lane < W / 8; ++lane) seen |= any[lane];
         if (seen == 0) continue;
         for (std::size_t index = 0; index < group; ++index) {
+            // One bit per position: each lane's eight bytes gathered into one byte.
             const Words bits = fits[index] & (Words{} + 0x0101010101010101ULL);
+            std::uint64_t positionBits = 0;
             for (std::size_t lane = 0; lane < W / 8; ++lane) {
-                for (std::uint64_t lanes = bits[lane]; lanes != 0; lanes &= lanes - 1) {
-                    const std::size_t at =
-                        position + index * W + lane * 8 + static_cast<std::size_t>(__builtin_ctzll(lanes)) / 8;
-                    if (matchesFrom(data + at, compared)) return at;
-                    if (compared > at + comparisonAllowance) {
-                        const auto found = linear_.findFirst({data + at + 1, positions - 1 - at + (n - 1)});
-                        if (found) return at + 1 + *found;
-                        return std::nullopt;
-                    }
+                positionBits |= ((bits[lane] * 0x0102040810204080ULL) >> 56) << (8 * lane);
+            }
+            for (; positionBits != 0; positionBits &= positionBits - 1) {
+                const std::size_t at = position + index * W + static_cast<std::size_t>(__builtin_ctzll(positionBits));
+                if (matchesFrom(data + at, compared)) return at;
+                if (compared > at + comparisonAllowance) {
+                    const auto found = linear_.findFirst({data + at + 1, positions - 1 - at + (n - 1)});
+                    if (found) return at + 1 + *found;
+                    return std::nullopt;
                 }
             }
         }

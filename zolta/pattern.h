@@ -54,8 +54,6 @@ private:
     bool matchesFrom(const unsigned char* at, std::size_t& compared) const;
 
     std::vector<unsigned char> folded_;
-    std::vector<unsigned char> masks_;    // per pattern byte, as in FoldedByteTest
-    std::vector<unsigned char> targets_;
     TwoWaySearch linear_;
     std::size_t rare_;   // the places of the two sifting bytes in the pattern
     std::size_t other_;
