@@ -1,10 +1,10 @@
 #include "zolta/program.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <system_error>
 
 #include "zolta/pattern.h"
 #include "zolta/search.h"
@@ -13,27 +13,17 @@ namespace zolta {
 
 namespace {
 
-class OpenFile {
-public:
-    // A directory cannot be opened as a file, as on DOS.
-    explicit OpenFile(const std::string& name) : descriptor_(::open(name.c_str(), O_RDONLY | O_CLOEXEC)) {
-        struct stat status {};
-        if (descriptor_ >= 0 && (::fstat(descriptor_, &status) != 0 || S_ISDIR(status.st_mode))) {
-            ::close(descriptor_);
-            descriptor_ = -1;
-        }
-    }
-    ~OpenFile() {
-        if (descriptor_ >= 0) ::close(descriptor_);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    bool isOpen() const { return descriptor_ >= 0; }
-    int descriptor() const { return descriptor_; }
-
-private:
-    int descriptor_;
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
 };
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// A directory cannot be opened as a file, as on DOS.
+FileHandle openForReading(const std::string& name) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(name, ignored)) return nullptr;
+    return FileHandle(std::fopen(name.c_str(), "rb"));
+}
 
 void showUsage(std::ostream& out) {
     out << "ZOLTA v1.0, find string in binary file\n"
@@ -60,12 +50,15 @@ int runZolta(std::span<const std::string_view> arguments, std::ostream& standard
         standardOutput << "Error allocating " << pattern.size() + chunk << " bytes of memory\n";
         return exitNotFound;
     }
-    const OpenFile file(fileName);
-    if (!file.isOpen()) {
+    const FileHandle file = openForReading(fileName);
+    if (!file) {
         standardOutput << "Error opening \"" << fileName << "\" for reading\n";
         return exitNotFound;
     }
-    switch (searchFile(file.descriptor(), pattern, *buffer)) {
+    // Each chunk goes straight from the file into the search buffer.
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
+
+    switch (searchFile(*file, pattern, *buffer)) {
         case SearchResult::found:
             return exitFound;
         case SearchResult::notFound:

@@ -1,8 +1,5 @@
 #include "zolta/search.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -24,26 +21,13 @@ std::optional<SearchBuffer> SearchBuffer::allocate(std::size_t tailSize, std::si
     }
 }
 
-namespace {
-
-// Up to `size` bytes, fewer from a pipe or at the end of the file; -1 after a read error.
-std::ptrdiff_t readSome(int descriptor, unsigned char* into, std::size_t size) {
-    for (;;) {
-        const ssize_t got = ::read(descriptor, into, size);
-        if (got >= 0 || errno != EINTR) return got;
-    }
-}
-
-}  // namespace
-
-SearchResult searchFile(int descriptor, const SearchPattern& pattern, SearchBuffer& buffer) {
+SearchResult searchFile(std::FILE& file, const SearchPattern& pattern, SearchBuffer& buffer) {
     const std::size_t n = buffer.tailSize();
     const auto bytes = buffer.bytes();
     for (;;) {
-        const std::ptrdiff_t got = readSome(descriptor, bytes.data() + n, buffer.chunk());
-        if (got < 0) return SearchResult::readError;
-        if (got == 0) return SearchResult::notFound;
-        const auto k = static_cast<std::size_t>(got);
+        const std::size_t k = std::fread(bytes.data() + n, 1, buffer.chunk(), &file);
+        if (std::ferror(&file)) return SearchResult::readError;
+        if (k == 0) return SearchResult::notFound;
         // Positions 0 .. k: the last comparison ends exactly at the end of the data read.
         if (pattern.findFirst(bytes.first(k + n))) return SearchResult::found;
         std::memmove(bytes.data(), bytes.data() + k, n);

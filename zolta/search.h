@@ -3,6 +3,7 @@
 // n bytes carry the last n bytes of the data seen before, so that a match spanning two
 // chunks is found.
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <utility>
@@ -41,9 +42,9 @@ private:
     std::size_t chunk_;
 };
 
-// Reads the open file `descriptor` to its end or to the first match. The buffer's tail
+// Reads `file` to its end or to the first match. The buffer's tail
 // size must be the pattern's length; the pattern holds no zero byte, so the zero tail
 // before the first chunk never takes part in a match.
-SearchResult searchFile(int descriptor, const SearchPattern& pattern, SearchBuffer& buffer);
+SearchResult searchFile(std::FILE& file, const SearchPattern& pattern, SearchBuffer& buffer);
 
 }  // namespace zolta
