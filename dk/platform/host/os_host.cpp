@@ -494,11 +494,12 @@ DosError HostOs::findFirst(std::string_view mask, std::uint8_t attributes, FindR
   if (directory_fd.fd < 0) return dos_error::path_not_found;
 
   const std::uint8_t special = attribute::hidden | attribute::system | attribute::directory;
-  if (!directory_path.isRoot() && (attributes & attribute::directory) != 0) {
-    struct stat info {};
+  // As on a DOS disk, "." and ".." carry the stamp of the directory itself
+  // (both are written when the directory is made), not that of its parent.
+  if (struct stat info {}; !directory_path.isRoot() && (attributes & attribute::directory) != 0 &&
+                           ::stat(directory.c_str(), &info) == 0) {
     for (bool parent : {false, true}) {
       if (!matchesPattern(pattern, dotEntryName(parent))) continue;
-      if (::stat(parent ? parentOf(directory).c_str() : directory.c_str(), &info) != 0) continue;
       found.push_back(recordOf(parent ? ".." : ".", attribute::directory, dosStampOf(info.st_mtime), 0));
     }
   }
