@@ -157,6 +157,45 @@ TEST_F(MainLoopTest, RightDragSelectsFiveFiles) {
   EXPECT_NE(display.rowText(21).find("5 bytes in 5 selected files"), std::string::npos);
 }
 
+// Each right-button drag starts afresh once the button was released: its
+// first entry decides whether it selects or unselects.
+TEST_F(MainLoopTest, EachRightDragStartsAfreshAfterTheRelease) {
+  using Step = std::tuple<int, int, std::uint8_t>;
+  constexpr std::uint8_t held = mouse_button::right;
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;  // on the right panel's first column; row 2 is the first entry
+    std::vector<int> selected;
+  };
+  const Case cases[] = {
+      {"two single right clicks select the two entries only",
+       {{45, 3, held}, {45, 3, 0}, {45, 10, held}, {45, 10, 0}},
+       {1, 8}},
+      {"a second drag over selected entries unselects them",
+       {{45, 5, held}, {45, 6, held}, {45, 7, held}, {45, 8, held}, {45, 9, held}, {45, 9, 0},
+        {45, 6, held}, {45, 7, held}, {45, 8, held}, {45, 8, 0}},
+       {3, 7}},
+      {"a drag from a selected entry unselects, the next click selects again",
+       {{45, 4, held}, {45, 4, 0}, {45, 4, held}, {45, 5, held}, {45, 5, 0}, {45, 6, held}, {45, 6, 0}},
+       {4}},
+  };
+  for (int i = 0; i < 16; ++i) os.addFile("C:\\F" + std::to_string(10 + i) + ".TXT", "x");
+  startIn("C:\\");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (FileEntry& e : panels->active().entries) e.attributes &= static_cast<std::uint8_t>(~entry_mark::selected);
+    std::uint64_t moment = std::max(clock.now(), display.scriptEnd());
+    for (auto [column, row, buttons] : c.steps) display.mouseAt(moment += 60, column, row, buttons);
+    runKeysLater({});
+    std::vector<int> selected;
+    const auto entries = panels->active().shownEntries();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (entries[i].isSelected()) selected.push_back(static_cast<int>(i));
+    EXPECT_EQ(selected, c.selected);
+    EXPECT_EQ(panels->drag_state, 0);
+  }
+}
+
 // What the display shows, characters and attributes.
 std::vector<std::string> shown(SimDisplay& display) {
   std::vector<std::string> rows;

@@ -17,7 +17,7 @@ Continuation PanelMouse::handle() {
   if (context_.state().options().clear_keyboard_buffer != 0) context_.keys.clearKeyboardBuffer();
   MouseReading pointer = context_.mouse.state();
   if ((context_.panels.drag_state & drag_bit::button_down) != 0) {
-    if (pointer.buttons == 0) {
+    if (pointer.buttons == 0) {  // released: the drag and its mode end
       context_.panels.drag_state = 0;
       return Continuation::auto_save;
     }
