@@ -313,6 +313,8 @@ TEST_F(MainLoopTest, ThePanelCommandsOfTheKeyTable) {
 }  // namespace
 }  // namespace dk
 
+#include "dk/core/default_options.h"
+#include "dk/core/setup_file.h"
 #include "dk/core/startup.h"
 
 namespace dk {
@@ -342,6 +344,44 @@ TEST(MainLoopStartupTest, StartsOnTheWorkingDirectoryBrowsesAndQuits) {
   EXPECT_EQ(program.panels.right().path(), "C:\\WORK\\SRC");
   EXPECT_FALSE(program.panels.left().isVisible());
   EXPECT_NE(inside.find("main"), std::string::npos);
+}
+
+// The passive panel of DK.INI names a drive that is not ready: the start-up
+// asks about it once; given up, the main loop does not ask again.
+TEST(MainLoopStartupTest, ADriveThatIsNotReadyIsAskedAboutOnceAtStartUp) {
+  SimOs os;
+  os.addFile("C:\\DK\\DK.EXE", "MZ image bytes");
+  os.addDirectory("C:\\WORK");
+  os.addDrive('E', SimOs::diskette());
+  os.ejectMedium('E');
+  PanelSettings left = defaultPanelSettings();
+  PanelSettings right = defaultPanelSettings();
+  left.path.assign("E:\\");
+  right.path.assign("C:\\WORK");
+  OptionsBlock options = defaultOptions();
+  options.right_panel_active = 1;
+  options.sound = 1;
+  const SetupImage image = buildSetupImage(left, right, options);
+  os.addFile("C:\\DK\\DK.INI", std::string(image.begin(), image.end()));
+  ASSERT_EQ(os.changeDirectory("C:\\WORK"), dos_error::none);
+  SimClock clock{{10, 0, 0, 0}};
+  SimDisplay display{clock, 50};
+  Program program{os, display};
+  std::string prompt;
+  program.key_reader.hooks().show_key_bar = [&](int) {
+    for (int row = 0; row < 25 && prompt.empty(); ++row)
+      if (display.rowText(row).find("Can't read the disk in drive E:") != std::string::npos) prompt = display.rowText(row);
+  };
+  StartupHooks hooks;
+  hooks.main_loop = [&](Program& p) { EXPECT_EQ(runMainLoop(p), Continuation::quit); };
+  std::uint64_t moment = clock.now();
+  // Keys a second apart (the prompt empties the keyboard buffer when it
+  // opens): Esc gives up, a second Esc would answer a second prompt.
+  for (KeyWord key : {keys::esc, keys::esc, keys::f10, keys::enter}) display.keyAt(moment += 1000, key);
+  EXPECT_EQ(runDk(program, hooks), 0);
+  EXPECT_EQ(display.beeps(), 1);  // the prompt beeps once
+  EXPECT_FALSE(prompt.empty());
+  EXPECT_EQ(program.panels.right().path(), "C:\\WORK");
 }
 
 }  // namespace

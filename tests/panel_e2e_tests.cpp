@@ -365,5 +365,34 @@ TEST_F(PanelBrowsing, TheDriveMenuAndADriveThatIsOrBecomesNotReady) {
   quit();
 }
 
+// DK.INI puts the passive panel on a drive that is not ready: the start-up
+// asks about it once, and after Esc the keys go to the panels again.
+TEST_F(PanelBrowsing, APassivePanelOnADriveThatIsNotReadyIsAskedAboutOnce) {
+  PanelSettings left = defaultPanelSettings();
+  PanelSettings right = defaultPanelSettings();
+  left.visible = 1;
+  left.path.assign("E:\\");
+  right.path.assign("C:\\");
+  writeSetupFile(home, left, right);
+  dk = std::make_unique<TmuxSession>(
+      std::vector<std::string>{DK_BINARY},
+      test::TmuxOptions{.columns = 80,
+                        .rows = 25,
+                        .environment = {{"HOME", home.path()},
+                                        {"XDG_CONFIG_HOME", home / "config"},
+                                        {"DK", home.path()},
+                                        {"DK_DRIVES", "E=" + (work / "missing")}},
+                        .working_directory = work.path()});
+  ASSERT_TRUE(dk->started());
+  ASSERT_TRUE(dk->waitForText("Can't read the disk in drive E:"));
+  dk->sendKeys({"Escape"});
+  ASSERT_TRUE(dk->waitForTextGone("Can't read the disk"));
+  dk->sendText("q");  // a second prompt would ignore it; the command line takes it
+  ASSERT_TRUE(dk->waitForText(">q")) << row(23);
+  EXPECT_EQ(find(*dk, "Can't read the disk").row, -1);
+  dk->sendKeys({"Escape"});
+  quit();
+}
+
 }  // namespace
 }  // namespace dk
