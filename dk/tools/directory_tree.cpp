@@ -245,6 +245,7 @@ std::optional<std::string> DirectoryTree::runChooser(const ChooseDirectoryLayout
     screen.hideCursor();
     const KeyWord key = context_.keys.readKeyWithHelp(choose_directory_key_bar_context).key;
     if ((key >> 8) == keys::mouse_scan) {
+      context_.keys.idleStep();  // a held button comes back at once: give time away
       const MouseReading pointer = context_.mouse.state();
       const Rect& list = layout.list;
       if (pointer.buttons == 0 || pointer.column < layout.box.column ||
