@@ -100,6 +100,18 @@ DosError DosServices::reach(DriveNumber drive, bool writing) {
   return withRetries(drive, {}, writing, [&] { return drives_->reach(drive, writing); });
 }
 
+DosResult<ResolvedPath> DosServices::programFile(std::string_view program) {
+  using Result = DosResult<ResolvedPath>;
+  auto resolved = resolve(program);
+  if (!resolved.ok()) return resolved;
+  if (DosError e = reach(resolved.value.drive, false)) return Result::failure(e);
+  auto status = drives_->status(resolved.value);
+  if (!status.ok()) return Result::failure(status.error);
+  if (!status.value.exists) return Result::failure(dos_error::file_not_found);
+  if (status.value.directory || resolved.value.isRoot()) return Result::failure(dos_error::access_denied);
+  return resolved;
+}
+
 // --- Directory search ---------------------------------------------------------------
 
 DosError DosServices::findFirst(std::string_view mask, std::uint8_t attributes, FindRecord& record) {

@@ -75,6 +75,9 @@ class DosServices : public OsServices {
   void selectDrive(DriveNumber drive) { current_drive_ = drive; }
   [[nodiscard]] DriveNumber currentDrive() const { return current_drive_; }
   [[nodiscard]] DriveBackEnd& drives() const { return *drives_; }
+  // The opening checks of load and execute: the program file resolved,
+  // its drive reached, error 2 when it is missing, 5 for a directory.
+  DosResult<ResolvedPath> programFile(std::string_view program);
   // The back end's open file behind a handle (nothing for a standard handle
   // or one not open) and the access it was opened with.
   DriveFile* driveFile(FileHandle handle, OpenAccess* access = nullptr);

@@ -79,34 +79,39 @@ class HostDrives final : public DriveBackEnd {
   // or the path is beyond the DOS limits.
   std::optional<std::string> dosPathOfHost(std::string_view hostPath) override;
 
+  // Drives: a letter is a mapping; its directory unreachable is a medium not ready.
   [[nodiscard]] bool hasDrive(DriveNumber drive) const override;
-  OsServices::DriveKind driveKind(DriveNumber drive) override;
   DriveAnswer reach(DriveNumber drive, bool writing) override;
+  OsServices::DriveKind driveKind(DriveNumber drive) override;
   DosResult<FreeSpace> freeSpace(DriveNumber drive) override;
   std::string label(DriveNumber drive) override;
   DosError setLabel(DriveNumber drive, std::string_view label) override;
+  // Two DOS paths are the same directory when they lead to the same host path.
   bool sameDirectory(const ResolvedPath& a, const ResolvedPath& b) override;
+  // Entries: found through the alias cache, looked at with lstat and stat.
   DosResult<EntryStatus> status(const ResolvedPath& path) override;
-  DriveAnswer list(const ResolvedPath& directory, const FcbName& pattern, const TakeEntry& take) override;
-  OsServices::FileTime directoryStamp(const ResolvedPath& directory) override;
   DosResult<std::uint8_t> attributes(const ResolvedPath& path) override;
   DriveAnswer setAttributes(const ResolvedPath& path, std::uint8_t attributes) override;
+  DriveAnswer list(const ResolvedPath& directory, const FcbName& pattern, const TakeEntry& take) override;  // os_host_listing.cpp
+  OsServices::FileTime directoryStamp(const ResolvedPath& directory) override;
+  bool mayEnter(const ResolvedPath& directory) override;
+  DriveAnswer rename(const ResolvedPath& from, const ResolvedPath& to) override;
+  DriveAnswer deleteFile(const ResolvedPath& path) override;
   DriveAnswer makeDirectory(const ResolvedPath& path) override;
   DriveAnswer removeDirectory(const ResolvedPath& path) override;
-  DriveAnswer deleteFile(const ResolvedPath& path) override;
-  DriveAnswer rename(const ResolvedPath& from, const ResolvedPath& to) override;
-  bool mayEnter(const ResolvedPath& directory) override;
-  DriveAnswer open(const ResolvedPath& path, OpenAccess access, std::unique_ptr<DriveFile>& file) override;
+  // Files: descriptors; a write on a full disk stops short.
   DriveAnswer create(const ResolvedPath& path, std::uint8_t attributes, bool mustBeNew, bool existed,
                      std::unique_ptr<DriveFile>& file) override;
-  std::unique_ptr<DriveFile> openDevice(const std::string& device) override;
-  DriveAnswer read(DriveFile& file, std::span<std::uint8_t> buffer, std::size_t& moved) override;
+  DriveAnswer open(const ResolvedPath& path, OpenAccess access, std::unique_ptr<DriveFile>& file) override;
+  std::unique_ptr<DriveFile> openDevice(const std::string& device) override;  // os_host_devices.cpp
   DriveAnswer write(DriveFile& file, std::span<const std::uint8_t> buffer, std::size_t& moved) override;
-  DriveAnswer truncate(DriveFile& file) override;
+  DriveAnswer read(DriveFile& file, std::span<std::uint8_t> buffer, std::size_t& moved) override;
   DosResult<std::uint64_t> seek(DriveFile& file, std::int64_t offset, SeekOrigin origin) override;
-  OsServices::FileTime fileTime(DriveFile& file) override;
+  DriveAnswer truncate(DriveFile& file) override;
   void setFileTime(DriveFile& file, OsServices::FileTime stamp) override;
+  OsServices::FileTime fileTime(DriveFile& file) override;
   void closing(DriveFile& file, bool written) override;
+  // Standard input, output and error of the process.
   std::size_t readStandard(FileHandle handle, std::span<std::uint8_t> buffer) override;
   std::size_t writeStandard(FileHandle handle, std::span<const std::uint8_t> buffer) override;
   OsServices::FileTime now() override;

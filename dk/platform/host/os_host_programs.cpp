@@ -17,6 +17,18 @@ extern char** environ;
 
 namespace dk {
 
+namespace {
+
+// The argv of posix_spawn: pointers into `arguments`, ended by a null pointer.
+std::vector<char*> argumentVector(std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+}  // namespace
+
 std::string HostOs::interpreterHostPath() {
   auto block = environmentBlock();
   std::string comspec;
@@ -32,14 +44,13 @@ std::string HostOs::interpreterHostPath() {
 
 DosResult<ExitStatus> HostOs::execute(std::string_view program, std::string_view tail) {
   using Result = DosResult<ExitStatus>;
-  auto resolved = resolve(program);
+  auto resolved = programFile(program);
   if (!resolved.ok()) return Result::failure(resolved.error);
-  if (DosError e = reach(resolved.value.drive, false)) return Result::failure(e);
   auto where = host_.place(resolved.value);
   if (!where.ok()) return Result::failure(where.error);
+  // A link that leads nowhere is a program that is not there.
   struct stat info {};
-  if (!where.value.exists || ::stat(where.value.host.c_str(), &info) != 0) return Result::failure(dos_error::file_not_found);
-  if (S_ISDIR(info.st_mode)) return Result::failure(dos_error::access_denied);
+  if (::stat(where.value.host.c_str(), &info) != 0) return Result::failure(dos_error::file_not_found);
   if (::access(where.value.host.c_str(), X_OK) != 0) return Result::failure(dos_error::bad_format);
   if (systemCallHook() != nullptr) systemCallHook()->programStarting(resolved.value.canonical());
   tail = tail.substr(0, 126);
@@ -65,10 +76,7 @@ DosResult<ExitStatus> HostOs::execute(std::string_view program, std::string_view
       rest = cut == std::string_view::npos ? std::string_view{} : rest.substr(cut + 1);
     }
   }
-  std::vector<char*> argv;
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
+  auto argv = argumentVector(arguments);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   std::string directory = hostCurrentDirectory();
@@ -123,9 +131,7 @@ DosError HostOs::commandInterpreterBackDoor(std::string_view command) {
         "while IFS= read -r __dk_line <&8; do eval \"$__dk_line\"; printf '%s\\n%s\\n' \"$?\" \"$(pwd -P)\" >&9; done";
     std::string shell = "/bin/sh";
     std::vector<std::string> arguments{shell, "-c", script};
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    auto argv = argumentVector(arguments);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     std::string directory = hostCurrentDirectory();

@@ -70,20 +70,26 @@ class SimDrives final : public DriveBackEnd {
   [[nodiscard]] int dosDiskettePrompts() const { return dos_diskette_prompts_; }
 
   // --- DriveBackEnd -----------------------------------------------------------
+  // The medium's scripted state answers here, before every call that uses it.
+  DriveAnswer reach(DriveNumber drive, bool writing) override;
   [[nodiscard]] bool hasDrive(DriveNumber drive) const override { return drives_.count(drive) != 0; }
   OsServices::DriveKind driveKind(DriveNumber drive) override;
-  DriveAnswer reach(DriveNumber drive, bool writing) override;
+  // Clusters taken by the entries of the medium, a directory one each.
   DosResult<FreeSpace> freeSpace(DriveNumber drive) override;
+  // The label belongs to the medium: another diskette, another label.
   std::string label(DriveNumber drive) override;
   DosError setLabel(DriveNumber drive, std::string_view label) override;
+  // The shared diskette drive answers to the letter used last.
   std::uint8_t logicalDriveMap(DriveNumber drive) override;
   void setLogicalDriveMap(DriveNumber drive) override;
   bool sameDirectory(const ResolvedPath& a, const ResolvedPath& b) override;
   DosResult<EntryStatus> status(const ResolvedPath& path) override;
+  // Every entry of the directory in the order it was made.
   DriveAnswer list(const ResolvedPath& directory, const FcbName& pattern, const TakeEntry& take) override;
   OsServices::FileTime directoryStamp(const ResolvedPath& directory) override;
   DosResult<std::uint8_t> attributes(const ResolvedPath& path) override;
   DriveAnswer setAttributes(const ResolvedPath& path, std::uint8_t attributes) override;
+  // A full medium has no cluster for a new directory.
   DriveAnswer makeDirectory(const ResolvedPath& path) override;
   DriveAnswer removeDirectory(const ResolvedPath& path) override;
   DriveAnswer deleteFile(const ResolvedPath& path) override;
@@ -91,8 +97,10 @@ class SimDrives final : public DriveBackEnd {
   DriveAnswer open(const ResolvedPath& path, OpenAccess access, std::unique_ptr<DriveFile>& file) override;
   DriveAnswer create(const ResolvedPath& path, std::uint8_t attributes, bool mustBeNew, bool existed,
                      std::unique_ptr<DriveFile>& file) override;
+  // The paths set with setHeldElsewhere.
   bool heldElsewhere(const ResolvedPath& path) override;
   std::unique_ptr<DriveFile> openDevice(const std::string& device) override;
+  // Reads and writes meet the medium's scripted faults; a write stops where the medium is full.
   DriveAnswer read(DriveFile& file, std::span<std::uint8_t> buffer, std::size_t& moved) override;
   DriveAnswer write(DriveFile& file, std::span<const std::uint8_t> buffer, std::size_t& moved) override;
   DriveAnswer truncate(DriveFile& file) override;
@@ -100,6 +108,7 @@ class SimDrives final : public DriveBackEnd {
   OsServices::FileTime fileTime(DriveFile& file) override;
   void setFileTime(DriveFile& file, OsServices::FileTime stamp) override;
   void closing(DriveFile& file, bool written) override;
+  // The machine's clock.
   OsServices::FileTime now() override;
   void criticalErrorRaised(const CriticalError& error) override { critical_errors_.push_back(error); }
 

@@ -139,13 +139,8 @@ std::string SimOs::defaultHomeDirectory() {
 
 DosResult<ExitStatus> SimOs::execute(std::string_view program, std::string_view tail) {
   using Result = DosResult<ExitStatus>;
-  auto resolved = resolve(program);
+  auto resolved = programFile(program);
   if (!resolved.ok()) return Result::failure(resolved.error);
-  if (DosError e = reach(resolved.value.drive, false)) return Result::failure(e);
-  auto entry = sim_.status(resolved.value);
-  if (!entry.ok()) return Result::failure(entry.error);
-  if (!entry.value.exists) return Result::failure(dos_error::file_not_found);
-  if (entry.value.directory) return Result::failure(dos_error::access_denied);
   std::string canonical = resolved.value.canonical();
   tail = tail.substr(0, 126);
   executions_.push_back({canonical, std::string(tail)});
