@@ -8,8 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "dk/panels/panel_commands.h"
 #include "dk/panels/panels.h"
 #include "dk/platform/sim/sim_display.h"
+#include "child_check.h"
 #include "sim_fixture.h"
 
 namespace dk {
@@ -263,30 +262,10 @@ TEST_F(HostPanelBadInputTest, UnreadableDirectories) {
   std::filesystem::permissions(machine.dir.path(), std::filesystem::perms::all);
   ASSERT_EQ(::chmod((machine.dir / "locked").c_str(), 0311), 0);
   ASSERT_EQ(::chmod((machine.dir / "closed").c_str(), 0), 0);
-  // The checks run in a child that gives up root; it reports the failed check through a pipe.
-  int report[2];
-  ASSERT_EQ(::pipe(report), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(report[0]);
-    const std::string failed = unreadableDirectories(*this);
-    const bool sent = ::write(report[1], failed.data(), failed.size()) == static_cast<ssize_t>(failed.size());
-    ::_exit(sent ? 0 : 1);
-  }
-  ::close(report[1]);
-  std::string failed;
-  char buffer[256];
-  for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) != 0;) {
-    if (got > 0) failed.append(buffer, static_cast<std::size_t>(got));
-    else if (errno != EINTR) break;
-  }
-  ::close(report[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  // The checks run in a child that gives up root.
+  const std::string failed = testing::failedCheckInChild([&] { return unreadableDirectories(*this); });
   ::chmod((machine.dir / "locked").c_str(), 0755);
   ::chmod((machine.dir / "closed").c_str(), 0755);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the checking child did not end normally";
   if (failed == no_ordinary_user) GTEST_SKIP() << failed;
   EXPECT_EQ(failed, "") << "failed check, run as an ordinary user";
 }
