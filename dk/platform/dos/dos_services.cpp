@@ -58,10 +58,6 @@ DosServices::DosServices(std::unique_ptr<DriveBackEnd> drives) : drives_(std::mo
 
 DosServices::~DosServices() = default;
 
-bool DriveBackEnd::sameDirectory(const ResolvedPath& a, const ResolvedPath& b) {
-  return a.drive == b.drive && a.components == b.components;
-}
-
 // --- Paths and critical errors ----------------------------------------------------
 
 DosResult<ResolvedPath> DosServices::resolve(std::string_view path, bool wildcards) const {
@@ -148,13 +144,21 @@ DosError DosServices::findFirst(std::string_view mask, std::uint8_t attributes, 
   }
   // Hidden, system and directory entries only when the mask asks for them.
   const std::uint8_t special = attribute::hidden | attribute::system | attribute::directory;
+  struct Found final : DriveBackEnd::EntrySink {
+    std::vector<FindRecord>& records;
+    const FcbName& pattern;
+    std::uint8_t refused;
+    Found(std::vector<FindRecord>& r, const FcbName& p, std::uint8_t x) : records(r), pattern(p), refused(x) {}
+    void expect(std::size_t count) override { records.reserve(records.size() + count); }
+    void take(const DirectoryEntry& entry) override {
+      if ((entry.attributes & refused) != 0 || !matchesPattern(pattern, entry.name)) return;
+      records.push_back(recordOf(entry.name, entry.attributes, entry.stamp, entry.size));
+    }
+  } sink{found, pattern, static_cast<std::uint8_t>(special & ~attributes)};
   const std::size_t dots = found.size();
   DosError error = withRetries(path.drive, {}, false, [&] {
     found.resize(dots);
-    return drives_->list(directory, pattern, [&](const DirectoryEntry& entry) {
-      if ((entry.attributes & special & ~attributes) != 0 || !matchesPattern(pattern, entry.name)) return;
-      found.push_back(recordOf(entry.name, entry.attributes, entry.stamp, entry.size));
-    });
+    return drives_->list(directory, pattern, sink);
   });
   if (error) return error;
   return searches_.start(std::move(found), record);
@@ -390,19 +394,23 @@ DosError DosServices::deleteMatching(std::uint8_t driveCode, const FcbName& patt
   // Directories and read-only files stay; hidden and system ones only when allowed.
   const std::uint8_t refused = attribute::directory | attribute::read_only;
   const std::uint8_t allowed = attributes & (attribute::hidden | attribute::system);
-  std::vector<FcbName> doomed;
+  struct Doomed final : DriveBackEnd::EntrySink {
+    std::vector<FcbName> names;
+    const FcbName& pattern;
+    std::uint8_t kept;
+    Doomed(const FcbName& p, std::uint8_t k) : pattern(p), kept(k) {}
+    void take(const DirectoryEntry& entry) override {
+      if ((entry.attributes & kept) == 0 && matchesPattern(pattern, entry.name)) names.push_back(entry.name);
+    }
+  } doomed{pattern, static_cast<std::uint8_t>(refused | ((attribute::hidden | attribute::system) & ~allowed))};
   DosError listed = withRetries(drive, {}, false, [&] {
-    doomed.clear();
-    return drives_->list(directory.value, pattern, [&](const DirectoryEntry& entry) {
-      if ((entry.attributes & refused) != 0) return;
-      if ((entry.attributes & (attribute::hidden | attribute::system) & ~allowed) != 0) return;
-      if (matchesPattern(pattern, entry.name)) doomed.push_back(entry.name);
-    });
+    doomed.names.clear();
+    return drives_->list(directory.value, pattern, doomed);
   });
   if (listed == dos_error::critical_error_failed) return listed;
   if (listed) return dos_error::path_not_found;
   bool deleted = false;
-  for (const FcbName& name : doomed) {
+  for (const FcbName& name : doomed.names) {
     ResolvedPath entry = directory.value;
     entry.components.push_back(fromFcbName(name));
     DosError e = withRetries(drive, {}, true, [&] { return drives_->deleteFile(entry); });

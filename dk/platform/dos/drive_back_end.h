@@ -11,7 +11,6 @@
 // raise through the critical-error handler and, on retry, make again.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -82,10 +81,19 @@ class DriveBackEnd {
   // Error 3 when a directory on the way is missing; a missing last
   // component is `exists == false`.
   virtual DosResult<EntryStatus> status(const ResolvedPath& path) = 0;
+  // Where a listing goes: `expect` first, with how many entries may come,
+  // then every entry.
+  class EntrySink {
+   public:
+    virtual void expect(std::size_t /*count*/) {}
+    virtual void take(const DirectoryEntry& entry) = 0;
+
+   protected:
+    ~EntrySink() = default;
+  };
   // Hands every entry of `directory` whose name may match `pattern` to
-  // `take` (entries not matching may be left out), "." and ".." excepted.
-  using TakeEntry = std::function<void(const DirectoryEntry&)>;
-  virtual DriveAnswer list(const ResolvedPath& directory, const FcbName& pattern, const TakeEntry& take) = 0;
+  // `sink` (entries not matching may be left out), "." and ".." excepted.
+  virtual DriveAnswer list(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) = 0;
   // The stamp of a directory (for "." and ".." in a listing).
   virtual OsServices::FileTime directoryStamp(const ResolvedPath& directory) = 0;
   virtual DosResult<std::uint8_t> attributes(const ResolvedPath& path) = 0;

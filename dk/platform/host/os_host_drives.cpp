@@ -84,6 +84,14 @@ DosResult<HostDrives::Place> HostDrives::place(const ResolvedPath& path) {
   return {dos_error::none, out};
 }
 
+DosResult<HostDrives::Place> HostDrives::placeOf(const ResolvedPath& path) {
+  if (recent_ && recent_->path.drive == path.drive && recent_->path.components == path.components)
+    return {dos_error::none, recent_->place};
+  auto where = place(path);
+  if (where.ok()) recent_ = Recent{path, where.value};
+  return where;
+}
+
 std::optional<std::string> HostDrives::dosPathOfHost(std::string_view hostPath) {
   if (hostPath.empty() || hostPath.front() != '/') return std::nullopt;
   auto where = settings_.drives.driveOfHostPath(normaliseHostPath(hostPath));
@@ -118,6 +126,7 @@ bool HostDrives::hasDrive(DriveNumber drive) const { return drive < drive_count 
 OsServices::DriveKind HostDrives::driveKind(DriveNumber drive) { return settings_.drives.at(drive)->kind; }
 
 DriveAnswer HostDrives::reach(DriveNumber drive, bool /*writing*/) {
+  recent_.reset();  // a new operation: entries may have changed since the last
   const std::string& root = settings_.drives.at(drive)->host_root;
   struct stat info {};
   if (::stat(root.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && ::access(root.c_str(), R_OK | X_OK) == 0)
@@ -148,8 +157,8 @@ DosError HostDrives::setLabel(DriveNumber drive, std::string_view label) {
 }
 
 bool HostDrives::sameDirectory(const ResolvedPath& a, const ResolvedPath& b) {
-  auto first = place(a);
-  auto second = place(b);
+  auto first = placeOf(a);
+  auto second = placeOf(b);
   return first.ok() && second.ok() && first.value.host == second.value.host;
 }
 
@@ -214,7 +223,7 @@ DosError HostDrives::storeAttributes(const std::string& hostPath, std::uint8_t a
 // --- Entries -----------------------------------------------------------------------
 
 DosResult<EntryStatus> HostDrives::status(const ResolvedPath& path) {
-  auto where = place(path);
+  auto where = placeOf(path);
   if (!where.ok()) return DosResult<EntryStatus>::failure(where.error);
   EntryStatus out;
   struct stat info {};
@@ -229,7 +238,7 @@ DosResult<EntryStatus> HostDrives::status(const ResolvedPath& path) {
 }
 
 OsServices::FileTime HostDrives::directoryStamp(const ResolvedPath& directory) {
-  auto where = place(directory);
+  auto where = placeOf(directory);
   struct stat info {};
   if (!where.ok() || ::stat(where.value.host.c_str(), &info) != 0) return {};
   return fileTimeOf(info.st_mtime);
@@ -237,7 +246,7 @@ OsServices::FileTime HostDrives::directoryStamp(const ResolvedPath& directory) {
 
 DosResult<std::uint8_t> HostDrives::attributes(const ResolvedPath& path) {
   using Result = DosResult<std::uint8_t>;
-  auto where = place(path);
+  auto where = placeOf(path);
   if (!where.ok()) return Result::failure(where.error);
   struct stat info {};
   const std::string& host = where.value.host;
@@ -249,7 +258,7 @@ DosResult<std::uint8_t> HostDrives::attributes(const ResolvedPath& path) {
 }
 
 DriveAnswer HostDrives::setAttributes(const ResolvedPath& path, std::uint8_t attributes) {
-  auto where = place(path);
+  auto where = placeOf(path);
   if (!where.ok()) return DriveAnswer::failed(where.error);
   DosError result = dos_error::none;
   int failure = hostCall(path.drive, true, [&] {
@@ -260,7 +269,7 @@ DriveAnswer HostDrives::setAttributes(const ResolvedPath& path, std::uint8_t att
 }
 
 DriveAnswer HostDrives::makeDirectory(const ResolvedPath& path) {
-  auto where = place(path);
+  auto where = placeOf(path);
   if (!where.ok()) return DriveAnswer::failed(where.error);
   int failure = hostCall(path.drive, true, [&] { return ::mkdir(where.value.host.c_str(), 0777) != 0 ? errno : 0; });
   forget(where.value.host_directory);
@@ -269,7 +278,7 @@ DriveAnswer HostDrives::makeDirectory(const ResolvedPath& path) {
 }
 
 DriveAnswer HostDrives::removeDirectory(const ResolvedPath& path) {
-  auto where = place(path);
+  auto where = placeOf(path);
   if (!where.ok()) return DriveAnswer::failed(where.error);
   int failure = hostCall(path.drive, true, [&] { return ::rmdir(where.value.host.c_str()) != 0 ? errno : 0; });
   forget(where.value.host_directory);
@@ -280,7 +289,7 @@ DriveAnswer HostDrives::removeDirectory(const ResolvedPath& path) {
 }
 
 DriveAnswer HostDrives::deleteFile(const ResolvedPath& path) {
-  auto where = place(path);
+  auto where = placeOf(path);
   if (!where.ok()) return DriveAnswer::failed(where.error);
   if (!where.value.exists) return DriveAnswer::failed(dos_error::file_not_found);
   int failure = hostCall(path.drive, true, [&] { return ::unlink(where.value.host.c_str()) != 0 ? errno : 0; });
@@ -289,9 +298,9 @@ DriveAnswer HostDrives::deleteFile(const ResolvedPath& path) {
 }
 
 DriveAnswer HostDrives::rename(const ResolvedPath& from, const ResolvedPath& to) {
-  auto old_place = place(from);
+  auto old_place = placeOf(from);
   if (!old_place.ok()) return DriveAnswer::failed(old_place.error);
-  auto new_place = place(to);
+  auto new_place = placeOf(to);
   if (!new_place.ok()) return DriveAnswer::failed(new_place.error);
   int failure = hostCall(from.drive, true, [&] {
     return ::renameat2(AT_FDCWD, old_place.value.host.c_str(), AT_FDCWD, new_place.value.host.c_str(),
@@ -308,14 +317,14 @@ DriveAnswer HostDrives::rename(const ResolvedPath& from, const ResolvedPath& to)
 
 bool HostDrives::mayEnter(const ResolvedPath& directory) {
   // A directory the user may not search cannot be current (commands could not run in it).
-  auto where = place(directory);
+  auto where = placeOf(directory);
   return where.ok() && ::access(where.value.host.c_str(), X_OK) == 0;
 }
 
 // --- Files -------------------------------------------------------------------------
 
 DriveAnswer HostDrives::open(const ResolvedPath& path, OpenAccess access, std::unique_ptr<DriveFile>& file) {
-  auto where = place(path);
+  auto where = placeOf(path);
   if (!where.ok()) return DriveAnswer::failed(where.error);
   int flags = (accessOf(access) == 0 ? O_RDONLY : accessOf(access) == 1 ? O_WRONLY : O_RDWR) | O_CLOEXEC;
   auto opened = std::make_unique<HostFile>();
@@ -332,7 +341,7 @@ DriveAnswer HostDrives::open(const ResolvedPath& path, OpenAccess access, std::u
 
 DriveAnswer HostDrives::create(const ResolvedPath& path, std::uint8_t attributes, bool mustBeNew, bool existed,
                                std::unique_ptr<DriveFile>& file) {
-  auto where = place(path);
+  auto where = placeOf(path);
   if (!where.ok()) return DriveAnswer::failed(where.error);
   auto opened = std::make_unique<HostFile>();
   int flags = O_RDWR | O_CREAT | O_CLOEXEC | (mustBeNew ? O_EXCL : O_TRUNC);

@@ -92,7 +92,7 @@ class HostDrives final : public DriveBackEnd {
   DosResult<EntryStatus> status(const ResolvedPath& path) override;
   DosResult<std::uint8_t> attributes(const ResolvedPath& path) override;
   DriveAnswer setAttributes(const ResolvedPath& path, std::uint8_t attributes) override;
-  DriveAnswer list(const ResolvedPath& directory, const FcbName& pattern, const TakeEntry& take) override;  // os_host_listing.cpp
+  DriveAnswer list(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) override;  // os_host_listing.cpp
   OsServices::FileTime directoryStamp(const ResolvedPath& directory) override;
   bool mayEnter(const ResolvedPath& directory) override;
   DriveAnswer rename(const ResolvedPath& from, const ResolvedPath& to) override;
@@ -131,7 +131,13 @@ class HostDrives final : public DriveBackEnd {
   // entry knew), remembered in the entry and per device.
   std::optional<std::uint8_t> learnStoredAttributes(const EntryProbe& probe, const AliasCache::Entry* listed);
   DosError storeAttributes(const std::string& hostPath, std::uint8_t attributes);
-  void forget(const std::string& hostDirectory) { aliases_.invalidate(hostDirectory); }
+  void forget(const std::string& hostDirectory) {
+    aliases_.invalidate(hostDirectory);
+    recent_.reset();
+  }
+  // place(), keeping the answer for the next calls of the same operation
+  // that name the same path (a status, then the operation itself).
+  DosResult<Place> placeOf(const ResolvedPath& path);
   // NUL, CON, or the host file or command a device is mapped to; the
   // descriptor stays closed for a device that is not ready.
   void connectDevice(HostFile& file);
@@ -142,6 +148,13 @@ class HostDrives final : public DriveBackEnd {
   std::map<dev_t, bool> xattr_support_;
   std::atomic<bool> have_getxattrat_{true};
   WorkerPool pool_;  // lists large directories
+  // The place last found; dropped when the next operation reaches its
+  // drive and whenever a directory changes.
+  struct Recent {
+    ResolvedPath path;
+    Place place;
+  };
+  std::optional<Recent> recent_;
 };
 
 }  // namespace dk

@@ -22,8 +22,8 @@ constexpr std::size_t small_directory = 64;
 
 }  // namespace
 
-DriveAnswer HostDrives::list(const ResolvedPath& directoryPath, const FcbName& pattern, const TakeEntry& take) {
-  auto where = place(directoryPath);
+DriveAnswer HostDrives::list(const ResolvedPath& directoryPath, const FcbName& pattern, EntrySink& sink) {
+  auto where = placeOf(directoryPath);
   if (!where.ok()) return DriveAnswer::failed(where.error == dos_error::file_not_found ? dos_error::path_not_found : where.error);
   if (!where.value.exists) return DriveAnswer::failed(dos_error::path_not_found);
   const std::string& directory = where.value.host;
@@ -105,6 +105,7 @@ DriveAnswer HostDrives::list(const ResolvedPath& directoryPath, const FcbName& p
     probeEntries(pool_, directory_fd.fd, directory, matching, probes, xattr_support_, have_getxattrat_);
     for (auto& probe : probes) probe_of.push_back(&probe);
   }
+  sink.expect(matching.size());
   for (std::size_t i = 0; i < matching.size(); ++i) {
     EntryProbe& probe = *probe_of[i];
     if (!probe.found) continue;  // gone since the listing was read
@@ -112,7 +113,7 @@ DriveAnswer HostDrives::list(const ResolvedPath& directoryPath, const FcbName& p
     struct stat& info = probe.info;
     if (S_ISLNK(info.st_mode)) info.st_size = 0;  // a dangling link shows as an empty file
     DosStamp stamp = dosStampOf(info.st_mtime);
-    take({entry.dos_name, host::combinedAttributes(info, learnStoredAttributes(probe, &entry), entry.host_name),
+    sink.take({entry.dos_name, host::combinedAttributes(info, learnStoredAttributes(probe, &entry), entry.host_name),
           {stamp.time, stamp.date}, S_ISDIR(info.st_mode) ? 0 : static_cast<std::uint64_t>(info.st_size)});
   }
   return DriveAnswer::fine();

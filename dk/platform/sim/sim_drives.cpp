@@ -307,12 +307,13 @@ DosResult<EntryStatus> SimDrives::status(const ResolvedPath& path) {
   return {dos_error::none, out};
 }
 
-DriveAnswer SimDrives::list(const ResolvedPath& directory, const FcbName& /*pattern*/, const TakeEntry& take) {
+DriveAnswer SimDrives::list(const ResolvedPath& directory, const FcbName& /*pattern*/, EntrySink& sink) {
   auto located = locate(directory);
   if (located.error || located.entry == nullptr || !located.entry->isDirectory())
     return DriveAnswer::failed(dos_error::path_not_found);
+  sink.expect(located.entry->children.size());
   for (const auto& child : located.entry->children)
-    take({child->name, child->attributes, timeOf(child->stamp), child->data.size()});
+    sink.take({child->name, child->attributes, timeOf(child->stamp), child->data.size()});
   return DriveAnswer::fine();
 }
 

@@ -85,7 +85,7 @@ class SimDrives final : public DriveBackEnd {
   bool sameDirectory(const ResolvedPath& a, const ResolvedPath& b) override;
   DosResult<EntryStatus> status(const ResolvedPath& path) override;
   // Every entry of the directory in the order it was made.
-  DriveAnswer list(const ResolvedPath& directory, const FcbName& pattern, const TakeEntry& take) override;
+  DriveAnswer list(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) override;
   OsServices::FileTime directoryStamp(const ResolvedPath& directory) override;
   DosResult<std::uint8_t> attributes(const ResolvedPath& path) override;
   DriveAnswer setAttributes(const ResolvedPath& path, std::uint8_t attributes) override;
