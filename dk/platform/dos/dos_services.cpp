@@ -20,25 +20,31 @@ constexpr FileHandle first_file_handle = 5;
 constexpr FileHandle handle_limit = 20;
 constexpr std::uint8_t device_attribute = 0x40;
 
-FindRecord recordOf(std::string_view name, std::uint8_t attributes, OsServices::FileTime stamp, std::uint64_t size) {
+FindRecord recordOf(std::uint8_t attributes, OsServices::FileTime stamp, std::uint64_t size) {
   FindRecord r;
   r.attribute = attributes;
   r.time = stamp.time;
   r.date = stamp.date;
   r.size = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(size);
+  return r;
+}
+
+FindRecord recordOf(std::string_view name, std::uint8_t attributes, OsServices::FileTime stamp, std::uint64_t size) {
+  FindRecord r = recordOf(attributes, stamp, size);
   std::memcpy(r.name.data(), name.data(), std::min<std::size_t>(name.size(), 12));
   return r;
 }
 
+// "README  TXT" as "README.TXT".
 FindRecord recordOf(const FcbName& name, std::uint8_t attributes, OsServices::FileTime stamp, std::uint64_t size) {
-  char text[13];
+  FindRecord r = recordOf(attributes, stamp, size);
   std::size_t at = 0;
-  for (std::size_t i = 0; i < 8 && name[i] != ' '; ++i) text[at++] = name[i];
+  for (std::size_t i = 0; i < 8 && name[i] != ' '; ++i) r.name[at++] = name[i];
   if (name[8] != ' ') {
-    text[at++] = '.';
-    for (std::size_t i = 8; i < 11 && name[i] != ' '; ++i) text[at++] = name[i];
+    r.name[at++] = '.';
+    for (std::size_t i = 8; i < 11 && name[i] != ' '; ++i) r.name[at++] = name[i];
   }
-  return recordOf(std::string_view(text, at), attributes, stamp, size);
+  return r;
 }
 
 // A label (or a device name) in the 11-character directory form.
