@@ -13,6 +13,7 @@
 #include <string>
 
 #include "dk/platform/host/os_host.h"
+#include "host_drive.h"
 
 namespace {
 
@@ -33,15 +34,7 @@ struct Area {
   ~Area() { std::filesystem::remove_all(path); }
 };
 
-dk::HostSettings settingsFor(const std::string& path) {
-  dk::HostSettings settings;
-  dk::DriveMapping mapping;
-  mapping.host_root = path;
-  settings.drives.set(3, mapping);
-  settings.working_directory = path;
-  settings.environment = {"COMSPEC=/bin/sh"};
-  return settings;
-}
+using dk::bench::settingsFor;
 
 std::size_t listAll(dk::HostOs& os) {
   dk::FindRecord record;

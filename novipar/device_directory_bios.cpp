@@ -108,10 +108,7 @@ std::optional<DeviceDirectoryBios::Configuration> DeviceDirectoryBios::readConfi
     const std::filesystem::path& folder) {
   Configuration configuration{};
   const FileDescriptor file(::open((folder / "config").c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) {
-    if (errno == EACCES || errno == EPERM) return configuration;
-    return std::nullopt;
-  }
+  if (file.get() < 0) return std::nullopt;
   std::size_t filled = 0;
   while (filled < configuration.size()) {
     const ssize_t count =
@@ -120,6 +117,7 @@ std::optional<DeviceDirectoryBios::Configuration> DeviceDirectoryBios::readConfi
     if (count <= 0) break;
     filled += static_cast<std::size_t>(count);
   }
+  if (filled < standardHeaderSize) return std::nullopt;
   return configuration;
 }
 

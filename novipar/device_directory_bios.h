@@ -24,14 +24,18 @@ class DeviceDirectoryBios final : public PciBios {
 
   // Present when the directory exists; the last bus is the highest bus in it.
   [[nodiscard]] BiosInstallation installationCheck() override;
-  // A function without a folder fails the read; bytes that cannot be read (beyond the
-  // end of a short file, or withheld from an unprivileged user) read as zero.
+  // Every function has at least the 64-byte standard header: a function without a
+  // folder, a config file that cannot be opened or one that ends inside the header fails
+  // the read. Bytes beyond the header that cannot be read (withheld from an unprivileged
+  // user, or beyond the end of a dump) read as zero.
   [[nodiscard]] std::optional<std::uint16_t> readConfigurationWord(std::uint8_t bus,
                                                                    std::uint8_t deviceFunction,
                                                                    std::uint16_t reg) override;
 
-  // The whole 256-byte configuration space of one function, or nothing when the
-  // function has no folder.
+  static constexpr std::size_t standardHeaderSize = 64;
+
+  // The whole 256-byte configuration space of one function, or nothing when the read
+  // fails.
   [[nodiscard]] std::optional<std::array<std::uint8_t, 256>> readConfiguration(
       std::uint8_t bus, std::uint8_t deviceFunction);
 

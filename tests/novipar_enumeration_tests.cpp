@@ -149,31 +149,109 @@ TEST(Enumeration, MechanismsReadTheSameRegistersAndPutThePortsBack) {
   }
 }
 
-TEST(Enumeration, ShortConfigFilesReadAsZerosBeyondTheirEnd) {
-  FixtureMachine fixture;
-  const FixtureFunction f{0, 1, 0, 0x8086, 0x1229, 2, 0, multiFunction};
-  fixture.add(f, 4);  // IDs only: class 0, header type 0
-  fixture.addRaw(0, 2, 0, "\x86\x80");  // device ID 0000
-  fixture.addRaw(0, 3, 0, "");
-  fs::create_directories(fixture.root() / "0000:00:04.0");  // no config file: absent
-  fs::create_directories(fixture.root() / "not-a-function");
-  fixture.addRaw(0, 5, 0, "junk");
-  fs::rename(fixture.root() / "0000:00:05.0", fixture.root() / "0001:00:05.0");  // other domain
-  const RunResult result = runScanner({"-v"}, fixture.root());
-  EXPECT_EQ(result.out,
-            "Bus Dev Func Slot Vend Dev. Class Name           Subclass Name       \n" +
-                std::string(64, '-') + "\n" +
-                "  0   1    0    1 8086 1229 Reserved             ???                 \n"
-                "  0   2    0    2 8086 0000 Reserved             ???                 \n"
-                "  0   3    0    3 0000 0000 Reserved             ???                 \n"
-                "3 PCI devices found\n");
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.code, 0);
+const std::string listingHeader =
+    "Bus Dev Func Slot Vend Dev. Class Name           Subclass Name       \n" +
+    std::string(64, '-') + "\n";
+
+// Every function has the 64-byte standard header: a config file that ends inside it is a
+// read that fails, and the function is absent. Beyond the header a file may end early
+// (a dump taken by an unprivileged user holds 64 bytes): the rest reads as zero.
+TEST(Enumeration, ConfigFileShorterThanTheHeaderMakesTheFunctionAbsent) {
+  struct Case {
+    std::size_t size;
+    const char* line;  // device 2's listing line, or "" when it is absent
+  };
+  const Case cases[] = {
+      {0, ""},
+      {2, ""},
+      {4, ""},
+      {63, ""},
+      {64, "  0   2    0    2 10EC 8139 Network              Ethernet            \n"},
+      {65, "  0   2    0    2 10EC 8139 Network              Ethernet            \n"},
+      {256, "  0   2    0    2 10EC 8139 Network              Ethernet            \n"},
+  };
+  for (const Case& c : cases) {
+    FixtureMachine fixture;
+    fixture.add({0, 1, 0, 0x8086, 0x7190, 6, 0, 0})
+        .add({0, 2, 0, 0x10EC, 0x8139, 2, 0, 0}, c.size)
+        .add({0, 3, 0, 0x8086, 0x2449, 2, 0, 0});
+    const RunResult result = runScanner({"-v"}, fixture.root());
+    const bool present = *c.line != '\0';
+    EXPECT_EQ(result.out, listingHeader +
+                              "  0   1    0    1 8086 7190 Bridge               CPU/PCI             \n" +
+                              c.line +
+                              "  0   3    0    3 8086 2449 Network              Ethernet            \n" +
+                              (present ? "3" : "2") + " PCI devices found\n")
+        << c.size << " bytes";
+    EXPECT_EQ(result.err, "") << c.size;
+    EXPECT_EQ(result.code, 0) << c.size;
+  }
 }
 
-TEST(Enumeration, ConfigFileTheUserMayNotReadReadsAsZeros) {
+TEST(Enumeration, BytesBeyondTheEndOfTheFileReadAsZero) {
   FixtureMachine fixture;
-  fixture.add({0, 1, 0, 0x8086, 0x1229, 2, 0, 0}).add({0, 2, 0, 0x8086, 0x2449, 2, 0, 0});
+  fixture.add({0, 1, 0, 0x8086, 0x1229, 2, 0, 0}, 64);
+  novipar::DeviceDirectoryBios bios(fixture.root());
+  const auto configuration = bios.readConfiguration(0, 1 * 8);
+  ASSERT_TRUE(configuration);
+  const auto expected = FixtureMachine::configuration({0, 1, 0, 0x8086, 0x1229, 2, 0, 0});
+  for (std::size_t i = 0; i < 256; ++i) {
+    EXPECT_EQ((*configuration)[i], i < 64 ? expected[i] : 0) << i;
+  }
+}
+
+TEST(Enumeration, FoldersThatAreNoFunctionOfDomainZeroAreNotSeen) {
+  FixtureMachine fixture;
+  fixture.add({0, 1, 0, 0x8086, 0x1229, 2, 0, 0});
+  fs::create_directories(fixture.root() / "0000:00:04.0");  // no config file
+  fs::create_directories(fixture.root() / "not-a-function");
+  fixture.add({0, 5, 0, 0x8086, 0x1229, 2, 0, 0});
+  fs::rename(fixture.root() / "0000:00:05.0", fixture.root() / "0001:00:05.0");  // other domain
+  const RunResult result = runScanner({"-v"}, fixture.root());
+  EXPECT_EQ(result.out, listingHeader +
+                            "  0   1    0    1 8086 1229 Network              Ethernet            \n"
+                            "1 PCI devices found\n");
+  EXPECT_EQ(result.err, "");
+}
+
+// A config file that cannot be opened or read fails the read: the function is absent, and
+// a multi-function device ends there.
+TEST(Enumeration, ConfigFileThatCannotBeReadMakesTheFunctionAbsent) {
+  const std::pair<const char*, void (*)(const fs::path&)> cases[] = {
+      {"a directory",
+       [](const fs::path& config) {
+         fs::remove(config);
+         fs::create_directory(config);
+       }},
+      {"a broken link",
+       [](const fs::path& config) {
+         fs::remove(config);
+         fs::create_symlink("missing", config);
+       }},
+  };
+  for (const auto& [what, make] : cases) {
+    FixtureMachine fixture;
+    fixture.add({0, 1, 0, 0x8086, 0x2410, 6, 1, multiFunction})
+        .add({0, 1, 1, 0x10EC, 0x8139, 2, 0, multiFunction})
+        .add({0, 1, 2, 0x8086, 0x2411, 1, 1, 0})
+        .add({0, 2, 0, 0x8086, 0x2449, 2, 0, 0});
+    make(fixture.root() / "0000:00:01.1" / "config");
+    const RunResult result = runScanner({"-v"}, fixture.root());
+    EXPECT_EQ(result.out,
+              listingHeader +
+                  "  0   1    0    1 8086 2410 Bridge               PCI/ISA             \n"
+                  "  0   2    0    2 8086 2449 Network              Ethernet            \n"
+                  "2 PCI devices found\n")
+        << what;
+    EXPECT_EQ(result.err, "") << what;
+  }
+}
+
+// Mode 000: the open fails with EACCES for anyone but root, so the program runs as an
+// unprivileged user when the test runs as root.
+TEST(Enumeration, ConfigFileTheUserMayNotOpenMakesTheFunctionAbsent) {
+  FixtureMachine fixture;
+  fixture.add({0, 1, 0, 0x10EC, 0x8139, 2, 0, 0}).add({0, 2, 0, 0x8086, 0x2449, 2, 0, 0});
   fs::permissions(fixture.root() / "0000:00:01.0" / "config", fs::perms::none);
   fs::permissions(fixture.root().parent_path(), fs::perms::owner_all | fs::perms::group_read |
                                                     fs::perms::group_exec | fs::perms::others_read |
@@ -185,12 +263,9 @@ TEST(Enumeration, ConfigFileTheUserMayNotReadReadsAsZeros) {
   }
   const RunResult result = runNoviparBinary(
       {"-v"}, {{novipar::DeviceDirectoryBios::fixtureVariable, fixture.root().string()}}, user);
-  EXPECT_EQ(result.out,
-            "Bus Dev Func Slot Vend Dev. Class Name           Subclass Name       \n" +
-                std::string(64, '-') + "\n" +
-                "  0   1    0    1 0000 0000 Reserved             ???                 \n"
-                "  0   2    0    2 8086 2449 Network              Ethernet            \n"
-                "2 PCI devices found\n");
+  EXPECT_EQ(result.out, listingHeader +
+                            "  0   2    0    2 8086 2449 Network              Ethernet            \n"
+                            "1 PCI devices found\n");
   EXPECT_EQ(result.code, 0);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "novipar/environment_output.h"
 #include "novipar_test_support.h"
 
@@ -99,6 +101,80 @@ TEST(WriteBack, SyntaxErrorExitCodeReachesTheCaller) {
           "novipar bad.map; echo \"status $? [${PCI0-unset}]\"",
       m.work.path());
   EXPECT_EQ(shell.out, "status 253 [unset]\n");
+}
+
+// The POSIX shells at hand: sh, and bash and dash where installed (once each).
+std::vector<std::string> posixShells() {
+  std::vector<std::string> shells;
+  std::vector<fs::path> seen;
+  for (const char* shell : {"/bin/sh", "/bin/bash", "/bin/dash"}) {
+    std::error_code error;
+    const fs::path real = fs::canonical(shell, error);
+    if (error || std::find(seen.begin(), seen.end(), real) != seen.end()) continue;
+    seen.push_back(real);
+    shells.emplace_back(shell);
+  }
+  return shells;
+}
+
+// The shell function under each shell, with and without "set -e", whatever NOVIPAR's
+// exit code: the script sees the exit code, no temporary file is left behind and no
+// variable but PCI0, PCI1, ... is changed in the calling shell.
+TEST(ShellFunction, LeavesNoFileAndNoVariableBehindOnEveryPath) {
+  struct Case {
+    const char* name;
+    const char* flags;
+    const char* call;
+    std::string out;  // after the "Found" lines
+    int code;
+  };
+  const std::string returned = std::string("status 0 [") + nastyReturn + " 4]\n";
+  const Case cases[] = {
+      {"values returned", "", "novipar -s a.map; echo \"status $? [$PCI1]\"", returned, 0},
+      {"values returned, set -e", "-e", "novipar -s a.map; echo \"status $? [$PCI1]\"",
+       returned, 0},
+      {"syntax error", "", "novipar bad.map; echo \"status $?\"", "status 253\n", 0},
+      {"syntax error, set -e", "-e", "novipar bad.map; echo not reached", "", 253},
+      {"syntax error, set -e, tested", "-e", "novipar bad.map || echo \"status $?\"",
+       "status 253\n", 0},
+      {"not in PATH, set -e", "-e", "PATH=/nonexistent novipar a.map; echo not reached", "",
+       127},
+  };
+  WriteBackMachine m;
+  writeFile(m.work / "bad.map", "oops\n");
+  // The names of the shell's variables, without those the script itself sets.
+  const std::string names =
+      "names() { set | sed -n 's/^\\([A-Za-z_][A-Za-z0-9_]*\\)=.*/\\1/p' | "
+      "grep -v -x -e _ -e before -e after | sort; }; ";
+  const std::string binaryDirectory = fs::path(NOVIPAR_BINARY).parent_path().string();
+  for (const std::string& shell : posixShells()) {
+    for (const Case& c : cases) {
+      const std::string what = shell + ": " + c.name;
+      TempDir temporary;
+      const std::string script =
+          names + "PATH='" + binaryDirectory + "':$PATH; NOVIPAR_PCI_ROOT='" +
+          m.fixture.root().string() + "'; TMPDIR='" + temporary.path().string() +
+          "'; PCI0=old; PCI1=old; export NOVIPAR_PCI_ROOT TMPDIR PCI0 PCI1; "
+          ". '" TOOLKIT_SOURCE_DIR "/novipar/novipar.sh'; "
+          "trap 'after=$(names); [ \"$before\" = \"$after\" ] || "
+          "{ echo \"variables changed:\"; echo \"$before\" > before.names; "
+          "echo \"$after\" | grep -v -x -F -f before.names; }' EXIT; "
+          "before=$(names); " +
+          c.call;
+      std::vector<std::string> command{shell};
+      if (*c.flags != '\0') command.emplace_back(c.flags);
+      command.insert(command.end(), {"-c", "cd '" + m.work.path().string() + "' && " + script});
+      const RunResult run = runProgram(command);
+      std::string out = run.out;
+      for (const char* found : {"Found  [8086],  [1229], 0/3/0\n", "Found  [8086],  [1229], 0/4/0\n"}) {
+        if (out.starts_with(found)) out.erase(0, std::string_view(found).size());
+      }
+      EXPECT_EQ(out, c.out) << what << "\n" << run.err;
+      EXPECT_EQ(run.code, c.code) << what << "\n" << run.err;
+      EXPECT_TRUE(fs::is_empty(temporary.path())) << what;
+      EXPECT_FALSE(fs::exists(m.work / "dollar")) << what;
+    }
+  }
 }
 
 TEST(WriteBack, WithoutTheVariableItSaysSoOnceAndKeepsTheExitCode) {

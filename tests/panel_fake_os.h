@@ -88,6 +88,7 @@ class FakeDirectoryOs : public OsServices {
   DosResult<std::uint16_t> deviceInformation(FileHandle) override { return {0, 0}; }
   DosError deleteFile(std::string_view) override { return 5; }
   DosError rename(std::string_view, std::string_view) override { return 5; }
+  DosError replaceFile(std::string_view, std::string_view) override { return 5; }
   DosResult<std::uint8_t> getAttributes(std::string_view) override { return {2, 0}; }
   DosError setAttributes(std::string_view, std::uint8_t) override { return 5; }
   DosError makeDirectory(std::string_view) override { return 5; }

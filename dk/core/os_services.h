@@ -119,6 +119,16 @@ class OsServices {
   virtual DosError deleteMatching(std::uint8_t drive, const FcbName& pattern, std::uint8_t attributes) = 0;
   // Renames or moves within one drive (error 17 across drives).
   virtual DosError rename(std::string_view from, std::string_view to) = 0;
+  // Puts the complete, closed file `temporaryPath` in place of
+  // `targetPath` on the same drive (error 17 across drives). When the target
+  // exists, its permission bits, owner (where allowed) and DOS attributes
+  // pass to the new content; a link is followed (what it points to is
+  // replaced, the link stays); a file with several hard links is rewritten in
+  // place once the room for the new content is known to be there. On success
+  // the temporary file is gone; on failure the target is as it was and the
+  // temporary file is still there. Error 5 when the target is a directory or
+  // no regular file.
+  virtual DosError replaceFile(std::string_view temporaryPath, std::string_view targetPath) = 0;
   virtual DosResult<std::uint8_t> getAttributes(std::string_view path) = 0;
   virtual DosError setAttributes(std::string_view path, std::uint8_t attributes) = 0;
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dk/core/program.h"
+#include "dk/core/safe_save.h"
 #include "dk/data/dialogs.h"
 
 namespace dk {
@@ -20,17 +21,9 @@ SetupSaveResult saveSetupFile(DiskCall& disk, CriticalErrors& critical, std::str
     return {false, existing.error};
   }
 
-  const auto created = disk([&](OsServices& os) {
-    return os.create(path, static_cast<std::uint8_t>(attributes | attribute::archive));
-  });
-  if (!created.ok()) return {false, created.error};
-  DosFile file(disk.os(), created.value);
-  const auto written = disk([&](OsServices& os) { return os.write(created.value, image); });
-  if (!written.ok()) return {false, written.error};
-  if (written.value != image.size()) return {false, dos_error::none};
-  const DosError closed = disk([&](OsServices&) { return file.close(); });
-  if (closed != dos_error::none) return {false, closed};
-  return {true, dos_error::none};
+  const SafeSave saved =
+      saveFileSafely(disk, path, image, static_cast<std::uint8_t>(attributes | attribute::archive));
+  return {saved.saved, saved.error};
 }
 
 void saveSetupCommand(Dialogs& dialogs, DiskCall& disk, CriticalErrors& critical, std::string_view home,

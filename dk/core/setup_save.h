@@ -20,9 +20,9 @@ struct SetupSaveResult {
 };
 
 // Writes the image to `home` (a DOS directory ending in "\") + "DK.INI":
-// the diskette check for that path, the file's attributes kept (none when it
-// does not exist) plus the archive attribute, create, write, close. Every
-// call goes through the disk-call wrapper.
+// the diskette check for that path, then the safe save (safe_save.h) with
+// the file's attributes kept (none when it does not exist) plus the archive
+// attribute. Every call goes through the disk-call wrapper.
 SetupSaveResult saveSetupFile(DiskCall& disk, CriticalErrors& critical, std::string_view home,
                               const SetupImage& image);
 

@@ -447,6 +447,23 @@ DosError DosServices::rename(std::string_view from, std::string_view to) {
   return withRetries(source.value.drive, {}, true, [&] { return drives_->rename(source.value, target.value); });
 }
 
+DosError DosServices::replaceFile(std::string_view temporaryPath, std::string_view targetPath) {
+  auto source = resolve(temporaryPath);
+  if (!source.ok()) return source.error;
+  auto target = resolve(targetPath);
+  if (!target.ok()) return target.error;
+  if (source.value.drive != target.value.drive) return dos_error::not_same_device;
+  if (source.value.isRoot() || target.value.isRoot()) return dos_error::access_denied;
+  if (DosError e = reach(source.value.drive, true)) return e;
+  auto fresh = drives_->status(source.value);
+  if (!fresh.ok()) return fresh.error;
+  if (!fresh.value.exists) return dos_error::file_not_found;
+  auto old = drives_->status(target.value);
+  if (!old.ok()) return asPathError(old.error);
+  if (fresh.value.directory || (old.value.exists && old.value.directory)) return dos_error::access_denied;
+  return withRetries(source.value.drive, {}, true, [&] { return drives_->replace(source.value, target.value); });
+}
+
 DosResult<std::uint8_t> DosServices::getAttributes(std::string_view path) {
   using Result = DosResult<std::uint8_t>;
   if (deviceName(path)) return {dos_error::none, device_attribute};

@@ -44,6 +44,7 @@ class DosServices : public OsServices {
   DosError deleteFile(std::string_view path) override;
   DosError deleteMatching(std::uint8_t drive, const FcbName& pattern, std::uint8_t attributes) override;
   DosError rename(std::string_view from, std::string_view to) override;
+  DosError replaceFile(std::string_view temporaryPath, std::string_view targetPath) override;
   DosResult<std::uint8_t> getAttributes(std::string_view path) override;
   DosError setAttributes(std::string_view path, std::uint8_t attributes) override;
   DosError makeDirectory(std::string_view path) override;

@@ -103,6 +103,9 @@ class DriveBackEnd {
   virtual DriveAnswer removeDirectory(const ResolvedPath& path) = 0;
   virtual DriveAnswer deleteFile(const ResolvedPath& path) = 0;
   virtual DriveAnswer rename(const ResolvedPath& from, const ResolvedPath& to) = 0;
+  // The existing file `temporary` in place of `target` (which may be
+  // missing), as replaceFile says; neither is a directory.
+  virtual DriveAnswer replace(const ResolvedPath& temporary, const ResolvedPath& target) = 0;
   // Whether an existing directory may become current.
   virtual bool mayEnter(const ResolvedPath& /*directory*/) { return true; }
 

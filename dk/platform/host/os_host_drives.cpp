@@ -13,6 +13,7 @@
 #include "dk/platform/host/os_codepage.h"
 #include "dk/platform/host/os_entry_probe.h"
 #include "dk/platform/host/os_host_errors.h"
+#include "dk/platform/host/os_replace.h"
 
 namespace dk {
 
@@ -313,6 +314,18 @@ DriveAnswer HostDrives::rename(const ResolvedPath& from, const ResolvedPath& to)
   return answerOf(failure, true, [](int error) {
     return error == EEXIST || error == ENOTEMPTY ? dos_error::access_denied : dosErrorOf(error);
   });
+}
+
+DriveAnswer HostDrives::replace(const ResolvedPath& temporary, const ResolvedPath& target) {
+  auto fresh = placeOf(temporary);
+  if (!fresh.ok()) return DriveAnswer::failed(fresh.error);
+  auto old = placeOf(target);
+  if (!old.ok()) return DriveAnswer::failed(old.error);
+  int failure = hostCall(temporary.drive, true, [&] { return replaceHostFile(fresh.value.host, old.value.host); });
+  forget(fresh.value.host_directory);
+  forget(old.value.host_directory);
+  return answerOf(failure, true,
+                  [](int error) { return error == EISDIR ? dos_error::access_denied : dosErrorOf(error); });
 }
 
 bool HostDrives::mayEnter(const ResolvedPath& directory) {

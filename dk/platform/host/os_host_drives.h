@@ -96,6 +96,7 @@ class HostDrives final : public DriveBackEnd {
   OsServices::FileTime directoryStamp(const ResolvedPath& directory) override;
   bool mayEnter(const ResolvedPath& directory) override;
   DriveAnswer rename(const ResolvedPath& from, const ResolvedPath& to) override;
+  DriveAnswer replace(const ResolvedPath& temporary, const ResolvedPath& target) override;  // os_replace.h
   DriveAnswer deleteFile(const ResolvedPath& path) override;
   DriveAnswer makeDirectory(const ResolvedPath& path) override;
   DriveAnswer removeDirectory(const ResolvedPath& path) override;

@@ -368,6 +368,21 @@ DriveAnswer SimDrives::rename(const ResolvedPath& from, const ResolvedPath& to) 
   return DriveAnswer::fine();
 }
 
+DriveAnswer SimDrives::replace(const ResolvedPath& temporary, const ResolvedPath& target) {
+  auto fresh = locate(temporary);
+  auto old = locate(target);
+  if (old.entry == fresh.entry) return DriveAnswer::failed(dos_error::access_denied);
+  std::erase(fresh.parent->children, fresh.entry);
+  if (old.entry != nullptr) {
+    old.entry->data = std::move(fresh.entry->data);
+    old.entry->stamp = fresh.entry->stamp;
+  } else {
+    fresh.entry->name = *toFcbName(target.lastComponent());
+    old.parent->children.push_back(fresh.entry);
+  }
+  return DriveAnswer::fine();
+}
+
 // --- Files -------------------------------------------------------------------------
 
 DriveAnswer SimDrives::open(const ResolvedPath& path, OpenAccess /*access*/, std::unique_ptr<DriveFile>& file) {

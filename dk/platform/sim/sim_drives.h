@@ -94,6 +94,8 @@ class SimDrives final : public DriveBackEnd {
   DriveAnswer removeDirectory(const ResolvedPath& path) override;
   DriveAnswer deleteFile(const ResolvedPath& path) override;
   DriveAnswer rename(const ResolvedPath& from, const ResolvedPath& to) override;
+  // The old entry keeps its place and attributes; only its content changes.
+  DriveAnswer replace(const ResolvedPath& temporary, const ResolvedPath& target) override;
   DriveAnswer open(const ResolvedPath& path, OpenAccess access, std::unique_ptr<DriveFile>& file) override;
   DriveAnswer create(const ResolvedPath& path, std::uint8_t attributes, bool mustBeNew, bool existed,
                      std::unique_ptr<DriveFile>& file) override;

@@ -1,0 +1,28 @@
+#include "dk/core/shell_quoting.h"
+
+#include <algorithm>
+
+namespace dk {
+
+bool needsShellQuoting(std::string_view text) {
+  constexpr std::string_view special = " \t\n'\"$`\\&;|<>()*?[#~!{}=";
+  return text.empty() || std::ranges::any_of(text, [&](char c) {
+           const auto byte = static_cast<unsigned char>(c);
+           return byte < 0x20 || byte == 0x7F || special.find(c) != std::string_view::npos;
+         });
+}
+
+std::string shellQuoted(std::string_view text) {
+  if (!needsShellQuoting(text)) return std::string(text);
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted += c;
+  }
+  quoted += '\'';
+  return quoted;
+}
+
+}  // namespace dk

@@ -1,0 +1,24 @@
+#pragma once
+// The directory walk: one per-entry operation applied to every entry inside
+// a directory (the operation itself goes deeper by walking again). A link
+// is an entry like any other: the walk never goes through a link into the
+// directory it points to.
+
+#include "dk/fileops/file_operation.h"
+
+namespace dk {
+
+enum class WalkResult : std::uint8_t { all_done, some_not_done, abort };
+
+// Calls `operation` for every entry of `directory` whose name does not start
+// with "." (all attributes but the volume label), with the path of the entry
+// (`directory`, a backslash, its name) and its attributes. The interrupt keys
+// are polled before each entry and the diskette check runs before each
+// search call. A directory path longer than 67 characters shows " Error " /
+// "Path too long" (unless `reportTooLong` is off) and gives some-not-done;
+// so does a directory that is a link. The critical-error abort (83) and a
+// cancelled diskette check abort.
+WalkResult walkDirectory(FileOpsEnvironment& env, std::string_view directory, const EntryOperation& operation,
+                         bool reportTooLong = true);
+
+}  // namespace dk

@@ -1,0 +1,66 @@
+#include <array>
+
+#include "dk/fileops/file_commands.h"
+#include "dk/fileops/target_rules.h"
+#include "dk/screen/message_box.h"
+
+namespace dk {
+
+namespace texts = fileop_texts;
+
+namespace {
+
+// The last component as an 8.3 name: upper case, name cut to 8, extension to 3.
+std::string normalised(std::string_view typed) {
+  const std::size_t nameAt = namePartStart(typed);
+  std::string last = upperCased(typed.substr(nameAt));
+  const std::size_t dot = last.find('.');
+  std::string base = last.substr(0, std::min<std::size_t>(dot, 8));
+  if (dot != std::string::npos) {
+    const std::string extension = last.substr(dot + 1, 3);
+    if (!extension.empty()) base += "." + extension;
+  }
+  return std::string(typed.substr(0, nameAt)) + base;
+}
+
+}  // namespace
+
+bool makeDirectoryCommand(FileOpsEnvironment& env, FilePanels panels, bool typedPath) {
+  (void)typedPath;  // both forms take a path on a file list
+  env.dialogs().setHelpTopic(texts::help_make_directory);
+  std::array<char, 65> buffer{};
+  if (inputBox(env.dialogs(), texts::title_make_directory, texts::make_directory_prompt, buffer, 64,
+               input_flag::trim, 7, texts::help_make_directory) != 0)
+    return false;
+  const std::string typed(buffer.data());
+  if (typed.empty()) return false;
+  const std::string path = normalised(typed);
+  if (namePartStart(path) == path.size()) {
+    env.ask(texts::cant_create_directory, texts::title_make_directory, typed);
+    return false;
+  }
+  if (!env.disketteCheck(path)) return false;
+  const DosError e = env.disk()([&](OsServices& dos) { return dos.makeDirectory(path); });
+  if (e == dos_error::critical_error_failed) return false;
+  if (e != dos_error::none) {
+    env.ask(texts::cant_create_directory, texts::title_make_directory, typed);
+    return false;
+  }
+  if (namePartStart(path) == 0 && panels.active.isFileList()) {
+    // The cursor stands on the new directory after the re-read.
+    FileEntry entry;
+    entry.setName(path);
+    entry.attributes = attribute::directory;
+    auto& entries = panels.active.entries;
+    const std::size_t at = panels.active.head.shown_end;
+    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), entry);
+    panels.active.head.shown_end = static_cast<std::uint16_t>(at + 1);
+    panels.active.head.cursor = static_cast<std::uint16_t>(at);
+  }
+  env.invalidateTreeFile(driveOfPath(path, driveLetter(env.os().getCurrentDrive())));
+  panels.active.reread_needed = 1;
+  panels.passive.reread_needed = 1;
+  return true;
+}
+
+}  // namespace dk

@@ -1,0 +1,241 @@
+// Copy, move and delete on the Linux host in temporary directories: names
+// the shell or the terminal would interpret, FIFOs and sockets, links, a
+// tree of a thousand files compared with diff, a full disk and a move
+// across two file systems.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "dk/fileops/copy_engine.h"
+#include "dk/fileops/delete_engine.h"
+#include "dk/fileops/file_commands.h"
+#include "dk/fileops/selection_loop.h"
+#include "fileops_fixture.h"
+
+namespace dk::testing {
+namespace {
+
+// D: is the test area, E: a second directory (on another file system when
+// one is at hand: /dev/shm), C: the host root.
+struct TwoDriveHost {
+  TempDirectory dir;
+  TempDirectory config;
+  std::string other = makeOther();
+  std::function<int(DriveNumber, bool)> fault;
+  HostOs os{settings()};
+  static constexpr const char* name = "host";
+
+  ~TwoDriveHost() { std::filesystem::remove_all(other); }
+  static std::string makeOther() {
+    std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/dk-test-XXXXXX" : "/tmp/dk-other-XXXXXX";
+    return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string{};
+  }
+  HostSettings settings() {
+    HostSettings s = HostMachine::settings(dir, config);
+    DriveMapping e;
+    e.host_root = other;
+    s.drives.set(4, e);
+    s.fault = [this](DriveNumber drive, bool writing) { return fault ? fault(drive, writing) : 0; };
+    return s;
+  }
+  OsServices& dos() { return os; }
+  bool otherIsAnotherFileSystem() const {
+    struct stat a {}, b {};
+    return ::stat(dir.path().c_str(), &a) == 0 && ::stat(other.c_str(), &b) == 0 && a.st_dev != b.st_dev;
+  }
+};
+
+// What the host entry behind a DOS path is, seen without following links.
+EntryKind hostEntryKind(HostOs& os, std::string_view path) {
+  auto host = os.hostPathOf(path);
+  struct stat info {};
+  if (!host.ok() || ::lstat(host.value.c_str(), &info) != 0) return EntryKind::ordinary;
+  if (S_ISLNK(info.st_mode)) return EntryKind::link;
+  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return EntryKind::special;
+  return EntryKind::ordinary;
+}
+
+class FileOpsHost : public ::testing::Test {
+ protected:
+  FileOpsHost() {
+    machine.os.setCriticalErrorHandler(critical.handler());
+    bench.env.hooks().entry_kind = [this](std::string_view path) { return hostEntryKind(machine.os, path); };
+    (void)machine.os.changeDirectory("D:\\");
+  }
+  SelectionLoopResult run(PanelRecord& panel, std::string_view spec, OperationMode mode = OperationMode::copy) {
+    state.reset();
+    state.mode = mode;
+    state.target_spec = spec;
+    CopyEngine engine(bench.env, state, {}, &panel);
+    return runSelectionLoop(bench.env, state, panel, nullptr, engine.operation());
+  }
+  SelectionLoopResult remove(PanelRecord& panel) {
+    state.reset();
+    DeleteEngine engine(bench.env, state);
+    return runSelectionLoop(bench.env, state, panel, nullptr, engine.operation());
+  }
+  std::string area(std::string_view relative) const { return machine.dir / relative; }
+  // The DOS name the panel shows for a host name.
+  std::string shownName(PanelRecord& panel, std::string_view hostName) {
+    for (const FileEntry& e : panel.shownEntries()) {
+      auto host = machine.os.hostPathOf("D:\\" + std::string(e.nameView()));
+      if (host.ok() && std::filesystem::path(host.value).filename() == hostName) return std::string(e.nameView());
+    }
+    return {};
+  }
+
+  TwoDriveHost machine;
+  CriticalErrorRecorder critical;
+  FileOpsBench<TwoDriveHost> bench{machine};
+  OperationState state;
+};
+
+TEST_F(FileOpsHost, NamesTheShellOrTheTerminalWouldInterpretAreCopiedMovedAndDeletedAsThemselves) {
+  const std::string shellName = "$(id)`&.t";         // a valid DOS name, seen as itself
+  const std::string terminalName = "\x1b]0;x\x07;rm";  // no DOS form: seen under an alias
+  machine.dir.write(shellName, "shell");
+  machine.dir.write(terminalName, "terminal");
+  machine.dir.makeDirectory("out");
+  PanelRecord panel = bench.panelOn("D:\\");
+  const std::string shell = shownName(panel, shellName);
+  const std::string terminal = shownName(panel, terminalName);
+  ASSERT_FALSE(shell.empty());
+  ASSERT_FALSE(terminal.empty());
+  bench.select(panel, {shell, terminal});
+  EXPECT_EQ(run(panel, "D:\\OUT").done, 2u);
+  EXPECT_EQ(machine.dir.read("out/" + shellName), "shell");
+  EXPECT_EQ(machine.dir.read(terminalName), "terminal");
+  std::size_t copies = 0;
+  for (const auto& n : machine.dir.names("out")) copies += machine.dir.read("out/" + n) == "terminal";
+  EXPECT_EQ(copies, 1u);
+
+  bench.cursorOn(panel, shell);
+  EXPECT_EQ(run(panel, "D:\\OUT\\MOVED.T", OperationMode::move).done, 1u);
+  EXPECT_FALSE(machine.dir.exists(shellName));
+  EXPECT_EQ(machine.dir.read("out/moved.t"), "shell");
+
+  PanelRecord again = bench.panelOn("D:\\");
+  bench.cursorOn(again, shownName(again, terminalName));
+  EXPECT_EQ(remove(again).done, 1u);
+  EXPECT_FALSE(machine.dir.exists(terminalName));
+  EXPECT_EQ(machine.dir.names(), (std::vector<std::string>{"out"}));
+}
+
+TEST_F(FileOpsHost, FifosAndSocketsInTheSelectionAreSkippedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo(area("pipe").c_str(), 0600), 0);
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = area("sock");
+  ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  machine.dir.write("plain.txt", "p");
+  PanelRecord panel = bench.panelOn("D:\\");
+  bench.select(panel, {"pipe", "sock", "plain.txt"});
+  bench.keys({enter_key, enter_key});
+  EXPECT_EQ(run(panel, "E:\\").done, 1u);
+  ::close(listener);
+  EXPECT_EQ(bench.shown("Can't open the file"), 2);
+  EXPECT_TRUE(std::filesystem::exists(machine.other + "/plain.txt"));
+  EXPECT_FALSE(std::filesystem::exists(machine.other + "/pipe"));
+}
+
+TEST_F(FileOpsHost, DeletingALinkToADirectoryLeavesWhatItPointsTo) {
+  machine.dir.write("real/keep.txt", "k");
+  std::filesystem::create_directory_symlink(area("real"), area("link"));
+  PanelRecord panel = bench.panelOn("D:\\");
+  bench.cursorOn(panel, "LINK");
+  EXPECT_EQ(remove(panel).done, 1u);
+  EXPECT_FALSE(machine.dir.exists("link"));
+  EXPECT_EQ(machine.dir.read("real/keep.txt"), "k");
+}
+
+TEST_F(FileOpsHost, ALinkLoopInATreeBeingCopiedEndsWithoutHanging) {
+  machine.dir.write("tree/a.txt", "a");
+  std::filesystem::create_directory_symlink(area("tree"), area("tree/loop"));
+  PanelRecord panel = bench.panelOn("D:\\");
+  bench.cursorOn(panel, "TREE");
+  bench.keys({enter_key});
+  EXPECT_EQ(run(panel, "E:\\").done, 0u);  // the link is not copied
+  EXPECT_EQ(bench.shown("Can't open the file"), 1);
+  EXPECT_TRUE(std::filesystem::exists(machine.other + "/tree/a.txt"));
+  EXPECT_FALSE(std::filesystem::exists(machine.other + "/tree/loop"));
+}
+
+TEST_F(FileOpsHost, AFileWithoutReadPermissionCannotBeOpened) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  machine.dir.write("secret.txt", "s");
+  ::chmod(area("secret.txt").c_str(), 0);
+  PanelRecord panel = bench.panelOn("D:\\");
+  bench.cursorOn(panel, "secret.txt");
+  bench.keys({enter_key});
+  EXPECT_EQ(run(panel, "E:\\").done, 0u);
+  EXPECT_EQ(bench.shown("Can't open the file"), 1);
+  EXPECT_FALSE(std::filesystem::exists(machine.other + "/secret.txt"));
+}
+
+TEST_F(FileOpsHost, AFullDiskAnsweredWithAbortLeavesNoTarget) {
+  machine.dir.write("big.dat", std::string(300 * 1024, 'x'));
+  PanelRecord panel = bench.panelOn("D:\\");
+  bench.cursorOn(panel, "big.dat");
+  bool full = false;
+  int steps = 0;
+  bench.env.hooks().interrupted = [&] {
+    if (++steps == 12) full = true;
+    return false;
+  };
+  machine.fault = [&](DriveNumber drive, bool writing) { return full && writing && drive == 4 ? ENOSPC : 0; };
+  bench.script({Step{letter('a'), [&] { full = false; }}});
+  EXPECT_TRUE(run(panel, "E:\\", OperationMode::move).aborted);
+  EXPECT_EQ(bench.shown("There isn't enough room to copy"), 1);
+  EXPECT_FALSE(std::filesystem::exists(machine.other + "/big.dat"));
+  EXPECT_EQ(machine.dir.read("big.dat").size(), 300u * 1024);
+}
+
+TEST_F(FileOpsHost, MoveAcrossTwoFileSystemsCopiesThenDeletesTheSource) {
+  if (!machine.otherIsAnotherFileSystem()) GTEST_SKIP() << "no second file system";
+  machine.dir.write("sub/a.txt", "a");
+  machine.dir.write("sub/deep/b.txt", "b");
+  PanelRecord panel = bench.panelOn("D:\\");
+  bench.cursorOn(panel, "SUB");
+  EXPECT_EQ(run(panel, "E:\\", OperationMode::move).done, 1u);
+  EXPECT_FALSE(machine.dir.exists("sub"));
+  EXPECT_TRUE(std::filesystem::exists(machine.other + "/sub/deep/b.txt"));
+}
+
+TEST_F(FileOpsHost, ATreeOfAThousandFilesComparesEqualWithDiffAndKeepsItsTimes) {
+  for (int d = 0; d < 10; ++d)
+    for (int f = 0; f < 100; ++f)
+      machine.dir.write("tree/d" + std::to_string(d) + "/f" + std::to_string(f) + ".dat",
+                        std::string(static_cast<std::size_t>(f * 41 + d), static_cast<char>('a' + f % 26)));
+  PanelRecord panel = bench.panelOn("D:\\");
+  bench.cursorOn(panel, "TREE");
+  EXPECT_EQ(run(panel, "E:\\").done, 1u);
+  const std::string command = "diff -r '" + area("tree") + "' '" + machine.other + "/tree' >/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  for (int d = 0; d < 10; d += 3) {
+    const std::string dir = "TREE\\D" + std::to_string(d) + "\\*.*";
+    const auto from = findAll(machine.os, "D:\\" + dir, 0x37);
+    const auto to = findAll(machine.os, "E:\\" + dir, 0x37);
+    ASSERT_EQ(from.size(), to.size());
+    for (std::size_t i = 0; i < from.size(); ++i) {
+      const std::string name(from[i].name.data());
+      if (name[0] == '.') continue;  // a directory's own times are not carried over
+      auto same = std::find_if(to.begin(), to.end(), [&](const FindRecord& r) { return name == r.name.data(); });
+      ASSERT_NE(same, to.end()) << name;
+      const std::uint16_t copiedDate = same->date, copiedTime = same->time;
+      const std::uint16_t sourceDate = from[i].date, sourceTime = from[i].time;
+      EXPECT_EQ(copiedDate, sourceDate) << name;
+      EXPECT_EQ(copiedTime, sourceTime) << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dk::testing
