@@ -14,6 +14,14 @@
 
 namespace {
 
+// The image sum of the program on `os`, as the start-up takes it.
+dk::ImageSum imageSumOf(dk::OsServices& os) {
+  std::uint8_t happened = 0;
+  dk::DiskCall disk(os, happened);
+  return dk::computeImageSum(disk, dk::programPath(os));
+}
+
+
 dk::HostSettings hostSettings() {
   dk::HostSettings s = dk::HostSettings::fromProcess();
   const char* dk_binary = std::getenv("DK_BINARY");
@@ -25,7 +33,7 @@ void imageSum(benchmark::State& state) {
   dk::HostOs os(hostSettings());
   std::uint64_t bytes = 0;
   for (auto _ : state) {
-    const dk::ImageSum image = dk::computeImageSum(os);
+    const dk::ImageSum image = imageSumOf(os);
     benchmark::DoNotOptimize(image.sum);
     bytes += image.size;
   }
@@ -48,7 +56,7 @@ void firstStartToFirstFrame(benchmark::State& state) {
     dk::SimDisplay display(clock, 25);
     auto program = std::make_unique<dk::Program>(os, display);
     dk::StartupHooks hooks;
-    const auto code = dk::firstStart(*program, dk::computeImageSum(os), hooks);
+    const auto code = dk::firstStart(*program, imageSumOf(os), hooks);
     benchmark::DoNotOptimize(code);
   }
 }

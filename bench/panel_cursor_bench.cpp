@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "dk/data/default_options.h"
+#include "dk/core/default_options.h"
 #include "dk/panels/panels.h"
 #include "dk/platform/sim/sim_display.h"
 #include "dk/platform/sim/sim_os.h"
@@ -17,6 +17,7 @@ struct Desk {
   SimDisplay display{clock, 50};
   ProgramState state;
   Screen screen{display, state};
+  DiskCall disk{os, state.transient};
   std::unique_ptr<Panels> panels;
 
   explicit Desk(std::uint8_t format) {
@@ -25,7 +26,7 @@ struct Desk {
     display.setSmallFont(true);
     (void)display.enterScreen();
     for (int i = 0; i < 400; ++i) os.addFile("C:\\F" + std::to_string(i) + ".TXT", "x");
-    panels = std::make_unique<Panels>(state, os, screen);
+    panels = std::make_unique<Panels>(state, disk, screen);
     for (PanelRecord* panel : {&panels->left(), &panels->right()}) {
       panel->settings() = defaultPanelSettings();
       panel->settings().format = format;

@@ -52,7 +52,9 @@ HostArea& area() {
 }
 
 void readAndSort(benchmark::State& state) {
-  PanelServices services{area().os()};
+  std::uint8_t happened = 0;
+  DiskCall disk(area().os(), happened);
+  PanelServices services{disk};
   for (auto _ : state) {
     PanelRecord panel;
     panel.settings().sort = static_cast<std::uint8_t>(state.range(0));
@@ -65,7 +67,9 @@ void readAndSort(benchmark::State& state) {
 BENCHMARK(readAndSort)->Arg(0)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
 
 void reReadKeepingMarks(benchmark::State& state) {
-  PanelServices services{area().os()};
+  std::uint8_t happened = 0;
+  DiskCall disk(area().os(), happened);
+  PanelServices services{disk};
   PanelRecord panel;
   panel.settings().sort = 0;
   panel.setPath("D:\\BIG");

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "dk/data/default_options.h"
+#include "dk/core/default_options.h"
 #include "dk/platform/host/os_host.h"
 #include "dk/platform/sim/sim_display.h"
 #include "dk/screen/dialog.h"

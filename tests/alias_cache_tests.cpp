@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "dk/platform/dos/dos_names.h"
+#include "dk/core/dos_names.h"
 #include "dk/platform/host/os_alias_cache.h"
 #include "sim_fixture.h"
 

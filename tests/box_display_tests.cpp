@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "dk/data/default_options.h"
+#include "dk/core/default_options.h"
 #include "dk/platform/sim/sim_display.h"
 #include "screen_picture.h"
 

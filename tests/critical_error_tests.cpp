@@ -62,14 +62,15 @@ struct CriticalErrorTest : ::testing::Test, testing::DialogFixture {
     return os.findFirst("A:\\*.*", 0, record);
   }
 
-  CriticalErrors errors{dialogs, os};
+  DiskCall disk{os, state->transient};
+  CriticalErrors errors{dialogs, disk};
   std::vector<Answer> answers_;
   std::size_t answered_ = 0;
 };
 
 TEST_F(CriticalErrorTest, EmptyDisketteDriveRetryAfterInserting) {
   os.ejectMedium('A');
-  answer({{key::enter, [&] { os.insertMedium('A'); }}});
+  answer({{keys::enter, [&] { os.insertMedium('A'); }}});
   EXPECT_EQ(readDriveA(), dos_error::no_more_files);  // an empty diskette, read fine
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_TRUE(showsText(seen[0], " Error "));
@@ -86,7 +87,7 @@ TEST_F(CriticalErrorTest, EmptyDisketteDriveRetryAfterInserting) {
 
 TEST_F(CriticalErrorTest, AbortGives83AndSilencesTheRestOfTheOperation) {
   os.ejectMedium('A');
-  answer({{key::right, {}}, {key::enter, {}}});
+  answer({{keys::right, {}}, {keys::enter, {}}});
   EXPECT_EQ(readDriveA(), dos_error::critical_error_failed);
   EXPECT_TRUE(state->transient.critical_error_happened);
   EXPECT_EQ(answered_, 2u);
@@ -95,7 +96,7 @@ TEST_F(CriticalErrorTest, AbortGives83AndSilencesTheRestOfTheOperation) {
   EXPECT_EQ(answered_, 2u);
   EXPECT_EQ(seen.size(), 2u);
   // Esc and the hot letter of Abort fail the call too.
-  for (KeyWord k : {key::escape, typed('a'), key::f10}) {
+  for (KeyWord k : {keys::esc, typed('a'), keys::f10}) {
     state->transient.critical_error_happened = false;
     answer({{k, {}}});
     EXPECT_EQ(readDriveA(), dos_error::critical_error_failed);
@@ -147,7 +148,7 @@ TEST_F(CriticalErrorTest, WithoutRetryOnlyOk) {
   CriticalError error;
   error.retry_allowed = false;
   error.error_code = 12;
-  answer({{key::enter, {}}});
+  answer({{keys::enter, {}}});
   EXPECT_EQ(errors.handle(error), CriticalAnswer::fail);
   EXPECT_TRUE(showsText(seen[0], "\xBA        Ok        \xBA"));
   EXPECT_FALSE(showsText(seen[0], "Retry"));
@@ -161,7 +162,7 @@ TEST_F(CriticalErrorTest, ClockAndScreenSaverSuspendedWhileItShows) {
   CriticalError error;
   std::uint8_t clockSeen = 9;
   std::uint8_t blankSeen = 9;
-  answer({{key::enter, [&] {
+  answer({{keys::enter, [&] {
              clockSeen = state->options().clock;
              blankSeen = state->options().screen_blank_delay;
            }}});
@@ -180,11 +181,11 @@ TEST_F(CriticalErrorTest, DriveRetryPromptTakesOnlyExistingDrives) {
     char result;
   };
   const Case cases[] = {
-      {{key::enter}, 'A'},
-      {{typed('q'), key::enter}, 'A'},  // no drive Q: nothing changes
-      {{typed('c'), key::enter}, 'C'},
-      {{typed('c'), typed('1'), key::escape}, 0},
-      {{key::f10}, 0},
+      {{keys::enter}, 'A'},
+      {{typed('q'), keys::enter}, 'A'},  // no drive Q: nothing changes
+      {{typed('c'), keys::enter}, 'C'},
+      {{typed('c'), typed('1'), keys::esc}, 0},
+      {{keys::f10}, 0},
   };
   for (const auto& c : cases) {
     std::vector<Answer> answers;
@@ -196,7 +197,7 @@ TEST_F(CriticalErrorTest, DriveRetryPromptTakesOnlyExistingDrives) {
     EXPECT_EQ(os.getCurrentDrive(), 2);  // C: stays the current drive
     EXPECT_EQ(sim.shown().at(40, 10), (Cell{':', 0x1E}));
   }
-  answer({{typed('c'), {}}, {key::enter, {}}});
+  answer({{typed('c'), {}}, {keys::enter, {}}});
   errors.driveRetryPrompt('A');
   EXPECT_TRUE(showsText(seen[0], "Can't read the disk in drive A:"));
   EXPECT_TRUE(showsText(seen[0], "or enter a different drive letter here A:"));
@@ -230,7 +231,7 @@ TEST_F(CriticalErrorTest, DriveRetryPromptMouseAndKeysTypedAhead) {
   }
   // A letter typed ahead does not count.
   sim.keyAt(clock.now(), typed('c'));
-  sim.keyAt(clock.now() + 1000, key::enter);
+  sim.keyAt(clock.now() + 1000, keys::enter);
   EXPECT_EQ(errors.driveRetryPrompt('A'), 'A');
 }
 
@@ -241,17 +242,17 @@ TEST_F(CriticalErrorTest, SharedDisketteAsksForTheOtherLetter) {
   EXPECT_TRUE(errors.disketteCheck("C:\\X.TXT"));  // a drive of its own never prompts
   EXPECT_TRUE(seen.empty());
 
-  answer({{key::right, {}}, {key::enter, {}}});  // Cancel
+  answer({{keys::right, {}}, {keys::enter, {}}});  // Cancel
   EXPECT_FALSE(errors.disketteCheck("B:\\X.TXT"));
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_TRUE(showsText(seen[0], " Change drive "));
   EXPECT_TRUE(showsText(seen[0], "Insert diskette for drive B:"));
   EXPECT_EQ(os.getLogicalDriveMap(1).value, 1);  // still answering to A:
 
-  answer({{key::escape, {}}});
+  answer({{keys::esc, {}}});
   EXPECT_FALSE(errors.disketteCheck("b:"));
 
-  answer({{key::enter, {}}});  // Ok
+  answer({{keys::enter, {}}});  // Ok
   EXPECT_TRUE(errors.disketteCheck("B:\\X.TXT"));
   EXPECT_EQ(os.getLogicalDriveMap(1).value, 2);  // B: is the active letter now
   answer({});
@@ -262,7 +263,7 @@ TEST_F(CriticalErrorTest, SharedDisketteAsksForTheOtherLetter) {
 TEST_F(CriticalErrorTest, RestorePutsThePreviousHandlerBack) {
   errors.restore();
   os.ejectMedium('A');
-  answer({{key::enter, {}}});
+  answer({{keys::enter, {}}});
   EXPECT_EQ(readDriveA(), dos_error::critical_error_failed);  // the empty handler fails silently
   EXPECT_TRUE(seen.empty());
 }
@@ -308,7 +309,9 @@ std::string writeOnReadOnlyDisk(const std::string& directory) {
   settings.working_directory = directory;
   settings.environment = {"COMSPEC=/bin/sh"};
   HostOs os(settings);
-  CriticalErrors errors(dialogs.dialogs, os);
+  std::uint8_t happened = 0;
+  DiskCall disk(os, happened);
+  CriticalErrors errors(dialogs.dialogs, disk);
   errors.install();
 
   bool shown = false;
@@ -316,12 +319,12 @@ std::string writeOnReadOnlyDisk(const std::string& directory) {
   DialogHooks hooks;
   int boxes = 0;
   hooks.read_key = [&](std::uint8_t) -> KeyWord {
-    if (++boxes > 1) return key::escape;  // a second box: the retried write failed again
+    if (++boxes > 1) return keys::esc;  // a second box: the retried write failed again
     const CellBuffer& screen = dialogs.state->transient.screen_buffer;
     shown = showsText(screen, "Error on drive D") && showsText(screen, "Attempt to write on write-protected disk.");
     retry = showsText(screen, " Retry   Abort ");
     ::mount("tmpfs", directory.c_str(), "tmpfs", MS_REMOUNT, "size=64k");
-    return key::enter;
+    return keys::enter;
   };
   dialogs.dialogs.setHooks(hooks);
   const auto file = os.create("D:\\NEW.TXT", 0);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "dk/data/default_options.h"
+#include "dk/core/default_options.h"
 #include "sim_fixture.h"
 #include "tmux_harness.h"
 

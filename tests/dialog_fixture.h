@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "dk/data/default_options.h"
+#include "dk/core/default_options.h"
 #include "dk/platform/sim/sim_display.h"
 #include "dk/platform/sim/sim_os.h"
 #include "dk/screen/dialog.h"

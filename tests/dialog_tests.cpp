@@ -26,7 +26,7 @@ struct DialogTest : ::testing::Test, testing::DialogFixture {
 };
 
 TEST_F(DialogTest, MessageBoxCellByCell) {
-  script({key::enter});
+  script({keys::enter});
   const BoxLine lines[] = {"The disk is full."};
   EXPECT_EQ(messageBox(dialogs, BoxTexts{.title = " Error ", .lines = lines, .buttons = " Ok ", .error = true, .inserted = {}}), 0);
   ASSERT_EQ(seen.size(), 1u);
@@ -58,7 +58,7 @@ TEST_F(DialogTest, MessageBoxCellByCell) {
 }
 
 TEST_F(DialogTest, QuitQuestionCellByCell) {
-  script({key::enter});
+  script({keys::enter});
   EXPECT_TRUE(confirmQuit(dialogs));
   auto frame = [](int n) { std::string s; while (n--) s += "═"; return s; };
   const Rect area{14, 7, 53, 7};
@@ -88,8 +88,8 @@ TEST_F(DialogTest, QuitQuestionCellByCell) {
     std::vector<KeyWord> keys;
     bool quits;
   };
-  const Case cases[] = {{{key::right, key::enter}, false}, {{typed('n')}, false}, {{typed('y')}, true},
-                        {{key::escape}, false},            {{key::f10}, false},   {{key::left, key::left, key::enter}, true}};
+  const Case cases[] = {{{keys::right, keys::enter}, false}, {{typed('n')}, false}, {{typed('y')}, true},
+                        {{keys::esc}, false},            {{keys::f10}, false},   {{keys::left, keys::left, keys::enter}, true}};
   for (const auto& c : cases) {
     script(c.keys);
     EXPECT_EQ(confirmQuit(dialogs), c.quits) << c.keys.size();
@@ -104,7 +104,7 @@ TEST_F(DialogTest, ErrorOffsetMovesTheBoxDown) {
   boxes.setErrorOffset(6);
   const BoxLine lines[] = {"No room"};
   for (auto [flags, top] : {std::pair{std::uint8_t{0}, 7}, std::pair{dialog_flag::error_offset, 13}}) {
-    script({key::enter});
+    script({keys::enter});
     messageBox(dialogs, BoxTexts{.title = " Error ", .lines = lines, .buttons = " Ok ", .error = true,
                                  .column = 40, .row = 7, .help_topic = 0, .flags = flags, .inserted = {}});
     auto frame = [](int n) { std::string s; while (n--) s += "═"; return s; };
@@ -136,7 +136,7 @@ TEST_F(DialogTest, CursorShapeRestoredAndNormalShapeWhileOpen) {
   };
   dialogs.setHooks(hooks);
   std::array<char, 65> text{};
-  script({key::enter});
+  script({keys::enter});
   inputBox(dialogs, " Name ", "Name", text);
   EXPECT_EQ(during, 0x0607);
   EXPECT_EQ(sim.cursorShape(), 0x0D0E);
@@ -156,7 +156,7 @@ TEST_F(DialogTest, PanelRelativeBoxMovesRightAndHighlightsItsTitle) {
     DialogHooks hooks = scriptedHooks();
     hooks.right_panel = [&] { return right; };
     dialogs.setHooks(hooks);
-    script({key::enter});
+    script({keys::enter});
     EXPECT_EQ(dialogs.run(filter), 0);
     const int shift = right ? 40 : 0;
     EXPECT_EQ(seen[0].at(18 + shift, 7).character, ' ');
@@ -179,7 +179,7 @@ TEST_F(DialogTest, HotLettersChooseTheButtonContainingThem) {
     std::uint8_t result;
   };
   for (const Case c : {Case{typed('p'), 2}, Case{typed('A'), 1}, Case{typed('o'), 0}, Case{typed('s'), 3},
-                       Case{key::escape, dialog_cancelled}}) {
+                       Case{keys::esc, dialog_cancelled}}) {
     script({c.key});
     EXPECT_EQ(questionBox(dialogs, texts), c.result) << std::hex << c.key;
   }
@@ -222,12 +222,12 @@ struct InputCase {
 
 TEST_F(DialogTest, InputLineFirstKeyRuleAndCopyOut) {
   const InputCase cases[] = {
-      {"OLD.TXT", {typed('n'), typed('e'), typed('w'), key::enter}, 0, "new"},
-      {"OLD.TXT", {key::end, typed('x'), key::enter}, 0, "OLD.TXTx"},
-      {"OLD.TXT", {key::right, key::backspace, key::enter}, 0, "LD.TXT"},
-      {"OLD.TXT", {typed('n'), key::escape}, dialog_cancelled, "OLD.TXT"},
-      {"OLD.TXT", {typed(' '), typed('a'), typed(' '), key::enter}, 0, "a"},  // trimmed
-      {"OLD.TXT", {0x1011 /* Ctrl-Q */, key::tab, key::enter}, 0, "\tOLD.TXT"},
+      {"OLD.TXT", {typed('n'), typed('e'), typed('w'), keys::enter}, 0, "new"},
+      {"OLD.TXT", {keys::end, typed('x'), keys::enter}, 0, "OLD.TXTx"},
+      {"OLD.TXT", {keys::right, keys::backspace, keys::enter}, 0, "LD.TXT"},
+      {"OLD.TXT", {typed('n'), keys::esc}, dialog_cancelled, "OLD.TXT"},
+      {"OLD.TXT", {typed(' '), typed('a'), typed(' '), keys::enter}, 0, "a"},  // trimmed
+      {"OLD.TXT", {0x1011 /* Ctrl-Q */, keys::tab, keys::enter}, 0, "\tOLD.TXT"},
   };
   for (const auto& c : cases) {
     std::array<char, 65> text{};
@@ -241,7 +241,7 @@ TEST_F(DialogTest, InputLineFirstKeyRuleAndCopyOut) {
 TEST_F(DialogTest, InputBoxCellByCell) {
   std::array<char, 65> text{};
   std::string("C:\\DOCS").copy(text.data(), 7);
-  script({key::enter});
+  script({keys::enter});
   inputBox(dialogs, " Make directory ", "Create the directory", text);
   const Rect area{3, 7, 76, 7};  // w = 64: 76 columns centred on 40
   auto frame = [](int n) { std::string s; while (n--) s += "═"; return s; };
@@ -316,18 +316,18 @@ TEST_F(DialogTest, ValuesAreCopiedOutOnlyForResultZero) {
   };
   const Case cases[] = {
       // type, Tab to the check box, Space, Tab Tab to the buttons, Enter on Ok
-      {{typed('x'), key::tab, key::space, key::tab, key::tab, key::enter}, 0, "x", 1, 1},
+      {{typed('x'), keys::tab, keys::space, keys::tab, keys::tab, keys::enter}, 0, "x", 1, 1},
       // the same ending on Cancel: nothing copied out
-      {{typed('x'), key::tab, key::space, key::tab, key::tab, key::right, key::enter}, 1, "abc", 0, 1},
+      {{typed('x'), keys::tab, keys::space, keys::tab, keys::tab, keys::right, keys::enter}, 1, "abc", 0, 1},
       // Esc after changes
-      {{typed('x'), key::tab, key::space, key::escape}, dialog_cancelled, "abc", 0, 1},
+      {{typed('x'), keys::tab, keys::space, keys::esc}, dialog_cancelled, "abc", 0, 1},
       // radio: Down to option 2, Space chooses it; Space on the chosen moves on, wrapping
-      {{key::tab, key::tab, key::down, key::space, key::enter}, 0, "abc", 0, 2},
-      {{key::tab, key::tab, key::space, key::space, key::enter}, 0, "abc", 0, 0},
+      {{keys::tab, keys::tab, keys::down, keys::space, keys::enter}, 0, "abc", 0, 2},
+      {{keys::tab, keys::tab, keys::space, keys::space, keys::enter}, 0, "abc", 0, 0},
       // Enter on an unchosen option chooses it; Enter again accepts
-      {{key::tab, key::tab, key::up, key::enter, key::enter}, 0, "abc", 0, 0},
+      {{keys::tab, keys::tab, keys::up, keys::enter, keys::enter}, 0, "abc", 0, 0},
       // End goes to the buttons choosing the first; Home back to the input line
-      {{key::tab, key::end, key::home, typed('q'), key::enter}, 0, "q", 0, 1},
+      {{keys::tab, keys::end, keys::home, typed('q'), keys::enter}, 0, "q", 0, 1},
   };
   for (const auto& c : cases) {
     FormValues values;
@@ -346,7 +346,7 @@ TEST_F(DialogTest, NeighboursAndRadioPlacement) {
   const auto variables = values.variables();
   // Up from the buttons goes to the radio group with its cursor on the last
   // option; Space chooses it.
-  script({key::shift_tab, key::up, key::space, key::enter});
+  script({keys::shift_tab, keys::up, keys::space, keys::enter});
   EXPECT_EQ(dialogs.run(form, DialogCall{{}, {}, variables}), 0);
   EXPECT_EQ(values.radio & 0xFF, 2);
   // The dot moved from option 1 to option 2 (column 36, rows 7 and 8).
@@ -359,7 +359,7 @@ TEST_F(DialogTest, CheckRoutineRefusalKeepsTheDialogOpen) {
   FormValues values;
   values.name = {};
   const auto variables = values.variables();
-  script({key::enter, typed('z'), key::enter});
+  script({keys::enter, typed('z'), keys::enter});
   EXPECT_EQ(dialogs.run(checked_form, DialogCall{{}, {}, variables}), 0);
   EXPECT_EQ(keysRead(), 3u);
   EXPECT_EQ(std::string(values.name.data()), "z");
@@ -373,10 +373,10 @@ TEST_F(DialogTest, F10AndAltF10) {
     bool marker;
   };
   const Case cases[] = {
-      {&form, {key::f10}, dialog_cancelled, false},
-      {&form, {key::alt_f10, key::escape}, dialog_cancelled, false},  // ignored without flag 8
-      {&checked_form, {typed('n'), key::f10}, 1, false},
-      {&checked_form, {typed('n'), key::alt_f10}, 1, true},
+      {&form, {keys::f10}, dialog_cancelled, false},
+      {&form, {keys::alt_f10, keys::esc}, dialog_cancelled, false},  // ignored without flag 8
+      {&checked_form, {typed('n'), keys::f10}, 1, false},
+      {&checked_form, {typed('n'), keys::alt_f10}, 1, true},
   };
   for (const auto& c : cases) {
     FormValues values;
@@ -398,13 +398,13 @@ TEST_F(DialogTest, ButtonRowKeys) {
     std::uint8_t result;
   };
   const Case cases[] = {
-      {{key::left, key::enter}, 3},                                     // from the first: the last
-      {{key::backspace, key::backspace, key::enter}, 2},
-      {{key::right, key::right, key::right, key::right, key::enter}, 0},  // from the last: the first
-      {{key::space, key::enter}, 1},
-      {{key::end, key::enter}, 3},
-      {{key::left, key::home, key::enter}, 0},
-      {{key::right, key::up, key::down, key::tab, key::enter}, 1},  // keys the row leaves to the dialog
+      {{keys::left, keys::enter}, 3},                                     // from the first: the last
+      {{keys::backspace, keys::backspace, keys::enter}, 2},
+      {{keys::right, keys::right, keys::right, keys::right, keys::enter}, 0},  // from the last: the first
+      {{keys::space, keys::enter}, 1},
+      {{keys::end, keys::enter}, 3},
+      {{keys::left, keys::home, keys::enter}, 0},
+      {{keys::right, keys::up, keys::down, keys::tab, keys::enter}, 1},  // keys the row leaves to the dialog
   };
   for (const auto& c : cases) {
     script(c.keys);
@@ -421,16 +421,16 @@ TEST_F(DialogTest, HomeEndPageUpPageDownAcrossTheControls) {
   };
   const Case cases[] = {
       // Cancel chosen, back to the check box: PgDn keeps Cancel, End chooses Ok.
-      {{key::shift_tab, key::right, key::tab, key::tab, key::page_down, key::enter}, 1, 0x0101},
-      {{key::shift_tab, key::right, key::tab, key::tab, key::end, key::enter}, 0, 0x0101},
+      {{keys::shift_tab, keys::right, keys::tab, keys::tab, keys::page_down, keys::enter}, 1, 0x0101},
+      {{keys::shift_tab, keys::right, keys::tab, keys::tab, keys::end, keys::enter}, 0, 0x0101},
       // In the buttons End chooses the last one.
-      {{key::shift_tab, key::end, key::enter}, 1, 0x0101},
+      {{keys::shift_tab, keys::end, keys::enter}, 1, 0x0101},
       // In the radio group End puts its cursor on the last option and leaves
       // (to the buttons); nothing is chosen by it.
-      {{key::tab, key::tab, key::end, key::enter}, 0, 0x0201},
+      {{keys::tab, keys::tab, keys::end, keys::enter}, 0, 0x0201},
       // PgUp from the buttons: the first control; Home in the radio group: its first option.
-      {{key::tab, key::tab, key::home, key::tab, key::tab, key::space, key::enter}, 0, 0x0000},
-      {{key::shift_tab, key::page_up, typed('z'), key::enter}, 0, 0x0101},
+      {{keys::tab, keys::tab, keys::home, keys::tab, keys::tab, keys::space, keys::enter}, 0, 0x0000},
+      {{keys::shift_tab, keys::page_up, typed('z'), keys::enter}, 0, 0x0101},
   };
   for (const auto& c : cases) {
     FormValues values;
@@ -454,7 +454,7 @@ TEST_F(DialogTest, TwoInputLinesKeepTheirOwnTexts) {
   std::array<char, 11> from{'o', 'l', 'd'};
   std::array<char, 11> to{'n', 'e', 'w'};
   const std::array<DialogVariable, 2> variables{std::span<char>(from), std::span<char>(to)};
-  script({key::end, typed('1'), key::down, key::end, typed('2'), key::up, typed('x'), key::enter});
+  script({keys::end, typed('1'), keys::down, keys::end, typed('2'), keys::up, typed('x'), keys::enter});
   EXPECT_EQ(dialogs.run(rename, DialogCall{{}, {}, variables}), 0);
   EXPECT_EQ(std::string(from.data()), "old1x");
   EXPECT_EQ(std::string(to.data()), "new2");
@@ -470,7 +470,7 @@ TEST_F(DialogTest, NoBoxPlacesControlsOnTheScreenAsItIs) {
                                              .layouts = {}};
   std::array<char, 6> text{'a', 'b'};
   const std::array<DialogVariable, 1> variables{std::span<char>(text)};
-  script({key::end, typed('c'), key::enter});
+  script({keys::end, typed('c'), keys::enter});
   EXPECT_EQ(dialogs.run(inPlace, DialogCall{{}, {}, variables}), 0);
   EXPECT_EQ(std::string(text.data()), "abc");
   // Nothing else was drawn and nothing is restored: the line stays as typed.
@@ -521,7 +521,7 @@ TEST_F(MouseDialogTest, ClickInAnInputLinePlacesTheCursorAndKeepsTheText) {
   sim.mouseAt(clock.now() + 100, 10, 10, mouse_button::left);
   sim.mouseAt(clock.now() + 200, 10, 10, 0);
   sim.keyAt(clock.now() + 300, typed('X'));
-  sim.keyAt(clock.now() + 400, key::enter);
+  sim.keyAt(clock.now() + 400, keys::enter);
   EXPECT_EQ(inputBox(dialogs, " Name ", "Name", text), 0);
   EXPECT_EQ(std::string(text.data()), "abXcdef");
 }
@@ -536,7 +536,7 @@ TEST_F(MouseDialogTest, ClearKeyboardAndBeepFlags) {
   for (const Case c : {Case{0, 1, 0}, Case{dialog_flag::clear_keyboard, 0, 0}, Case{dialog_flag::beep, 1, 1},
                        Case{dialog_flag::clear_keyboard | dialog_flag::beep, 0, 1}}) {
     sim.keyAt(clock.now(), typed('n'));
-    sim.keyAt(clock.now() + 1000, key::enter);
+    sim.keyAt(clock.now() + 1000, keys::enter);
     const int before = sim.beeps();
     const BoxTexts texts{.title = " Question ", .lines = lines, .buttons = yes_no_buttons, .flags = c.flags,
                          .inserted = {}};
@@ -576,8 +576,8 @@ TEST_F(MouseDialogTest, ClicksOnCheckBoxAndRadioLabels) {
 TEST_F(MouseDialogTest, ErrorBoxesClearKeysTypedAhead) {
   const BoxLine lines[] = {"No room"};
   for (const bool error : {false, true}) {
-    sim.keyAt(clock.now(), key::escape);
-    sim.keyAt(clock.now() + 1000, key::enter);
+    sim.keyAt(clock.now(), keys::esc);
+    sim.keyAt(clock.now() + 1000, keys::enter);
     EXPECT_EQ(messageBox(dialogs, BoxTexts{.title = " Copy ", .lines = lines, .error = error, .inserted = {}}),
               error ? 0 : dialog_cancelled);
     while (sim.takeKey()) {

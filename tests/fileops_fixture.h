@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dk/data/default_options.h"
+#include "dk/core/default_options.h"
 #include "dk/fileops/file_operation.h"
 #include "dk/panels/panel_record.h"
 #include "dk/platform/sim/sim_display.h"

@@ -559,7 +559,7 @@ TEST_F(FileOpsSim, F10InTheTargetDialogTakesTheChosenDirectory) {
     asked.push_back(drive);
     return asked.size() == 1 ? std::optional<std::string>("E:\\SUB") : std::nullopt;
   };
-  bench.keys({key::f10, key::f10, enter_key});  // the second tree is cancelled: the text stays
+  bench.keys({keys::f10, keys::f10, enter_key});  // the second tree is cancelled: the text stays
   EXPECT_TRUE(copyCommand(bench.env, FilePanels{panel, other}));
   EXPECT_EQ(asked.size(), 2u);
   EXPECT_EQ(content("E:\\SUB\\A.TXT"), "a");

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dk/data/default_options.h"
+#include "dk/core/default_options.h"
 #include "dk/platform/sim/sim_display.h"
 #include "dk/platform/sim/sim_os.h"
 #include "dk/screen/key_bar.h"

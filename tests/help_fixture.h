@@ -116,7 +116,7 @@ struct HelpFixture : DialogFixture {
     auto read = hooks.read_key;
     hooks.read_key = [this, read](std::uint8_t context) {
       KeyWord k = read(context);
-      while (k == key::f1) {
+      while (k == keys::f1) {
         f1_screens.push_back(state->transient.screen_buffer);
         showHelp(services, state->transient.help_topic);
         f1_after.push_back(state->transient.screen_buffer);

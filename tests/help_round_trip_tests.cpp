@@ -53,8 +53,8 @@ TEST_F(HelpRoundTripTest, EveryPageShowsItsLinesAsWritten) {
     for (const auto& topic : parsed.source.topics) {
       // Down until the last line is on the bottom row; each read shows the window.
       std::vector<KeyWord> words(topic.lines.size() > static_cast<std::size_t>(area) ? topic.lines.size() - area : 0,
-                                 key::down);
-      words.push_back(key::escape);
+                                 keys::down);
+      words.push_back(keys::esc);
       open(topic.number, words);
       ASSERT_EQ(seen.size(), words.size()) << topic.number;
       for (std::size_t shift = 0; shift < seen.size(); ++shift) {
@@ -74,7 +74,7 @@ TEST_F(HelpRoundTripTest, TheIndexListsEveryTitleInOrder) {
   install(built);
   state->transient.screen_rows = 25;
   const std::size_t count = parsed.source.topics.size();
-  std::vector<KeyWord> words(count, key::down);
+  std::vector<KeyWord> words(count, keys::down);
   open(0, words);
   for (std::size_t k = 0; k < count; ++k) {
     const int row = selectedRow(seen[k]);
@@ -107,7 +107,7 @@ constexpr TopicTitle program_topics[] = {
 TEST_F(HelpRoundTripTest, EveryTopicTheProgramSetsOpensItsOwnPage) {
   install(built);
   for (const auto& t : program_topics) {
-    open(t.topic, {key::escape});
+    open(t.topic, {keys::esc});
     ASSERT_EQ(seen.size(), 1u) << t.topic;
     EXPECT_EQ(titleOf(seen[0]), t.title) << t.topic;
   }
@@ -136,7 +136,7 @@ TEST_F(HelpRoundTripTest, EveryDialogTemplateNamesAPageThatFitsIt) {
       EXPECT_EQ(d.dialog->help_topic, 0);
       continue;
     }
-    open(d.dialog->help_topic, {key::escape});
+    open(d.dialog->help_topic, {keys::esc});
     ASSERT_EQ(seen.size(), 1u) << d.title;
     EXPECT_EQ(titleOf(seen[0]), d.title);
   }

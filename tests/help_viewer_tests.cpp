@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "dk/screen/key_table.h"
+#include "dk/data/key_table.h"
 #include "help_fixture.h"
 
 namespace dk::testing {
@@ -23,7 +23,7 @@ std::string firstDifference(const CellBuffer& a, const CellBuffer& b) {
   return "none";
 }
 
-constexpr KeyWord right = key::right, enter = key::enter, esc = key::escape;
+constexpr KeyWord right = keys::right, enter = keys::enter, esc = keys::esc;
 
 class HelpViewerTest : public ::testing::Test, public HelpFixture {};
 
@@ -94,7 +94,7 @@ TEST_F(HelpViewerTest, NextOnTheLastEntryOpensTheFirstAndPreviousOnTheFirstTheLa
 TEST_F(HelpViewerTest, IndexReturnsScrolledAsItWasWithTheLeftPagesEntrySelected) {
   install(topicsFile(40).bytes());
   // 13 item rows on 25 rows: PgDn moves the selection and the window 12 entries.
-  open(0, {key::page_down, key::page_down, key::down, enter, right, right, enter, esc});
+  open(0, {keys::page_down, keys::page_down, keys::down, enter, right, right, enter, esc});
   ASSERT_EQ(seen.size(), 8u);
   const auto scrolled = itemsOf(seen[3]);
   EXPECT_EQ(selectedRow(seen[3]), 1);
@@ -109,7 +109,7 @@ TEST_F(HelpViewerTest, IndexReturnsScrolledAsItWasWithTheLeftPagesEntrySelected)
 
 TEST_F(HelpViewerTest, NextThenIndexSelectsTheNewPagesEntry) {
   install(topicsFile(6).bytes());
-  open(0, {key::down, enter, enter, right, right, enter, esc});
+  open(0, {keys::down, enter, enter, right, right, enter, esc});
   ASSERT_EQ(seen.size(), 7u);
   EXPECT_EQ(titleOf(seen[2]), "Topic 2");
   EXPECT_EQ(titleOf(seen[3]), "Topic 3");
@@ -118,7 +118,7 @@ TEST_F(HelpViewerTest, NextThenIndexSelectsTheNewPagesEntry) {
 
 TEST_F(HelpViewerTest, IndexKeys) {
   install(topicsFile(30).bytes());
-  open(0, {key::up, key::end, key::home, key::page_down, key::page_up, key::down, key::down, esc});
+  open(0, {keys::up, keys::end, keys::home, keys::page_down, keys::page_up, keys::down, keys::down, esc});
   ASSERT_EQ(seen.size(), 8u);
   EXPECT_EQ(selectedRow(seen[1]), 0);  // Up on the first entry stays
   EXPECT_EQ(selectedRow(seen[2]), 12);
@@ -132,7 +132,7 @@ TEST_F(HelpViewerTest, IndexKeys) {
 
 TEST_F(HelpViewerTest, TextPageScrollsUntilTheLastLineIsOnTheBottomRow) {
   install(topicsFile(2, 20).bytes());
-  open(1, {key::down, key::end, key::down, key::home, key::page_down, key::up, esc});
+  open(1, {keys::down, keys::end, keys::down, keys::home, keys::page_down, keys::up, esc});
   ASSERT_EQ(seen.size(), 7u);
   EXPECT_EQ(itemsOf(seen[1])[0], "Topic 1 line 2");
   EXPECT_EQ(itemsOf(seen[2])[12], "Topic 1 line 20");
@@ -146,7 +146,7 @@ TEST_F(HelpViewerTest, TextPageScrollsUntilTheLastLineIsOnTheBottomRow) {
 TEST_F(HelpViewerTest, F1InsideHelpDoesNothing) {
   install(topicsFile(3).bytes());
   state->transient.help_topic = 2;
-  open(2, {key::f1, esc});
+  open(2, {keys::f1, esc});
   ASSERT_EQ(f1_screens.size(), 1u);
   EXPECT_TRUE(sameScreen(f1_screens[0], f1_after[0]));
   ASSERT_EQ(seen.size(), 2u);
@@ -160,7 +160,7 @@ TEST_F(HelpViewerTest, EscF10AndCancelCloseAndPutEverythingBack) {
   state->transient.help_topic = 7;
   sim.setCursorPosition(12, 21);
   const CellBuffer before = state->transient.screen_buffer;
-  for (std::vector<KeyWord> words : {std::vector<KeyWord>{esc}, {key::f10}, {key::left, enter}, {typed('c')}}) {
+  for (std::vector<KeyWord> words : {std::vector<KeyWord>{esc}, {keys::f10}, {keys::left, enter}, {typed('c')}}) {
     open(1, words);
     EXPECT_EQ(seen.size(), words.size());
     EXPECT_TRUE(sameScreen(state->transient.screen_buffer, before));
@@ -292,7 +292,7 @@ TEST_F(HelpViewerTest, AnIndexEntryPointingAtTheIndexItselfShowsTheIndex) {
   file.putPage(600, 0, 2, 0, 0xFFFFFFFF, HandHelpFile::indexBlock({600, 600}, {"Self", "Again"}));
   file.setIndexPointer(600);
   install(file.bytes());
-  open(1, {enter, key::down, enter, esc});
+  open(1, {enter, keys::down, enter, esc});
   ASSERT_EQ(seen.size(), 4u);
   for (const auto& b : seen) EXPECT_EQ(titleOf(b), "The Dravik Commander, Version 4.0");
 }
@@ -334,7 +334,7 @@ TEST_F(HelpViewerTest, MouseClicksThatClose) {
     sim.mouseAt(at += 100, c.column, c.row, c.buttons);
     sim.mouseAt(at += 100, c.column, c.row, 0);
     sim.keyAt(at += 500, typed('x'));  // no button holds an X: does nothing
-    sim.keyAt(at += 100, key::escape);
+    sim.keyAt(at += 100, keys::esc);
     sim.keyAt(at += 100, typed('z'));
     showHelp(services, 2);
     EXPECT_EQ(sim.text(9, 3, 6), "::::::");
@@ -361,7 +361,7 @@ TEST_F(HelpViewerTest, MouseSelectsAnEntryAndOpensItOnADoubleClick) {
   sim.mouseAt(at += 100, 20, 8, 0);
   sim.mouseAt(at += 100, 20, 8, mouse_button::left);
   sim.mouseAt(at += 100, 20, 8, 0);
-  sim.keyAt(at += 100, key::escape);
+  sim.keyAt(at += 100, keys::esc);
   showHelp(services, 0);
   ASSERT_GE(titles.size(), 3u);
   EXPECT_EQ(selected[1], "Topic 3");
@@ -414,7 +414,7 @@ TEST_F(HelpViewerTest, HoldingTheButtonOnATextPageScrolls) {
   sim.keyAt(at += 100, typed('x'));
   sim.mouseAt(at += 100, 30, 7, mouse_button::left);
   sim.mouseAt(at += 2000, 30, 30, 0);  // released below the window, also after scrolling up
-  sim.keyAt(at += 100, key::escape);
+  sim.keyAt(at += 100, keys::esc);
   showHelp(services, 1);
   ASSERT_EQ(tops.size(), 4u);
   EXPECT_EQ(tops[0], "Topic 1 line 1");

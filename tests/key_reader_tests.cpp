@@ -30,7 +30,7 @@ TEST_F(KeyReaderTest, AKeyArrivingLaterIsReturnedWhenItComes) {
 TEST_F(KeyReaderTest, AltPressedAndReleasedAloneGivesFD00) {
   display.shiftAt(in(100), shift::alt);
   display.shiftAt(in(200), 0);
-  EXPECT_EQ(key_reader.readKey(0).key, pseudo_key::alt_alone);
+  EXPECT_EQ(key_reader.readKey(0).key, keys::alt_alone);
 }
 
 TEST_F(KeyReaderTest, AltWithALetterIsNotAltAlone) {
@@ -136,7 +136,7 @@ TEST_F(KeyReaderTest, TwentyFourHourClockLeavesColumn74) {
 TEST_F(KeyReaderTest, TimerDeadlineGivesFE00AndIsCleared) {
   key_reader.setTimerDeadline({8, 0, 1, 50});
   display.keyAt(in(5000), key_a);
-  EXPECT_EQ(key_reader.readKey(0).key, pseudo_key::timer_deadline);
+  EXPECT_EQ(key_reader.readKey(0).key, keys::timer_deadline);
   EXPECT_GE(clock.now(), 1500u);
   EXPECT_LT(clock.now(), 1600u);
   EXPECT_EQ(state.transient.deadline_hours_minutes, no_deadline);

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "dk/data/default_options.h"
+#include "dk/core/default_options.h"
 #include "dk/data/key_tables.h"
 #include "dk/screen/line_editor.h"
 #include "dk/screen/screen.h"

@@ -10,20 +10,18 @@
 namespace dk {
 namespace {
 
-class MainLoopTest : public testing::PanelsOnSim {
+class MainLoopTest : public testing::ProgramOnSim {
  protected:
-  Mouse mouse{screen, os};
-  KeyReader reader{screen, mouse, os};
-  Boxes boxes{screen};
-  Dialogs dialogs{boxes, reader, mouse};
+  Mouse& mouse = program.mouse;
   std::unique_ptr<MainLoop> loop;
+  const std::string& typedLine() const { return program.command_line.typed(); }
 
   void SetUp() override {
     state.options().zooming_boxes = 0;
     state.options().clock = 0;
     state.options().screen_blank_delay = 0;
     state.transient.command_line_row = 23;
-    loop = std::make_unique<MainLoop>(*panels, reader, mouse, dialogs);
+    loop = std::make_unique<MainLoop>(program);
     mouse.initialise();
   }
   // Mouse events 60 ms apart, from now on.
@@ -47,13 +45,13 @@ class MainLoopTest : public testing::PanelsOnSim {
 };
 
 TEST_F(MainLoopTest, TheTableIsTriedInTheOrderOfThePanelModeTable) {
-  KeyTable<PanelCommand> table = panelModeKeys();
-  EXPECT_EQ(*findCommand(keys::tab, table), &panel_command::switchPanels);
-  EXPECT_NE(*findCommand(0x1709, table), &panel_command::switchPanels);  // Ctrl-I is not Tab
-  EXPECT_EQ(*findCommand(0x320D, table), &panel_command::restoreSelection);  // Ctrl-M
-  EXPECT_EQ(*findCommand(keys::enter, table), &panel_command::enter);
-  EXPECT_EQ(*findCommand(keys::esc, table), &panel_command::escape);
-  EXPECT_NE(*findCommand(0x1A1B, table), &panel_command::escape);  // Ctrl-[
+  KeyTable<CommandId> table = panelModeKeys();
+  EXPECT_EQ(*findCommand(keys::tab, table), CommandId::switch_panels);
+  EXPECT_NE(*findCommand(0x1709, table), CommandId::switch_panels);  // Ctrl-I is not Tab
+  EXPECT_EQ(*findCommand(0x320D, table), CommandId::restore_selection);  // Ctrl-M
+  EXPECT_EQ(*findCommand(keys::enter, table), CommandId::enter);
+  EXPECT_EQ(*findCommand(keys::esc, table), CommandId::escape);
+  EXPECT_NE(*findCommand(0x1A1B, table), CommandId::escape);  // Ctrl-[
   EXPECT_EQ(findCommand(0x5400, table), nullptr);                  // Shift-F1 does nothing
   EXPECT_EQ(findCommand(0x1E00, table), nullptr);                  // Alt-A: speed search, not the table
 }
@@ -65,9 +63,11 @@ TEST_F(MainLoopTest, QuitsOnF10AfterTheQuestion) {
 
 TEST_F(MainLoopTest, AGivenUpCriticalErrorDoesNotSilenceTheNextCommand) {
   startIn("C:\\");
-  state.transient.critical_error_happened = 1;
-  EXPECT_EQ(runKeys({}), Continuation::quit);
+  state.transient.critical_error_happened = 1;  // the last command gave up on a critical error
+  os.addFile("C:\\NEW.TXT", "x");
+  EXPECT_EQ(runKeys({keys::ctrl_r}), Continuation::quit);
   EXPECT_EQ(state.transient.critical_error_happened, 0);
+  EXPECT_EQ(cursorName(panels->active()), "new.txt");
 }
 
 TEST_F(MainLoopTest, TabCtrlOAndCtrlU) {
@@ -122,10 +122,10 @@ TEST_F(MainLoopTest, CtrlLShowsTheInfoPanelOnThePassiveSide) {
 TEST_F(MainLoopTest, TypedCharactersGoToTheCommandLineAndEscClearsThem) {
   startIn("C:\\");
   runKeys({0x2064, 0x1769, 0x1372});  // "dir"
-  EXPECT_EQ(loop->typedLine(), "dir");
+  EXPECT_EQ(typedLine(), "dir");
   EXPECT_NE(display.rowText(23).find("C:\\>dir"), std::string::npos);
   runKeys({keys::esc});
-  EXPECT_EQ(loop->typedLine(), "");
+  EXPECT_EQ(typedLine(), "");
 }
 
 TEST_F(MainLoopTest, MouseClickMovesTheCursorAndADoubleClickEnters) {
@@ -181,8 +181,8 @@ TEST_F(MainLoopTest, KeysOfCommandsStillToComeChangeNothing) {
       keys::ctrl_right_bracket, keys::f2, keys::f3, keys::f4, keys::f5, keys::f6, keys::f7, keys::f8, keys::f9,
       keys::shift_f10, keys::shift_f2, keys::shift_f3, keys::shift_f4, keys::shift_f5, keys::shift_f6,
       keys::shift_f7, keys::shift_f8, keys::ctrl_f4, keys::ctrl_f5, keys::ctrl_f6, keys::ctrl_f8, keys::alt_f3,
-      keys::alt_f4, keys::alt_f5, keys::alt_f6, keys::alt_f7, keys::alt_f8, keys::alt_f10, keys::open_menu_bar,
-      keys::tree_deadline, keys::ctrl_z,
+      keys::alt_f4, keys::alt_f5, keys::alt_f6, keys::alt_f7, keys::alt_f8, keys::alt_f10, keys::alt_alone,
+      keys::timer_deadline, keys::ctrl_z,
       // Function keys the panels leave alone: Shift-F1, Ctrl-F3, Ctrl-F7, Ctrl-F9, Ctrl-F10.
       0x5400, 0x6000, 0x6400, 0x6600, 0x6700};
   const std::vector<std::string> before = shown(display);
@@ -192,7 +192,7 @@ TEST_F(MainLoopTest, KeysOfCommandsStillToComeChangeNothing) {
     EXPECT_EQ(shown(display), before) << std::hex << key;
     EXPECT_EQ(panels->active().path(), path) << std::hex << key;
     EXPECT_EQ(std::uint16_t{panels->active().head.cursor}, 0) << std::hex << key;
-    EXPECT_EQ(loop->typedLine(), "") << std::hex << key;
+    EXPECT_EQ(typedLine(), "") << std::hex << key;
   }
   // Enter on a program and on a file without an association: nothing runs yet.
   for (const char* name : {"run.exe", "a.txt"}) {

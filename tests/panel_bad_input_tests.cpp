@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "dk/data/default_options.h"
+#include "dk/core/default_options.h"
 #include "dk/panels/panel_commands.h"
 #include "dk/panels/panels.h"
 #include "dk/platform/sim/sim_display.h"
 #include "child_check.h"
-#include "sim_fixture.h"
+#include "panel_sim_fixture.h"
 
 namespace dk {
 namespace {
@@ -43,52 +43,26 @@ using Names = std::vector<std::string>;
 }
 
 template <class Machine>
-class PanelBadInputTest : public testing::DosMachineTest<Machine> {
+class PanelBadInputTest : public testing::DosMachineTest<Machine>, public testing::PanelParts {
  public:
-  SimClock clock;
-  SimDisplay display{clock, 50};
-  ProgramState state;
-  Screen screen{display, state};
-  std::unique_ptr<Panels> panels;
-  std::vector<char> prompted;
+  testing::RecordedDrivePrompts prompts;
+  std::vector<char>& prompted = prompts.asked;
 
-  PanelBadInputTest() {
-    state.options() = defaultOptions();
-    state.transient.screen_rows = 25;
-    state.transient.country = this->machine.dos().countryInfo();
-    for (int i = 0; i < 128; ++i) {
-      state.transient.upper_case[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(128 + i);
-      state.transient.lower_case[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(128 + i);
-    }
-    state.carryOver().extension_text[0] = 26;
-    (void)display.enterScreen();
-    panels = std::make_unique<Panels>(state, this->machine.dos(), screen);
-    panels->hooks.drive_retry_prompt = [this](char letter) -> std::optional<char> {
-      prompted.push_back(letter);
-      return std::nullopt;
-    };
-    for (PanelRecord* panel : {&panels->left(), &panels->right()}) panel->settings() = defaultPanelSettings();
-    panels->left().settings().visible = 0;
+  PanelBadInputTest() : PanelParts(this->machine.dos()) {
+    disk.connectPrompts(&prompts);
     active().settings().sort = panel_sort::name;
   }
 
-  PanelRecord& active() { return panels->active(); }
   OsServices& dos() { return this->machine.dos(); }
+  // The active panel on `path` (the current directory), read.
   void startIn(const std::string& path) {
     ASSERT_EQ(dos().changeDirectory(path), dos_error::none);
     active().setPath(path);
     active().reread_needed = 1;
     panels->refresh();
   }
-  Names names() const {
-    Names out;
-    for (const FileEntry& e : panels->right().shownEntries()) out.emplace_back(e.nameView());
-    return out;
-  }
-  std::string cursorName() {
-    const FileEntry* e = active().cursorEntry();
-    return e == nullptr ? std::string() : std::string(e->nameView());
-  }
+  Names names() const { return PanelParts::names(panels->right()); }
+  std::string cursorName() { return PanelParts::cursorName(active()); }
   void cursorTo(std::string_view name) {
     auto at = findEntryByName(active(), name);
     ASSERT_TRUE(at.has_value()) << name;

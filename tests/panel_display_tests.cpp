@@ -64,13 +64,13 @@ TEST_F(PanelDisplayTest, BriefPanelOf18RowsShows54Entries) {
   EXPECT_EQ(rowText(buffer, 2, 1, 12), "f100     txt");
   EXPECT_EQ(rowText(buffer, 2, 14, 12), "f118     txt");  // the 19th entry tops the second column
   EXPECT_EQ(rowText(buffer, 19, 27, 12), "f153     txt");  // the 54th is the last visible
-  EXPECT_EQ(buffer.at(1, 2).attribute, roleAttribute(panel_role::cursor));
-  EXPECT_EQ(buffer.at(14, 2).attribute, roleAttribute(panel_role::normal));
+  EXPECT_EQ(buffer.at(1, 2).attribute, roleAttribute(colour_role::panel_cursor));
+  EXPECT_EQ(buffer.at(14, 2).attribute, roleAttribute(colour_role::panel));
   EXPECT_EQ(buffer.at(13, 2).character, 0xB3);
   EXPECT_EQ(buffer.at(13, 0).character, 0xD1);
   EXPECT_EQ(buffer.at(13, 20).character, 0xC1);
   EXPECT_EQ(rowText(buffer, 1, 5, 4), "Name");
-  EXPECT_EQ(buffer.at(5, 1).attribute, roleAttribute(panel_role::header));
+  EXPECT_EQ(buffer.at(5, 1).attribute, roleAttribute(colour_role::panel_header));
 }
 
 TEST_F(PanelDisplayTest, SizesInTheFullFormat) {
@@ -118,7 +118,7 @@ TEST_F(PanelDisplayTest, MiniStatusShowsTheCursorEntryOrTheSummary) {
   drawMiniStatus(painter, view);
   std::string summary = "1,234 bytes in 1 selected file";
   EXPECT_EQ(rowText(buffer, 13, 20 - static_cast<int>(summary.size()) / 2, static_cast<int>(summary.size())), summary);
-  EXPECT_EQ(buffer.at(20, 13).attribute, roleAttribute(panel_role::selected));
+  EXPECT_EQ(buffer.at(20, 13).attribute, roleAttribute(colour_role::panel_selected));
 }
 
 TEST_F(PanelDisplayTest, Titles) {
@@ -170,8 +170,8 @@ TEST_F(PanelDisplayTest, TitleOfTheRightPanelAvoidsTheClock) {
   EXPECT_EQ(buffer.at(44, 0).character, 'C');
   EXPECT_EQ(buffer.at(73, 0).character, ' ');
   EXPECT_EQ(buffer.at(72, 0).character, 'G');
-  EXPECT_EQ(buffer.at(43, 0).attribute, roleAttribute(panel_role::cursor));
-  EXPECT_NE(buffer.at(74, 0).attribute, roleAttribute(panel_role::cursor));
+  EXPECT_EQ(buffer.at(43, 0).attribute, roleAttribute(colour_role::panel_cursor));
+  EXPECT_NE(buffer.at(74, 0).attribute, roleAttribute(colour_role::panel_cursor));
 }
 
 TEST_F(PanelDisplayTest, DrawCursorChangesOnlyTheCursorCells) {
@@ -181,12 +181,12 @@ TEST_F(PanelDisplayTest, DrawCursorChangesOnlyTheCursorCells) {
   PanelView view{panel, false, true};
   drawFrame(painter, view);
   drawEntries(painter, view);
-  EXPECT_EQ(buffer.at(14, 4).attribute, roleAttribute(panel_role::cursor));
+  EXPECT_EQ(buffer.at(14, 4).attribute, roleAttribute(colour_role::panel_cursor));
   Rect cells = drawCursor(painter, view, false);
   EXPECT_EQ(cells.column, 14);
   EXPECT_EQ(cells.row, 4);
   EXPECT_EQ(cells.width, 12);
-  EXPECT_EQ(buffer.at(14, 4).attribute, roleAttribute(panel_role::normal));
+  EXPECT_EQ(buffer.at(14, 4).attribute, roleAttribute(colour_role::panel));
 }
 
 TEST_F(PanelDisplayTest, InfoPanelWithoutDirinfo) {

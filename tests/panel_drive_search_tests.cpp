@@ -31,7 +31,7 @@ TEST_F(DriveMenuTest, ShowsTheExistingDrivesAndChoosesByLetter) {
   os.addDirectory("D:\\DATA");
   ASSERT_EQ(os.changeDirectory("D:\\DATA"), dos_error::none);
   startIn("C:\\");
-  EXPECT_EQ(availableDrives(os, true), "ACD");
+  EXPECT_EQ(availableDrives(disk, true), "ACD");
   DriveMenu menu(*panels, active());
   std::deque<KeyWord> keys{0x2064};  // "d"
   ASSERT_TRUE(menu.run([&] {

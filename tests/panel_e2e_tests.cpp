@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dk/core/setup_file.h"
-#include "dk/data/default_options.h"
+#include "dk/core/default_options.h"
 #include "sim_fixture.h"
 #include "tmux_harness.h"
 

@@ -19,9 +19,11 @@ class PanelMachineTest : public testing::DosMachineTest<Machine> {
  protected:
   int beeps = 0;
   PanelRecord panel;
+  std::uint8_t happened = 0;
+  DiskCall disk{this->machine.dos(), happened};
 
   PanelServices services() {
-    PanelServices s{this->machine.dos()};
+    PanelServices s{disk};
     s.beep = [this] { ++beeps; };
     return s;
   }

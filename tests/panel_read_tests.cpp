@@ -16,8 +16,10 @@ using Names = std::vector<std::string>;
 class PanelReadTest : public ::testing::Test {
  protected:
   FakeDirectoryOs os;
+  std::uint8_t happened = 0;
+  DiskCall disk{os, happened};
   int beeps = 0;
-  PanelServices services{os};
+  PanelServices services{disk};
   PanelRecord panel;
 
   void SetUp() override {
@@ -191,7 +193,9 @@ TEST(CompactCopyTest, ThreeHundredEntriesKeepWindowAndCursorButLoseMarksFrom255)
   os.current_directory['C'] = "";
   for (int i = 0; i < 300; ++i) os.addFile("C:\\BIG", {"F" + std::to_string(1000 + i)});
   os.directories["C:"];
-  PanelServices services{os};
+  std::uint8_t happened = 0;
+  DiskCall disk{os, happened};
+  PanelServices services{disk};
   services.entries_per_page = [](const PanelRecord&) { return 20; };
   ASSERT_EQ(readDirectory(rebuilt, true, services), ReadResult::read);
   EXPECT_EQ(rebuilt.entries[rebuilt.head.cursor].nameView(), "f1289");

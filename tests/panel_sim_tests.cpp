@@ -74,11 +74,9 @@ TEST_F(PanelsTest, NotReadyDriveAsksToRetryAndLeavesTheOtherPanelAlone) {
   os.addSharedDiskette('A', 'B');
   os.ejectMedium('A');
   startIn("C:\\");
-  std::vector<char> asked;
-  panels->hooks.drive_retry_prompt = [&](char letter) -> std::optional<char> {
-    asked.push_back(letter);
-    return std::nullopt;
-  };
+  testing::RecordedDrivePrompts prompts;
+  disk.connectPrompts(&prompts);
+  const std::vector<char>& asked = prompts.asked;
   PanelRecord& passive = panels->passive();
   passive.settings().visible = 1;
   passive.setPath("A:\\");

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "dk/core/program_state.h"
-#include "dk/data/default_options.h"
-#include "dk/panels/panel_settings.h"
+#include "dk/core/default_options.h"
+#include "dk/core/panel_settings.h"
 
 namespace dk {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dk/screen/cell.h"
+#include "dk/core/cell.h"
 
 namespace dk::testing {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "dk/data/default_options.h"
+#include "dk/core/default_options.h"
 #include "dk/screen/screen.h"
 #include "mock_display.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "dk/core/setup_file.h"
-#include "dk/data/default_options.h"
+#include "dk/core/default_options.h"
 #include "sim_fixture.h"
 
 namespace dk {
@@ -26,7 +26,11 @@ class SetupFileTest : public testing::SimMachineTest {
     return std::string(bytes.begin(), bytes.end());
   }
   void write(const std::string& content) { os.addFile("C:\\DK\\DK.INI", content); }
-  SetupLoadResult load() { return loadSetupFile(os, "C:\\DK\\"); }
+  SetupLoadResult load() {
+    std::uint8_t happened = 0;
+    DiskCall disk(os, happened);
+    return loadSetupFile(disk, "C:\\DK\\");
+  }
 
   PanelSettings left;
   PanelSettings right;

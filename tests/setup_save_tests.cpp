@@ -8,7 +8,7 @@
 
 #include "dialog_fixture.h"
 #include "dk/data/dialogs.h"
-#include "dk/data/default_options.h"
+#include "dk/core/default_options.h"
 
 namespace dk {
 namespace {
@@ -42,23 +42,23 @@ struct SetupSaveTest : ::testing::Test, testing::DialogFixture {
     return titles;
   }
 
-  CriticalErrors errors{dialogs, os};
   DiskCall disk{os, state->transient.critical_error_happened};
+  CriticalErrors errors{dialogs, disk};
   SetupImage image = buildSetupImage(defaultPanelSettings(), defaultPanelSettings(), defaultOptions());
 };
 
 TEST_F(SetupSaveTest, SaveWritesTheImageAndCancelWritesNothing) {
-  script({key::right, key::enter});  // Cancel
+  script({keys::right, keys::enter});  // Cancel
   save();
   EXPECT_FALSE(os.exists("C:\\DK\\DK.INI"));
   EXPECT_EQ(contexts.size(), 2u);
   EXPECT_EQ(dialogs.helpTopic(), 53);
 
-  script({key::escape});
+  script({keys::esc});
   save();
   EXPECT_FALSE(os.exists("C:\\DK\\DK.INI"));
 
-  script({key::enter});  // Save, the first button
+  script({keys::enter});  // Save, the first button
   save();
   const auto written = os.fileContent("C:\\DK\\DK.INI");
   ASSERT_TRUE(written.has_value());
@@ -78,7 +78,7 @@ TEST_F(SetupSaveTest, AttributesOfTheFileStayAndArchiveIsAdded) {
 TEST_F(SetupSaveTest, FailuresTheHandlerDidNotReportShowTheSetupError) {
   // A read-only DK.INI keeps its attributes, so creating it fails (code 5).
   os.addFile("C:\\DK\\DK.INI", "old", attribute::read_only);
-  script({key::enter, key::enter});
+  script({keys::enter, keys::enter});
   save();
   EXPECT_EQ(boxesSeen(), (std::vector<std::string>{"Do you wish to save", "There was an error while"}));
   EXPECT_EQ(os.fileContent("C:\\DK\\DK.INI"), "old");
@@ -89,7 +89,7 @@ TEST_F(SetupSaveTest, FailuresTheHandlerDidNotReportShowTheSetupError) {
   EXPECT_EQ(seen[1].at(30, 11).attribute, screen.attributeOfRole(31));
 
   // A missing home directory: the path is not found.
-  script({key::enter, key::enter});
+  script({keys::enter, keys::enter});
   save("C:\\NOWHERE\\");
   EXPECT_EQ(boxesSeen(), (std::vector<std::string>{"Do you wish to save", "There was an error while"}));
 }
@@ -97,7 +97,7 @@ TEST_F(SetupSaveTest, FailuresTheHandlerDidNotReportShowTheSetupError) {
 TEST_F(SetupSaveTest, WriteProtectedDisketteAsksRetryAbortAndAbortShowsNothingMore) {
   os.setWriteProtected('A', true);
   // Save; Retry (the protection is still on); Abort.
-  script({key::enter, key::enter, typed('a')});
+  script({keys::enter, keys::enter, typed('a')});
   save("A:\\");
   EXPECT_EQ(boxesSeen(), (std::vector<std::string>{"Do you wish to save",
                                                    "Attempt to write on write-protected disk.",
@@ -108,7 +108,7 @@ TEST_F(SetupSaveTest, WriteProtectedDisketteAsksRetryAbortAndAbortShowsNothingMo
   EXPECT_FALSE(os.exists("A:\\DK.INI"));
 
   // The next save asks again: the wrapper clears the flag the Abort set.
-  script({key::enter, typed('a')});
+  script({keys::enter, typed('a')});
   save("A:\\");
   EXPECT_EQ(boxesSeen(), (std::vector<std::string>{"Do you wish to save",
                                                    "Attempt to write on write-protected disk."}));
@@ -122,7 +122,7 @@ TEST_F(SetupSaveTest, WriteProtectedDisketteAsksRetryAbortAndAbortShowsNothingMo
     return read(context);
   };
   dialogs.setHooks(hooks);
-  script({key::enter, key::enter});
+  script({keys::enter, keys::enter});
   save("A:\\");
   EXPECT_EQ(reads, 2u);
   EXPECT_EQ(os.fileContent("A:\\DK.INI")->size(), setup_file_size);
@@ -130,7 +130,7 @@ TEST_F(SetupSaveTest, WriteProtectedDisketteAsksRetryAbortAndAbortShowsNothingMo
 
 TEST_F(SetupSaveTest, SharedDisketteCancelledIsAnError) {
   os.addSharedDiskette('A', 'B');
-  script({key::enter, key::escape, key::enter});  // Save; Esc on " Change drive "; Ok
+  script({keys::enter, keys::esc, keys::enter});  // Save; Esc on " Change drive "; Ok
   save("B:\\");
   EXPECT_EQ(boxesSeen(), (std::vector<std::string>{"Do you wish to save", "Insert diskette for drive B:",
                                                    "There was an error while"}));
@@ -153,7 +153,7 @@ TEST_F(SetupSaveTest, SaveFileResults) {
   };
   for (const Case& c : cases) {
     if (c.prepare) c.prepare();
-    script({key::escape});
+    script({keys::esc});
     const SetupSaveResult result = saveSetupFile(disk, errors, c.home, image);
     EXPECT_EQ(result.saved, c.expected.saved) << c.home;
     EXPECT_EQ(result.error, c.expected.error) << c.home;

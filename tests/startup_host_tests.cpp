@@ -8,13 +8,21 @@
 
 #include "dk/core/setup_file.h"
 #include "dk/core/startup.h"
-#include "dk/data/default_options.h"
+#include "dk/core/default_options.h"
 #include "dk/platform/host/os_host.h"
 #include "dk/platform/sim/sim_display.h"
 #include "sim_fixture.h"
 
 namespace dk {
 namespace {
+
+// The image sum of the program on `os`, as the start-up takes it.
+ImageSum imageSumOf(OsServices& os) {
+  std::uint8_t happened = 0;
+  DiskCall disk(os, happened);
+  return computeImageSum(disk, programPath(os));
+}
+
 
 class HostStartupTest : public ::testing::Test {
  protected:
@@ -35,7 +43,7 @@ class HostStartupTest : public ::testing::Test {
     os = std::make_unique<HostOs>(settings(std::move(environment)));
     display = std::make_unique<SimDisplay>(clock, 50);
     program = std::make_unique<Program>(*os, *display);
-    code = firstStart(*program, computeImageSum(*os), hooks);
+    code = firstStart(*program, imageSumOf(*os), hooks);
   }
 
   testing::TempDirectory area;
@@ -100,8 +108,8 @@ TEST_F(HostStartupTest, ExtensionTextAndImageSumFromRealFiles) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.data()), 13), "c: edit !.!\r\n");
   EXPECT_EQ(text[13], end_of_file);
   config.write("dk", "AB");
-  EXPECT_EQ(computeImageSum(*os).sum, 'A' + 'B');
-  EXPECT_EQ(computeImageSum(*os).size, 2u);
+  EXPECT_EQ(imageSumOf(*os).sum, 'A' + 'B');
+  EXPECT_EQ(imageSumOf(*os).size, 2u);
 }
 
 // The running program's own file is mapped, not copied: the same sum.
@@ -113,7 +121,7 @@ TEST_F(HostStartupTest, TheImageSumOfTheRunningProgramIsTheSumOfItsFile) {
   std::uint32_t sum = 0;
   std::uint64_t size = 0;
   for (char c; in.get(c); ++size) sum += static_cast<std::uint8_t>(c);
-  const ImageSum image = computeImageSum(machine);
+  const ImageSum image = imageSumOf(machine);
   EXPECT_EQ(image.size, size);
   EXPECT_EQ(image.sum, sum & 0xFFFF);
 }

@@ -5,13 +5,21 @@
 
 #include "dk/core/setup_file.h"
 #include "dk/core/startup.h"
-#include "dk/data/default_options.h"
+#include "dk/core/default_options.h"
 #include "dk/platform/sim/sim_display.h"
 #include "mock_display.h"
 #include "sim_fixture.h"
 
 namespace dk {
 namespace {
+
+// The image sum of the program on `os`, as the start-up takes it.
+ImageSum imageSumOf(OsServices& os) {
+  std::uint8_t happened = 0;
+  DiskCall disk(os, happened);
+  return computeImageSum(disk, programPath(os));
+}
+
 
 class StartupTest : public testing::SimMachineTest {
  protected:
@@ -22,7 +30,7 @@ class StartupTest : public testing::SimMachineTest {
 
   // Runs the start-up up to the main loop; the exit code when it ended before.
   std::optional<int> start() {
-    const ImageSum image = computeImageSum(os);
+    const ImageSum image = imageSumOf(os);
     return firstStart(program, image, hooks);
   }
   // Environment and tail rebuild the machine's memory: set them first.
@@ -81,7 +89,7 @@ TEST_F(StartupTest, EachRejectedSetupFileSaysSoAndTakesTheDefaults) {
     machine.addFile("C:\\DK\\DK.INI", bad);
     SimDisplay screen{clock, 50};
     Program p{machine, screen};
-    EXPECT_EQ(firstStart(p, computeImageSum(machine), hooks), std::nullopt);
+    EXPECT_EQ(firstStart(p, imageSumOf(machine), hooks), std::nullopt);
     EXPECT_NE(screen.teletypeText().find("DK.INI is not correct.\r\n"), std::string::npos) << bad.size();
     EXPECT_EQ(p.state.options(), defaultOptions());
     EXPECT_EQ(p.panels.left().settings().visible, 0);
@@ -205,7 +213,7 @@ TEST_F(StartupTest, ScreenRowsFollowTheDisplay) {
   SimDisplay ega43{clock, 43};
   ega43.setSmallFont(true);
   Program p{machine, ega43};
-  EXPECT_EQ(firstStart(p, computeImageSum(machine), hooks), std::nullopt);
+  EXPECT_EQ(firstStart(p, imageSumOf(machine), hooks), std::nullopt);
   EXPECT_EQ(p.state.transient.screen_rows, 43);
 }
 
@@ -365,7 +373,7 @@ class LoaderTest : public StartupTest {
 };
 
 TEST_F(LoaderTest, TheLoaderHandsTheImageSumBackAndEndsWithZero) {
-  const ImageSum image = computeImageSum(os);
+  const ImageSum image = imageSumOf(os);
   std::uint32_t sum = 0;
   for (char c : std::string("MZ image bytes")) sum += static_cast<std::uint8_t>(c);
   EXPECT_EQ(image.sum, sum);

@@ -187,15 +187,15 @@ TEST(TerminalInput, EveryKeyOfThePanelDialogAndEditingTablesDecodes) {
 TEST(TerminalInput, TheKeyTableCoversEveryKeyTheProgramLooksFor) {
   std::set<KeyWord> decoded;
   for (const KeyCase& c : everyKey()) decoded.insert(c.word);
-  std::vector<KeyWord> wanted = {key::tab,  key::shift_tab, key::enter, key::escape,    key::space,
-                                 key::backspace, key::up,   key::down,  key::left,      key::right,
-                                 key::home, key::end,       key::page_up, key::page_down, key::f1,
-                                 key::f10,  key::alt_f10};
+  std::vector<KeyWord> wanted = {keys::tab,  keys::shift_tab, keys::enter, keys::esc,    keys::space,
+                                 keys::backspace, keys::up,   keys::down,  keys::left,      keys::right,
+                                 keys::home, keys::end,       keys::page_up, keys::page_down, keys::f1,
+                                 keys::f10,  keys::alt_f10};
   for (const auto& entry : panelModeKeys()) wanted.push_back(entry.key);
   for (const auto& entry : lineEditorKeys()) wanted.push_back(entry.key);
   for (const keys::AltKey& a : keys::alt_keys) wanted.push_back(static_cast<KeyWord>(a.scan << 8));
   for (KeyWord w : wanted) {
-    if (w == 0 || w == keys::open_menu_bar || w == keys::tree_deadline) continue;  // not keys
+    if (w == 0 || w == keys::alt_alone || w == keys::timer_deadline) continue;  // not keys
     if (scanByte(w) != 0) {
       EXPECT_TRUE(decoded.contains(w)) << hex({w});
       continue;

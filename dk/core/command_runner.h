@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "dk/screen/cell.h"
+#include "dk/core/cell.h"
 
 namespace dk {
 

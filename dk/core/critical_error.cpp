@@ -2,7 +2,7 @@
 
 #include "dk/data/dialogs.h"
 #include "dk/data/messages.h"
-#include "dk/screen/key_table.h"
+#include "dk/data/key_table.h"
 
 namespace dk {
 namespace {
@@ -16,19 +16,23 @@ char upperLetter(std::uint8_t c) {
   return 0;
 }
 
+DosError setLogicalDriveMap(DiskCall& disk, DriveNumber drive) {
+  return disk([&](OsServices& os) { return os.setLogicalDriveMap(drive); });
+}
+
 }  // namespace
 
-CriticalErrors::CriticalErrors(Dialogs& dialogs, OsServices& os) : dialogs_(dialogs), os_(os) {}
+CriticalErrors::CriticalErrors(Dialogs& dialogs, DiskCall& disk) : dialogs_(dialogs), disk_(disk) {}
 
 void CriticalErrors::install() {
   auto& globals = dialogs_.boxes().screen().state().transient;
   globals.saved_critical_error_handler =
-      os_.setCriticalErrorHandler([this](const CriticalError& error) { return handle(error); });
+      disk_.setCriticalErrorHandler([this](const CriticalError& error) { return handle(error); });
 }
 
 void CriticalErrors::restore() {
   auto& globals = dialogs_.boxes().screen().state().transient;
-  os_.setCriticalErrorHandler(std::move(globals.saved_critical_error_handler));
+  disk_.setCriticalErrorHandler(std::move(globals.saved_critical_error_handler));
   globals.saved_critical_error_handler = {};
 }
 
@@ -115,7 +119,7 @@ char CriticalErrors::driveRetryPrompt(char letter) {
   char answer = 0;
   for (;;) {
     const KeyWord k = dialogs_.readKey(key_bar_critical);
-    if (scanByte(k) == key::mouse_scan) {
+    if (scanByte(k) == keys::mouse_scan) {
       const Dialogs::Pointer released = dialogs_.followMouse({});
       const Rect body = geometry.body();
       const bool inside = released.column >= body.column && released.column < body.column + body.width &&
@@ -127,17 +131,17 @@ char CriticalErrors::driveRetryPrompt(char letter) {
       if (released.buttons == mouse_button::left && inside) continue;
       break;
     }
-    if (k == key::enter) {
+    if (k == keys::enter) {
       answer = letter;
       break;
     }
-    if (k == key::escape || k == key::f10) break;
+    if (k == keys::esc || k == keys::f10) break;
     const char typed = upperLetter(characterByte(k));
     if (typed == 0) continue;
     const DriveNumber drive = static_cast<DriveNumber>(typed - 'A');
-    const DriveNumber previous = os_.getCurrentDrive();
-    const bool exists = os_.setCurrentDrive(drive) == dos_error::none && os_.getCurrentDrive() == drive;
-    os_.setCurrentDrive(previous);
+    const DriveNumber previous = disk_.currentDrive();
+    const bool exists = disk_.setCurrentDrive(drive) == dos_error::none && disk_.currentDrive() == drive;
+    disk_.setCurrentDrive(previous);
     if (!exists) continue;
     letter = typed;
     boxes.setArgument(1, std::string(1, letter));
@@ -147,25 +151,25 @@ char CriticalErrors::driveRetryPrompt(char letter) {
   screen.hideCursor();
   boxes.closeBox(box.save_area);
   display.setCursorShape(cursorShape);
-  if (answer != 0) os_.setLogicalDriveMap(static_cast<DriveNumber>(answer - 'A'));
+  if (answer != 0) setLogicalDriveMap(disk_, static_cast<DriveNumber>(answer - 'A'));
   return answer;
 }
 
 bool CriticalErrors::disketteCheck(std::string_view path) {
-  DriveNumber drive = os_.getCurrentDrive();
+  DriveNumber drive = disk_.currentDrive();
   if (path.size() >= 2 && path[1] == ':' && upperLetter(static_cast<std::uint8_t>(path[0])) != 0)
     drive = static_cast<DriveNumber>(upperLetter(static_cast<std::uint8_t>(path[0])) - 'A');
 
   // 1. Which letter the physical drive answers to now.
-  const auto map = os_.getLogicalDriveMap(drive);
+  const auto map = disk_([&](OsServices& os) { return os.getLogicalDriveMap(drive); });
   if (!map.ok() || map.value == 0 || map.value == drive + 1) return true;
   // 2. A shared drive answering to another letter: can it be switched?
-  if (os_.setLogicalDriveMap(drive) != dos_error::none) return true;
-  os_.setLogicalDriveMap(static_cast<DriveNumber>(map.value - 1));
+  if (setLogicalDriveMap(disk_, drive) != dos_error::none) return true;
+  setLogicalDriveMap(disk_, static_cast<DriveNumber>(map.value - 1));
   // 3. Ask for the diskette.
   dialogs_.boxes().setArgument(1, std::string(1, driveLetter(drive)));
   if (dialogs_.run(dialogs::change_drive) != 0) return false;
-  os_.setLogicalDriveMap(drive);
+  setLogicalDriveMap(disk_, drive);
   return true;
 }
 

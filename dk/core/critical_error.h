@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "dk/core/os_services.h"
+#include "dk/core/disk_call.h"
 #include "dk/screen/dialog.h"
 
 namespace dk {
 
-class CriticalErrors {
+class CriticalErrors final : public DrivePrompts {
  public:
-  CriticalErrors(Dialogs& dialogs, OsServices& os);
+  CriticalErrors(Dialogs& dialogs, DiskCall& disk);
 
   // Installs the handler, keeping the previous one in the transient globals;
   // restore puts the previous one back (before a command runs).
@@ -31,16 +31,16 @@ class CriticalErrors {
 
   // The drive retry prompt: the letter to read (the shown one or another
   // existing drive the user typed), or 0 when the user gave up.
-  char driveRetryPrompt(char letter);
+  char driveRetryPrompt(char letter) override;
 
   // Before a disk access on `path` (its drive letter, else the current
   // drive): true when the access may go on; false when the user cancelled
   // the " Change drive " prompt.
-  bool disketteCheck(std::string_view path);
+  bool disketteCheck(std::string_view path) override;
 
  private:
   Dialogs& dialogs_;
-  OsServices& os_;
+  DiskCall& disk_;
 };
 
 }  // namespace dk

@@ -2,10 +2,26 @@
 
 #include <algorithm>
 
+#include "dk/core/setup_save.h"
 #include "dk/core/startup.h"
+#include "dk/panels/panel_key_commands.h"
+#include "dk/screen/ega_lines.h"
 #include "dk/data/key_bar_labels.h"
 
 namespace dk {
+
+namespace {
+
+// Alt-F9: 25 lines, or 43/50 where the display has them. A terminal can
+// grow or shrink while DK runs, so whether it has them is asked each time.
+Continuation screenLines(Program& program) {
+  program.state.transient.ega = program.display.hasEga();
+  if (!toggleEgaLines(program.screen, program.mouse, program.key_bar)) return Continuation::auto_save;
+  program.command_line.draw();
+  return program.panels.active().isVisible() ? Continuation::refresh_panels : Continuation::show_screen;
+}
+
+}  // namespace
 
 Program::Program(OsServices& os_services, DisplayServices& display_services)
     : os(os_services), display(display_services) {
@@ -14,17 +30,14 @@ Program::Program(OsServices& os_services, DisplayServices& display_services)
   DialogHooks hooks;
   hooks.right_panel = [this] { return state.transient.active_panel == state.transient.right_panel; };
   dialogs.setHooks(std::move(hooks));
-  PanelHooks& panel_hooks = panels.hooks;
-  panel_hooks.diskette_check = [this](DriveNumber drive) {
-    const char path[3] = {driveLetter(drive), ':', '\0'};
-    return critical_errors.disketteCheck(path);
-  };
-  panel_hooks.drive_retry_prompt = [this](char letter) -> std::optional<char> {
-    const char chosen = critical_errors.driveRetryPrompt(letter);
-    if (chosen == 0) return std::nullopt;
-    return chosen;
-  };
-  panel_hooks.set_quiet_critical_errors = [this](bool on) { state.transient.critical_error_suppressed = on; };
+  disk.connectPrompts(&critical_errors);
+  panels.hooks.draw_command_prompt = [this] { command_line.draw(); };
+  registerPanelCommands(commands, panel_context);
+  commands.add(CommandId::screen_lines, [this] { return screenLines(*this); });
+  commands.add(CommandId::save_setup, [this] {
+    saveSetupCommand(*this);
+    return Continuation::auto_save;
+  });
 }
 
 void Program::followScreenSize() {

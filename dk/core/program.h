@@ -1,10 +1,18 @@
 #pragma once
-// DK as one object: the two platform services, the program state and the
-// parts of the frame that every other part reaches through it.
+// DK as one object: the two platform services, the program state, the disk
+// calls and the parts of the frame that every other part reaches through it.
+// It is put together once: the disk calls get their prompts from the
+// critical-error handler, and every subsystem adds its commands to the
+// command registry here.
 
+#include "dk/core/command_line.h"
+#include "dk/core/command_registry.h"
 #include "dk/core/critical_error.h"
+#include "dk/core/disk_call.h"
 #include "dk/core/os_services.h"
 #include "dk/core/program_state.h"
+#include "dk/panels/panel_context.h"
+#include "dk/panels/panel_mouse.h"
 #include "dk/panels/panels.h"
 #include "dk/screen/box_display.h"
 #include "dk/screen/dialog.h"
@@ -24,14 +32,19 @@ struct Program {
   OsServices& os;
   DisplayServices& display;
   ProgramState state;
+  DiskCall disk{os, state.transient};
   Screen screen{display, state};
   Mouse mouse{screen, os};
   KeyBar key_bar{screen};
   KeyReader key_reader{screen, mouse, os};
   Boxes boxes{screen};
   Dialogs dialogs{boxes, key_reader, mouse};
-  CriticalErrors critical_errors{dialogs, os};
-  Panels panels{state, os, screen};
+  CriticalErrors critical_errors{dialogs, disk};
+  Panels panels{state, disk, screen};
+  CommandLine command_line{panels};
+  CommandRegistry commands;
+  PanelContext panel_context{panels, key_reader, mouse, dialogs, command_line, commands};
+  PanelMouse panel_mouse{panel_context};
 
   // After a terminal resize: the new number of rows, the panels drawn for
   // it, the whole screen shown.

@@ -19,7 +19,7 @@
 #include "dk/core/byte_layout.h"
 #include "dk/core/dos_types.h"
 #include "dk/core/os_services.h"
-#include "dk/screen/cell.h"
+#include "dk/core/cell.h"
 
 namespace dk {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "dk/platform/dos/dos_names.h"
+#include "dk/core/dos_names.h"
 
 namespace dk {
 
@@ -38,7 +38,7 @@ DosError writeContent(DiskCall& disk, FileHandle handle, std::span<const std::ui
 SafeSave saveToDevice(DiskCall& disk, std::string_view path, std::span<const std::uint8_t> content) {
   const auto opened = disk([&](OsServices& os) { return os.create(path, 0); });
   if (!opened.ok()) return {false, opened.error, true};
-  DosFile file(disk.os(), opened.value);
+  DosFile file = disk.file(opened.value);
   const auto info = disk([&](OsServices& os) { return os.deviceInformation(opened.value); });
   if (info.ok() && (info.value & console_output_bit) != 0) return {true, dos_error::none, true};
   bool complete = true;
@@ -82,11 +82,11 @@ SafeSave saveFileSafely(DiskCall& disk, std::string_view path, std::span<const s
   // Removing what is left of the temporary file after a failure: outside the
   // wrapper, so that after an Abort no second dialog appears.
   auto discard = [&](DosError error) {
-    (void)disk.os().deleteFile(temporary);
+    (void)disk.quietly([&](OsServices& os) { return os.deleteFile(temporary); });
     return SafeSave{false, error};
   };
   {
-    DosFile file(disk.os(), handle);
+    DosFile file = disk.file(handle);
     bool complete = true;
     const DosError failed = writeContent(disk, handle, content, complete);
     if (failed != dos_error::none || !complete) {

@@ -34,15 +34,15 @@ SetupLoadResult checkSetupBytes(std::span<const std::uint8_t> bytes) {
   return result;
 }
 
-SetupLoadResult loadSetupFile(OsServices& os, std::string_view home) {
+SetupLoadResult loadSetupFile(DiskCall& disk, std::string_view home) {
   const std::string path = std::string(home) + std::string(setup_file_name);
-  const auto opened = os.open(path, OpenAccess::read_only_deny_write);
+  const auto opened = disk([&](OsServices& os) { return os.open(path, OpenAccess::read_only_deny_write); });
   if (!opened.ok()) return {};
-  DosFile file(os, opened.value);
+  DosFile file = disk.file(opened.value);
   std::array<std::uint8_t, setup_file_size + 1> bytes{};
   std::size_t got = 0;
   while (got < bytes.size()) {
-    const auto read = os.read(opened.value, std::span(bytes).subspan(got));
+    const auto read = disk([&](OsServices& os) { return os.read(opened.value, std::span(bytes).subspan(got)); });
     if (!read.ok()) return {};
     if (read.value == 0) break;
     got += read.value;

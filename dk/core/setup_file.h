@@ -11,9 +11,9 @@
 #include <span>
 #include <string_view>
 
-#include "dk/core/os_services.h"
+#include "dk/core/disk_call.h"
 #include "dk/core/program_state.h"
-#include "dk/panels/panel_settings.h"
+#include "dk/core/panel_settings.h"
 
 namespace dk {
 
@@ -50,7 +50,7 @@ struct SetupLoadResult {
 
 // Opens `home` + "DK.INI" read-only, denying others write access, reads up
 // to 462 bytes and checks length, sum and magic in that order.
-[[nodiscard]] SetupLoadResult loadSetupFile(OsServices& os, std::string_view home);
+[[nodiscard]] SetupLoadResult loadSetupFile(DiskCall& disk, std::string_view home);
 // The same checks on bytes already read.
 [[nodiscard]] SetupLoadResult checkSetupBytes(std::span<const std::uint8_t> bytes);
 

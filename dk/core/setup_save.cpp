@@ -35,7 +35,7 @@ void saveSetupCommand(Dialogs& dialogs, DiskCall& disk, CriticalErrors& critical
 }
 
 void saveSetupCommand(Program& program) {
-  DiskCall disk(program.os, program.state.transient.critical_error_happened);
+  DiskCall& disk = program.disk;
   const SetupImage image =
       buildSetupImage(program.panels.left().settings(), program.panels.right().settings(), program.state.options());
   saveSetupCommand(program.dialogs, disk, program.critical_errors, program.state.transient.home_directory.text(),

@@ -6,12 +6,10 @@
 #include <iostream>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "dk/core/default_options.h"
+#include "dk/core/environment.h"
 #include "dk/core/setup_file.h"
-#include "dk/data/default_options.h"
+#include "dk/data/startup_texts.h"
 #include "dk/panels/compact_copy.h"
 #include "dk/screen/menu_bar_line.h"
 #include "dk/screen/message_box.h"
@@ -20,61 +18,8 @@ namespace dk {
 
 namespace {
 
-constexpr std::string_view reload_magic = "QZX";
-constexpr std::uint16_t image_start_offset = 256;
-
-// The environment block: NUL-terminated strings up to an empty one, a
-// 16-bit count, then the program's own path.
-struct EnvironmentLayout {
-  std::vector<std::uint8_t> block;
-  std::size_t strings_end = 0;   // offset of the empty string that ends the variables
-  std::size_t program_path = 0;  // offset of the program's own path (0 = none)
-};
-
-EnvironmentLayout readEnvironment(OsServices& os) {
-  EnvironmentLayout env{os.environmentBlock(), 0, 0};
-  const auto& b = env.block;
-  std::size_t i = 0;
-  while (i < b.size() && b[i] != 0) {
-    while (i < b.size() && b[i] != 0) ++i;
-    ++i;
-  }
-  env.strings_end = i;
-  if (i + 3 <= b.size()) env.program_path = i + 3;
-  return env;
-}
-
-std::string stringAt(const std::vector<std::uint8_t>& block, std::size_t offset) {
-  std::string out;
-  while (offset < block.size() && block[offset] != 0) out.push_back(static_cast<char>(block[offset++]));
-  return out;
-}
-
-// Offset of the value of NAME= (0 = absent).
-std::size_t valueOffset(const EnvironmentLayout& env, std::string_view name) {
-  std::size_t i = 0;
-  while (i < env.strings_end) {
-    const std::string entry = stringAt(env.block, i);
-    if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=')
-      return i + name.size() + 1;
-    i += entry.size() + 1;
-  }
-  return 0;
-}
-
-std::string programPath(OsServices& os) {
-  const EnvironmentLayout env = readEnvironment(os);
-  return env.program_path == 0 ? std::string{} : stringAt(env.block, env.program_path);
-}
 
 void teletype(Program& p, std::string_view text) { p.display.teletype(text); }
-
-// A directory the user gave (DOS or host path) in DOS form; the value as it
-// is when it cannot be translated.
-std::string userDirectory(OsServices& os, std::string_view value) {
-  const auto translated = os.translateUserPath(value);
-  return translated.ok() ? translated.value : std::string(value);
-}
 
 // The resident part's exit path: the operating system's Ctrl-Break state
 // comes back (from the copy in the save area: the data area may not hold
@@ -111,14 +56,17 @@ bool layOutMemory(Program& p) {
 }
 
 // Step 9: DK.EXT into the extension text (up to 511 bytes, then byte 26).
-std::array<std::uint8_t, extension_text_size> readExtensionText(OsServices& os, std::string_view home) {
+std::array<std::uint8_t, extension_text_size> readExtensionText(DiskCall& disk, std::string_view home) {
   std::array<std::uint8_t, extension_text_size> text{};
   std::size_t got = 0;
-  const auto opened = os.open(std::string(home) + "DK.EXT", OpenAccess::read_only_deny_none);
+  const std::string path = std::string(home) + "DK.EXT";
+  const auto opened = disk([&](OsServices& os) { return os.open(path, OpenAccess::read_only_deny_none); });
   if (opened.ok()) {
-    DosFile file(os, opened.value);
+    DosFile file = disk.file(opened.value);
     while (got < extension_text_size - 1) {
-      const auto read = os.read(opened.value, std::span(text).subspan(got, extension_text_size - 1 - got));
+      const auto read = disk([&](OsServices& os) {
+        return os.read(opened.value, std::span(text).subspan(got, extension_text_size - 1 - got));
+      });
       if (!read.ok()) {
         got = 0;
         break;
@@ -135,17 +83,17 @@ std::array<std::uint8_t, extension_text_size> readExtensionText(OsServices& os, 
 // Step 10: the settings into the save area, where the panel copies and the
 // options copy go; defaults when DK.INI is missing or invalid.
 void loadSettings(Program& p, std::string_view home) {
-  const SetupLoadResult loaded = loadSetupFile(p.os, home);
+  const SetupLoadResult loaded = loadSetupFile(p.disk, home);
   SetupContents contents;
   if (loaded.status == SetupLoad::valid) {
     contents = loaded.contents;
   } else {
-    if (loaded.status == SetupLoad::invalid) teletype(p, setup_invalid_message);
+    if (loaded.status == SetupLoad::invalid) teletype(p, startup_text::setup_invalid);
     contents.options = defaultOptions();
     contents.left = defaultPanelSettings();
     contents.right = defaultPanelSettings();
-    const DriveNumber drive = p.os.getCurrentDrive();
-    const auto directory = p.os.getCurrentDirectory(0);
+    const DriveNumber drive = p.disk.currentDrive();
+    const auto directory = p.disk([](OsServices& os) { return os.getCurrentDirectory(0); });
     std::string path = std::string(1, driveLetter(drive)) + ":\\" + (directory.ok() ? directory.value : "");
     contents.left.path.assign(path);
     contents.right.path.assign(path);
@@ -236,8 +184,8 @@ bool textMode(std::uint8_t mode) {
 void returnFromGraphicsMode(Program& p) {
   if (textMode(p.display.videoMode())) return;
   p.screen.hideCursor();
-  teletype(p, "\r\nPress ENTER to return ");
-  teletype(p, "to the Dravik Commander");  // the screen is always 80 columns wide here
+  teletype(p, startup_text::press_enter);
+  teletype(p, startup_text::to_commander);
   for (;;) {
     const auto key = p.display.takeKey();
     if (key && (*key & 0xFF) == 13) break;
@@ -374,106 +322,6 @@ void drawFirstScreen(Program& p) {
 
 // --- Public pieces --------------------------------------------------------------
 
-std::uint16_t imageEnd(std::uint64_t imageSize) {
-  return static_cast<std::uint16_t>((image_start_offset + imageSize) & 0xFFFF);
-}
-
-// The 16-bit wrapping sum of bytes. With SSE2, sixteen at a time: the sum
-// of absolute differences against zero adds eight bytes into each 64-bit
-// lane. Otherwise eight at a time: each 16-bit lane of `lanes` collects two
-// bytes per word, and 128 words fit before a lane could carry into the next.
-std::uint16_t byteSum(std::span<const std::uint8_t> bytes) {
-  std::uint64_t sum = 0;
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  __m128i lanes = _mm_setzero_si128();
-  const __m128i zero = _mm_setzero_si128();
-  for (; bytes.size() - i >= 16; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
-    lanes = _mm_add_epi64(lanes, _mm_sad_epu8(block, zero));
-  }
-  std::array<std::uint64_t, 2> halves{};
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(halves.data()), lanes);
-  sum = halves[0] + halves[1];
-#else
-  constexpr std::uint64_t low_bytes = 0x00FF00FF00FF00FFull;
-  while (bytes.size() - i >= 8) {
-    std::uint64_t lanes = 0;
-    for (int words = 0; words < 128 && bytes.size() - i >= 8; ++words, i += 8) {
-      std::uint64_t w = 0;
-      std::memcpy(&w, bytes.data() + i, 8);
-      lanes += (w & low_bytes) + ((w >> 8) & low_bytes);
-    }
-    sum += (lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) + ((lanes >> 32) & 0xFFFF) + (lanes >> 48);
-  }
-#endif
-  for (; i < bytes.size(); ++i) sum += bytes[i];
-  return static_cast<std::uint16_t>(sum & 0xFFFF);
-}
-
-ImageSum computeImageSum(OsServices& os) {
-  ImageSum image;
-  const std::string path = programPath(os);
-  if (path.empty()) return image;
-  const auto opened = os.open(path, OpenAccess::read_only_deny_none);
-  if (!opened.ok()) return image;
-  DosFile file(os, opened.value);
-  std::uint16_t sum = 0;
-  (void)os.readWholeFile(opened.value, [&](std::span<const std::uint8_t> piece) {
-    sum = static_cast<std::uint16_t>(sum + byteSum(piece));
-    image.size += piece.size();
-  });
-  image.sum = sum;
-  return image;
-}
-
-std::optional<std::uint16_t> reloadTailHandle(OsServices& os) {
-  const std::uint16_t psp = os.programSegment();
-  const auto tail = os.memory().bytes(psp, prefix_field::command_tail, 13);
-  if (tail.size() < 13 || tail[0] != 10) return std::nullopt;
-  if (std::memcmp(tail.data() + 1, reload_magic.data(), reload_magic.size()) != 0) return std::nullopt;
-  for (std::size_t i = 4; i < 9; ++i)
-    if (tail[i] != 0) return std::nullopt;
-  if (tail[11] != '\r') return std::nullopt;
-  return static_cast<std::uint16_t>(tail[9] | tail[10] << 8);
-}
-
-int runLoaderMode(OsServices& os, std::uint16_t parentHandle, const ImageSum& image) {
-  // The word in the parent's command buffer is its image's end offset; the
-  // image sum takes its place.
-  std::array<std::uint8_t, 2> word{};
-  const auto read = os.read(parentHandle, word);
-  const bool got_end = read.ok() && read.value == word.size();
-  const auto parent_end = static_cast<std::uint16_t>(word[0] | word[1] << 8);
-  (void)os.seek(parentHandle, 0, SeekOrigin::start);  // a pipe cannot seek; the word goes on behind
-  const std::array<std::uint8_t, 2> sum{static_cast<std::uint8_t>(image.sum & 0xFF),
-                                        static_cast<std::uint8_t>(image.sum >> 8)};
-  (void)os.write(parentHandle, sum);
-  return got_end && parent_end == imageEnd(image.size) ? 0 : 1;
-}
-
-std::optional<std::string> environmentValue(OsServices& os, std::string_view name) {
-  const EnvironmentLayout env = readEnvironment(os);
-  const std::size_t offset = valueOffset(env, name);
-  if (offset == 0) return std::nullopt;
-  return stringAt(env.block, offset);
-}
-
-std::string findHomeDirectory(OsServices& os) {
-  const auto value = environmentValue(os, "DK");
-  if (!value || value->empty()) return os.defaultHomeDirectory();
-  std::string home = userDirectory(os, *value);
-  if (home.empty() || home.back() != '\\') home.push_back('\\');
-  return home;
-}
-
-std::string findTemporaryDirectory(OsServices& os, std::string_view home) {
-  if (const auto temp = environmentValue(os, "TEMP"); temp && !temp->empty()) return userDirectory(os, *temp);
-  if (const auto tmpdir = environmentValue(os, "TMPDIR"); tmpdir && !tmpdir->empty())
-    return userDirectory(os, *tmpdir);
-  return std::string(home);
-}
-
 int screenRows(DisplayServices& display) {
   if (!display.hasEga()) return 25;
   return std::clamp(display.biosRows(), 25, max_screen_rows);
@@ -497,12 +345,12 @@ std::optional<int> firstStart(Program& p, const ImageSum& image, const StartupHo
 
   const DosVersion version = os.version();  // step 4
   if (version.major < 3 || (version.major == 3 && version.minor < 20)) {
-    teletype(p, version_message);
+    teletype(p, startup_text::version);
     return exit_code::version;
   }
 
   if (!layOutMemory(p)) {  // step 5
-    teletype(p, memory_message);
+    teletype(p, startup_text::memory);
     return exit_code::memory;
   }
   (void)os.memory().setStrategy(allocation_strategy::first_fit);  // step 6
@@ -510,19 +358,18 @@ std::optional<int> firstStart(Program& p, const ImageSum& image, const StartupHo
   if (!textMode(p.display.videoMode())) p.display.setVideoMode(3);  // step 7
 
   const std::string home = findHomeDirectory(os);  // step 9
-  const auto extension_text = readExtensionText(os, home);
+  const auto extension_text = readExtensionText(p.disk, home);
   loadSettings(p, home);                      // step 10
   initialiseCarryOver(p, extension_text);     // step 11
   return restart(p, hooks);
 }
 
 std::optional<int> restart(Program& p, const StartupHooks& hooks) {
-  OsServices& os = p.os;
   p.state.transient = TransientGlobals{};
   TransientGlobals& t = p.state.transient;
 
   if (!allocateDataArea(p)) {  // step 12
-    teletype(p, memory_message);
+    teletype(p, startup_text::memory);
     return residentExit(p, exit_code::memory);
   }
   // Step 13: the two panel records and the work buffer behind the fixed data.
@@ -548,7 +395,7 @@ std::optional<int> restart(Program& p, const StartupHooks& hooks) {
   // Step 21: the command line, literal, critical-error, multitasker and EGA
   // flags, the history pointer and the key bar start cleared with the
   // transient globals.
-  p.state.carryOver().recordDrive(os.getCurrentDrive());  // step 22
+  p.state.carryOver().recordDrive(p.disk.currentDrive());  // step 22
   t.ega = p.display.hasEga();                             // step 23
   t.screen_rows = screenRows(p.display);
   // Step 24: a terminal has no retrace to wait for and no multitasker's
@@ -584,8 +431,8 @@ int quit(Program& p) {
 }
 
 int runDk(Program& p, const StartupHooks& hooks) {
-  const ImageSum image = computeImageSum(p.os);  // step 1
-  if (const auto parent = reloadTailHandle(p.os)) return runLoaderMode(p.os, *parent, image);  // step 2
+  const ImageSum image = computeImageSum(p.disk, programPath(p.os));  // step 1
+  if (const auto parent = reloadTailHandle(p.os)) return runLoaderMode(p.disk, *parent, image);  // step 2
   if (const auto code = firstStart(p, image, hooks)) return *code;
   if (hooks.main_loop) hooks.main_loop(p);
   return quit(p);

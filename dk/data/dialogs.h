@@ -1,7 +1,7 @@
 #pragma once
 // Box descriptors and dialog templates of the shell core.
 
-#include "dk/screen/dialog_template.h"
+#include "dk/data/dialog_template.h"
 
 namespace dk::dialogs {
 

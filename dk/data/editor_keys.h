@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "dk/screen/key_table.h"
+#include "dk/data/key_table.h"
 
 namespace dk {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "dk/screen/box.h"
+#include "dk/data/box_descriptor.h"
 
 namespace dk::editor_texts {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Dialog templates of copy and move: the target dialogs.
 
-#include "dk/screen/dialog_template.h"
+#include "dk/data/dialog_template.h"
 
 namespace dk::fileop_dialogs {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "dk/screen/box.h"
+#include "dk/data/box_descriptor.h"
 
 namespace dk::fileop_texts {
 

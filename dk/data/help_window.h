@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "dk/screen/dialog_template.h"
-#include "dk/screen/key_table.h"
+#include "dk/data/dialog_template.h"
+#include "dk/data/key_table.h"
 
 namespace dk::help_window {
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "dk/screen/dialog_template.h"
+#include "dk/data/dialog_template.h"
 
 namespace dk::panel_dialogs {
 

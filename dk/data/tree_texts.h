@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "dk/screen/box.h"
+#include "dk/data/box_descriptor.h"
 
 namespace dk::tree_texts {
 

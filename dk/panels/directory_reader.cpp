@@ -49,8 +49,7 @@ FileEntry parentEntry() {
 }
 
 bool disketteCheck(PanelServices& services, char letter) {
-  if (!services.diskette_check) return true;
-  return services.diskette_check(static_cast<DriveNumber>(letter - 'A'));
+  return services.disk.disketteCheck(static_cast<DriveNumber>(letter - 'A'));
 }
 
 // Step 6, error 3: the panel path becomes the current directory of its drive,
@@ -58,12 +57,16 @@ bool disketteCheck(PanelServices& services, char letter) {
 // directory could be had.
 bool fallBackToCurrentDirectory(PanelRecord& panel, PanelServices& services) {
   char letter = panel.driveLetter();
-  if (letter < 'A' || letter > 'Z') letter = driveLetter(services.os.getCurrentDrive());
+  DiskCall& disk = services.disk;
+  if (letter < 'A' || letter > 'Z') letter = driveLetter(disk.currentDrive());
   if (!disketteCheck(services, letter)) return false;
-  auto current = services.os.getCurrentDirectory(static_cast<std::uint8_t>(letter - 'A' + 1));
+  auto directoryOf = [&](char drive) {
+    return disk([&](OsServices& dos) { return dos.getCurrentDirectory(static_cast<std::uint8_t>(drive - 'A' + 1)); });
+  };
+  auto current = directoryOf(letter);
   if (current.error == dos_error::invalid_drive) {
-    letter = driveLetter(services.os.getCurrentDrive());
-    current = services.os.getCurrentDirectory(static_cast<std::uint8_t>(letter - 'A' + 1));
+    letter = driveLetter(disk.currentDrive());
+    current = directoryOf(letter);
   }
   if (!current.ok()) return false;
   panel.setPath(std::string{letter} + ":\\" + current.value);
@@ -91,11 +94,12 @@ bool loadLocalExtensionText(PanelRecord& panel, PanelServices& services) {
   std::string path(panel.path());
   if (path.back() != '\\') path += '\\';
   path += "DK.EXT";
-  auto opened = services.os.open(path, OpenAccess::read_only_deny_none);
+  DiskCall& disk = services.disk;
+  auto opened = disk([&](OsServices& dos) { return dos.open(path, OpenAccess::read_only_deny_none); });
   if (opened.ok()) {
-    DosFile file(services.os, opened.value);
+    DosFile file = disk.file(opened.value);
     std::array<std::uint8_t, 511> text{};
-    auto got = services.os.read(opened.value, text);
+    auto got = disk([&](OsServices& dos) { return dos.read(opened.value, text); });
     if (got.ok()) {
       panel.local_extension_text.fill(0);
       std::copy_n(text.begin(), got.value, panel.local_extension_text.begin());
@@ -168,7 +172,7 @@ ReadResult readFileList(PanelRecord& panel, bool sameDirectory, PanelServices& s
   FindRecord found{};
   if (!wellFormed(panel)) {
     sameDirectory = false;
-    panel.setPath(std::string{driveLetter(services.os.getCurrentDrive())} + ":\\");
+    panel.setPath(std::string{driveLetter(services.disk.currentDrive())} + ":\\");
     if (!fallBackToCurrentDirectory(panel, services)) panel.setPath("C:\\");
   }
   // A fall-back leads to another directory; three rounds cover the panel's
@@ -180,7 +184,8 @@ ReadResult readFileList(PanelRecord& panel, bool sameDirectory, PanelServices& s
     if (!root) panel.entries.push_back(parentEntry());                   // 4
     std::uint16_t order = root ? 0 : 1;
     if (!disketteCheck(services, panel.driveLetter())) break;            // 5
-    DosError error = services.os.findFirst(pattern, search_attributes, found);
+    DosError error =
+        services.disk([&](OsServices& dos) { return dos.findFirst(pattern, search_attributes, found); });
     if (error == dos_error::no_more_files) {                             // 6
       read = true;
       break;
@@ -210,7 +215,7 @@ ReadResult readFileList(PanelRecord& panel, bool sameDirectory, PanelServices& s
       } else {
         appendFound(panel, found, order++, *services.lower);
       }
-      error = services.os.findNext(found);
+      error = services.disk([&](OsServices& dos) { return dos.findNext(found); });
       if (error == dos_error::no_more_files) {
         read = true;
         break;

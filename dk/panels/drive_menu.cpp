@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "dk/data/panel_keys.h"
+#include "dk/data/key_words.h"
+#include "dk/data/panel_texts.h"
 #include "dk/screen/box.h"
 #include "dk/screen/menu_bar_line.h"
 
@@ -10,29 +11,32 @@ namespace dk {
 
 namespace {
 
-constexpr int box_role = 16;
-constexpr int side_role = 17;
-constexpr int highlight_role = 18;
+constexpr int box_role = colour_role::dialog;
+constexpr int side_role = colour_role::dialog_marked;
+constexpr int highlight_role = colour_role::dialog_highlight;
 // The menu bar titles of the two panels.
 constexpr int left_menu = 1;
 constexpr int right_menu = 5;
 
 }  // namespace
 
-std::string availableDrives(OsServices& os, bool skipSharedCheck) {
-  const DriveNumber previous = os.getCurrentDrive();
-  std::string letters;
-  for (DriveNumber drive = 0; drive < drive_count; ++drive) {
-    if (os.setCurrentDrive(drive) != dos_error::none || os.getCurrentDrive() != drive) continue;
-    if (!skipSharedCheck && drive < 2) {
-      auto map = os.getLogicalDriveMap(drive);
-      // The physical drive answers to the other letter of the pair now.
-      if (map.ok() && map.value != 0 && map.value != drive + 1) continue;
-    }
-    letters += driveLetter(drive);
-  }
-  os.setCurrentDrive(previous);
-  return letters;
+std::string availableDrives(DiskCall& disk, bool skipSharedCheck) {
+  return disk([&](OsServices& os) {
+           const DriveNumber previous = os.getCurrentDrive();
+           std::string letters;
+           for (DriveNumber drive = 0; drive < drive_count; ++drive) {
+             if (os.setCurrentDrive(drive) != dos_error::none || os.getCurrentDrive() != drive) continue;
+             if (!skipSharedCheck && drive < 2) {
+               auto map = os.getLogicalDriveMap(drive);
+               // The physical drive answers to the other letter of the pair now.
+               if (map.ok() && map.value != 0 && map.value != drive + 1) continue;
+             }
+             letters += driveLetter(drive);
+           }
+           os.setCurrentDrive(previous);
+           return DosResult<std::string>{dos_error::none, letters};
+         })
+      .value;
 }
 
 int driveSpacing(std::size_t letters) {
@@ -53,7 +57,7 @@ std::string driveLetterRow(std::string_view letters) {
 }
 
 DriveMenu::DriveMenu(Panels& panels, PanelRecord& panel) : panels_(panels), panel_(panel) {
-  letters_ = availableDrives(panels.os(), panels.state().options().skip_shared_drive_check != 0);
+  letters_ = availableDrives(panels.disk(), panels.state().options().skip_shared_drive_check != 0);
   auto current = letters_.find(panel.driveLetter());
   highlight_ = current == std::string::npos ? 0 : current;
 }
@@ -107,11 +111,12 @@ void DriveMenu::draw() {
   const std::uint8_t normal = screen.attributeOfRole(box_role);
   const BoxLine lines[] = {"", "", ""};
   RoleAttributes roles{normal, normal, normal, normal};
-  drawBox(buffer, g, lines, roles, {}, shadowStyleOf(screen.attributeOfRole(shadow_role)), rows);
-  screen.writeText(left + 13, g.lineRow(0), " Drive letter ", normal);
-  int column = screen.writeText(right ? 50 : 11, g.lineRow(1), "Choose ", normal);
-  column = screen.writeText(column, g.lineRow(1), right ? "right" : "left", screen.attributeOfRole(side_role));
-  screen.writeText(column, g.lineRow(1), " drive:", normal);
+  drawBox(buffer, g, lines, roles, {}, shadowStyleOf(screen.attributeOfRole(colour_role::box_shadow)), rows);
+  screen.writeText(left + 13, g.lineRow(0), panel_text::drive_menu_title, normal);
+  int column = screen.writeText(right ? 50 : 11, g.lineRow(1), panel_text::drive_menu_choose, normal);
+  column = screen.writeText(column, g.lineRow(1), right ? panel_text::drive_menu_right : panel_text::drive_menu_left,
+                            screen.attributeOfRole(side_role));
+  screen.writeText(column, g.lineRow(1), panel_text::drive_menu_drive, normal);
   letter_row_ = g.lineRow(2);
   letter_column_ = centredStart(left + 20, static_cast<int>(row.size()));
   screen.writeText(letter_column_, letter_row_, row, normal);
@@ -165,19 +170,18 @@ DriveMenu::Outcome DriveMenu::followMouse() {
 }
 
 void DriveMenu::putPanelOnDrive(char letter) {
-  OsServices& os = panels_.os();
+  DiskCall& disk = panels_.disk();
   auto drive = static_cast<DriveNumber>(letter - 'A');
-  os.setLogicalDriveMap(drive);
+  disk([&](OsServices& dos) { return dos.setLogicalDriveMap(drive); });
   std::optional<std::string> directory;
   for (int attempt = 0; attempt < 27 && !directory; ++attempt) {
-    if (panels_.hooks.set_quiet_critical_errors) panels_.hooks.set_quiet_critical_errors(true);
-    auto current = os.getCurrentDirectory(static_cast<std::uint8_t>(drive + 1));
-    if (panels_.hooks.set_quiet_critical_errors) panels_.hooks.set_quiet_critical_errors(false);
+    auto current =
+        disk.quietly([&](OsServices& dos) { return dos.getCurrentDirectory(static_cast<std::uint8_t>(drive + 1)); });
     if (current.ok()) {
       directory = current.value;
       break;
     }
-    std::optional<char> other = panels_.hooks.drive_retry_prompt ? panels_.hooks.drive_retry_prompt(letter) : std::nullopt;
+    std::optional<char> other = disk.driveRetryPrompt(letter);
     if (!other) return;
     letter = *other;
     drive = static_cast<DriveNumber>(letter - 'A');
@@ -187,7 +191,7 @@ void DriveMenu::putPanelOnDrive(char letter) {
   PanelRecord& other = panels_.passiveOf(panel_);
   const bool keepCurrent = !panels_.isActive(panel_) && other.isVisible() && other.isFileList();
   if (!keepCurrent) {
-    os.setCurrentDrive(drive);
+    disk.setCurrentDrive(drive);
     panels_.refreshCurrentDirectory();
   }
   if (!panel_.isFileList()) {

@@ -13,7 +13,7 @@ namespace dk {
 // current drive is selected again afterwards). Unless `skipSharedCheck`
 // (option 272), A and B are left out when their physical drive answers to
 // the other letter of the pair now.
-[[nodiscard]] std::string availableDrives(OsServices& os, bool skipSharedCheck);
+[[nodiscard]] std::string availableDrives(DiskCall& disk, bool skipSharedCheck);
 
 // Blanks between the letters: 3 up to 7 letters, 2 up to 9, 1 up to 14, none above.
 [[nodiscard]] int driveSpacing(std::size_t letters);

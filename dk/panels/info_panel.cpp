@@ -10,10 +10,10 @@ ReadResult readInfoPanel(PanelRecord& panel, PanelServices& services) {
   std::string_view current = services.current_directory;
   state.drive = current.empty() ? 'C' : current[0];
   const auto drive = static_cast<DriveNumber>(state.drive - 'A');
-  bool read = true;
-  if (services.diskette_check && !services.diskette_check(drive)) read = false;
+  DiskCall& disk = services.disk;
+  bool read = disk.disketteCheck(drive);
   if (read) {
-    auto space = services.os.freeSpace(drive);
+    auto space = disk([&](OsServices& dos) { return dos.freeSpace(drive); });
     if (space.ok())
       state.free_space = space.value;
     else
@@ -23,11 +23,11 @@ ReadResult readInfoPanel(PanelRecord& panel, PanelServices& services) {
     std::string path(current);
     if (path.empty() || path.back() != '\\') path += '\\';
     path += "DIRINFO";
-    auto opened = services.os.open(path, OpenAccess::read_only_deny_none);
+    auto opened = disk([&](OsServices& dos) { return dos.open(path, OpenAccess::read_only_deny_none); });
     if (opened.ok()) {
-      DosFile file(services.os, opened.value);
+      DosFile file = disk.file(opened.value);
       std::array<std::uint8_t, max_dirinfo_bytes> text{};
-      auto got = services.os.read(opened.value, text);
+      auto got = disk([&](OsServices& dos) { return dos.read(opened.value, text); });
       if (got.ok()) {
         state.dirinfo.assign(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(got.value));
         state.has_dirinfo = true;
@@ -40,12 +40,13 @@ ReadResult readInfoPanel(PanelRecord& panel, PanelServices& services) {
   }
   if (read) {
     // A network drive shows its server name (up to 11 characters) as label.
-    auto truePath = services.os.canonicalPath(std::string{state.drive} + ":\\");
+    const std::string root = std::string{state.drive} + ":\\";
+    auto truePath = disk([&](OsServices& dos) { return dos.canonicalPath(root); });
     if (truePath.ok() && truePath.value.starts_with("\\\\")) {
       std::string_view server = std::string_view(truePath.value).substr(2);
       state.label = std::string(server.substr(0, std::min(server.find('\\'), std::size_t{11})));
     } else {
-      auto label = services.os.getVolumeLabel(drive);
+      auto label = disk([&](OsServices& dos) { return dos.getVolumeLabel(drive); });
       if (label.ok())
         state.label = label.value;
       else if (label.error == dos_error::critical_error_failed)

@@ -43,8 +43,8 @@ bool enterDirectory(Panels& panels) {
   const bool parent = entry->isParent();
   const std::string target = parent ? parentPath(panel.path()) : childPath(panel.path(), entry->nameView());
   const auto drive = static_cast<DriveNumber>(panel.driveLetter() - 'A');
-  if (panels.hooks.diskette_check && !panels.hooks.diskette_check(drive)) return false;
-  if (panels.os().changeDirectory(target) != dos_error::none) return false;
+  if (!panels.disk().disketteCheck(drive)) return false;
+  if (panels.disk().changeDirectory(target) != dos_error::none) return false;
   std::string left;
   if (parent) {
     std::string_view path = panel.path();
@@ -74,9 +74,9 @@ bool goToParent(Panels& panels) {
 
 bool goToRoot(Panels& panels) {
   PanelRecord& panel = panels.active();
-  const DriveNumber drive = panels.os().getCurrentDrive();
-  if (panels.hooks.diskette_check && !panels.hooks.diskette_check(drive)) return false;
-  if (panels.os().changeDirectory(std::string{driveLetter(drive)} + ":\\") != dos_error::none) return false;
+  const DriveNumber drive = panels.disk().currentDrive();
+  if (!panels.disk().disketteCheck(drive)) return false;
+  if (panels.disk().changeDirectory(std::string{driveLetter(drive)} + ":\\") != dos_error::none) return false;
   panels.refreshCurrentDirectory();
   if (!panel.isFileList()) {
     panel.reread_needed = 1;

@@ -1,5 +1,8 @@
 #include "dk/panels/panel_draw.h"
 
+#include "dk/data/glyphs.h"
+#include "dk/data/panel_texts.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -9,27 +12,6 @@
 namespace dk {
 
 namespace {
-
-namespace glyph {
-constexpr std::uint8_t double_horizontal = 0xCD;
-constexpr std::uint8_t double_vertical = 0xBA;
-constexpr std::uint8_t double_top_left = 0xC9;
-constexpr std::uint8_t double_top_right = 0xBB;
-constexpr std::uint8_t double_bottom_left = 0xC8;
-constexpr std::uint8_t double_bottom_right = 0xBC;
-constexpr std::uint8_t single_vertical = 0xB3;
-constexpr std::uint8_t single_horizontal = 0xC4;
-constexpr std::uint8_t single_meets_double_top = 0xD1;     // ╤
-constexpr std::uint8_t single_meets_double_bottom = 0xCF;  // ╧
-constexpr std::uint8_t single_meets_single_bottom = 0xC1;  // ┴
-constexpr std::uint8_t separator_left = 0xC7;              // ╟
-constexpr std::uint8_t separator_right = 0xB6;             // ╢
-constexpr std::uint8_t light_shade = 0xB0;
-constexpr std::uint8_t right_half_block = 0xDE;
-constexpr std::uint8_t full_block = 0xDB;
-constexpr char right_triangle = 0x10;
-constexpr char left_triangle = 0x11;
-}  // namespace glyph
 
 constexpr int brief_columns[] = {1, 14, 27};
 constexpr int brief_separators[] = {13, 26};
@@ -57,21 +39,21 @@ void separatorRow(PanelPainter& painter, const PanelGeometry& g, int row, std::u
 }
 
 RoleAttributes rolesNormalAnd(const PanelPainter& painter, int highlighted) {
-  return {painter.attribute(panel_role::normal), painter.attribute(highlighted), painter.attribute(highlighted),
+  return {painter.attribute(colour_role::panel), painter.attribute(highlighted), painter.attribute(highlighted),
           painter.attribute(highlighted)};
 }
 
 // Draws a markup line centred on the panel's centre column.
 void drawCentred(PanelPainter& painter, const PanelGeometry& g, int row, std::string_view text,
-                 const MarkupStrings& strings, int highlighted = panel_role::header) {
+                 const MarkupStrings& strings, int highlighted = colour_role::panel_header) {
   int width = textWidth(text, strings);
   drawText(painter.buffer, g.centre() - width / 2, row, text, rolesNormalAnd(painter, highlighted), strings,
            g.width - 2);
 }
 
 int entryRole(const FileEntry& entry, bool underCursor) {
-  if (underCursor) return entry.isSelected() ? panel_role::selected_cursor : panel_role::cursor;
-  return entry.isSelected() ? panel_role::selected : panel_role::normal;
+  if (underCursor) return entry.isSelected() ? colour_role::panel_selected_cursor : colour_role::panel_cursor;
+  return entry.isSelected() ? colour_role::panel_selected : colour_role::panel;
 }
 
 std::uint8_t markerOf(const FileEntry& entry, bool laptop) {
@@ -138,22 +120,22 @@ void drawInfoContents(PanelPainter& painter, const PanelView& view, const PanelR
   const std::string drive(1, info.drive);
 
   std::string total = number(painter.memory.total);
-  drawCentred(painter, g, g.top + 3, "^r^V^r Bytes ^I", {total, {}, "Memory"});
+  drawCentred(painter, g, g.top + 3, panel_text::memory_line, {total, {}, panel_text::memory_total});
   std::string free = number(painter.memory.free);
-  drawCentred(painter, g, g.top + 4, "^r^V^r Bytes ^I", {free, {}, "Free"});
+  drawCentred(painter, g, g.top + 4, panel_text::memory_line, {free, {}, panel_text::memory_free});
   if (info.label.empty())
-    drawCentred(painter, g, g.top + 5, "Volume in drive ^r^W:^r ^I^r^V", {{}, drive, "has no label"});
+    drawCentred(painter, g, g.top + 5, panel_text::volume_line, {{}, drive, panel_text::volume_has_no_label});
   else
-    drawCentred(painter, g, g.top + 5, "Volume in drive ^r^W:^r ^I^r^V", {info.label, drive, "is "});
+    drawCentred(painter, g, g.top + 5, panel_text::volume_line, {info.label, drive, panel_text::volume_is});
   // Host disks pass 4 GiB: the products and sums are taken in 64 bits, and
   // a number too wide for its row is shown in K.
   const std::size_t row_width = 38;
   std::string totalBytes = formatByteCount(std::uint64_t{info.free_space.total_clusters} * cluster,
-                                           std::string_view(" total bytes on drive C:").size(), row_width, country);
-  drawCentred(painter, g, g.top + 6, "^r^V^r ^I on drive ^r^W:", {totalBytes, drive, "total bytes"});
+                                           panel_text::total_bytes_row.size(), row_width, country);
+  drawCentred(painter, g, g.top + 6, panel_text::drive_bytes_line, {totalBytes, drive, panel_text::total_bytes});
   std::string freeBytes = formatByteCount(std::uint64_t{info.free_space.free_clusters} * cluster,
-                                          std::string_view(" bytes free on drive C:").size(), row_width, country);
-  drawCentred(painter, g, g.top + 7, "^r^V^r ^I on drive ^r^W:", {freeBytes, drive, "bytes free"});
+                                          panel_text::bytes_free_row.size(), row_width, country);
+  drawCentred(painter, g, g.top + 7, panel_text::drive_bytes_line, {freeBytes, drive, panel_text::bytes_free});
 
   if (passive.isVisible() && passive.isFileList()) {
     std::uint32_t files = 0;
@@ -165,8 +147,8 @@ void drawInfoContents(PanelPainter& painter, const PanelView& view, const PanelR
       if (cluster != 0) size = (size + cluster - 1) / cluster * cluster;
       bytes += size;
     }
-    const std::string filesWord = files == 1 ? " file uses " : " files use ";
-    const std::string bytesWord = bytes == 1 ? " byte in" : " bytes in";
+    const std::string filesWord(files == 1 ? panel_text::file_uses : panel_text::files_use);
+    const std::string bytesWord(bytes == 1 ? panel_text::byte_in : panel_text::bytes_in);
     std::string line = "^r^V^r" + filesWord + "^r^W^r" + bytesWord;
     std::string filesText = number(files);
     std::string bytesText =
@@ -177,9 +159,9 @@ void drawInfoContents(PanelPainter& painter, const PanelView& view, const PanelR
     drawCentred(painter, g, g.top + 9, "^V", {passiveTitle, {}, {}});
   }
 
-  const std::uint8_t normal = painter.attribute(panel_role::normal);
+  const std::uint8_t normal = painter.attribute(colour_role::panel);
   if (!info.has_dirinfo) {
-    drawCentred(painter, g, g.top + 12, " No `dirinfo' file in this directory", {});
+    drawCentred(painter, g, g.top + 12, panel_text::no_dirinfo, {});
     return;
   }
   // Lines end with CR LF or LF CR; a lone CR or LF is an ordinary character.
@@ -207,22 +189,24 @@ void drawInfoContents(PanelPainter& painter, const PanelView& view, const PanelR
 }  // namespace
 
 std::string sizeText(const FileEntry& entry, bool directorySizesKnown) {
-  if (entry.isParent()) return std::string{glyph::right_triangle} + "UP--DIR" + glyph::left_triangle;
+  if (entry.isParent()) return glyph::right_triangle + std::string(panel_text::parent_size) + glyph::left_triangle;
   if (entry.isDirectory() && !directorySizesKnown)
-    return std::string{glyph::right_triangle} + "SUB-DIR" + glyph::left_triangle;
+    return glyph::right_triangle + std::string(panel_text::directory_size) + glyph::left_triangle;
   std::string digits = entry.size >= 1000000000u ? std::string(9, '9') : std::to_string(entry.size);
   return std::string(9 - digits.size(), ' ') + digits;
 }
 
 std::string selectionSummary(std::uint64_t bytes, std::uint32_t files, const CountryInfo& country) {
-  std::string rest = std::string(bytes == 1 ? " byte" : " bytes") + " in " + formatNumber(files, {}, country) +
-                     (files == 1 ? " selected file" : " selected files");
+  std::string rest = std::string(bytes == 1 ? panel_text::selected_byte : panel_text::selected_bytes);
+  rest += panel_text::selected_in;
+  rest += formatNumber(files, {}, country);
+  rest += files == 1 ? panel_text::selected_file : panel_text::selected_files;
   return formatByteCount(bytes, rest.size(), 36, country) + rest;
 }
 
 std::string panelTitle(const PanelRecord& panel, const PanelPainter& painter) {
-  if (panel.mode() == panel_mode::tree) return " Tree ";
-  if (panel.mode() == panel_mode::info) return " Info ";
+  if (panel.mode() == panel_mode::tree) return std::string(panel_text::tree_title);
+  if (panel.mode() == panel_mode::info) return std::string(panel_text::info_title);
   std::string text(panel.path());
   std::uint8_t flags = argument_flag::upper_case;
   if (!panel.filterMask().empty()) {
@@ -232,7 +216,7 @@ std::string panelTitle(const PanelRecord& panel, const PanelPainter& painter) {
   }
   CaseTables cases{*painter.upper, *painter.lower};
   text = prepareArgument(text, flags, 80, cases);
-  if (panel.settings().executables_only != 0) text += " Progs";
+  if (panel.settings().executables_only != 0) text += panel_text::executables_only;
   // Everything after the leading blank, the closing blank too, fits in 37
   // cells: the title never covers the frame's corners.
   return " " + shortenTitle(text + " ", 37);
@@ -255,7 +239,7 @@ Rect miniStatusRow(const PanelPainter& painter, const PanelView& view) {
 
 void drawFrame(PanelPainter& painter, const PanelView& view) {
   const PanelGeometry g = geometryOf(painter, view.right);
-  const std::uint8_t normal = painter.attribute(panel_role::normal);
+  const std::uint8_t normal = painter.attribute(colour_role::panel);
   const int right = g.left + g.width - 1;
   put(painter, g.left, g.top, glyph::double_top_left, normal);
   fillRow(painter, g.left + 1, g.top, g.width - 2, glyph::double_horizontal, normal);
@@ -273,15 +257,15 @@ void drawFrame(PanelPainter& painter, const PanelView& view) {
   if (panel.mode() == panel_mode::tree) {
     separatorRow(painter, g, g.bottom() - 2, normal);
   } else if (panel.mode() == panel_mode::info) {
-    drawCentred(painter, g, g.top + 1, "The Dravik Commander, Version 4.0", {});
+    drawCentred(painter, g, g.top + 1, panel_text::info_heading, {});
     separatorRow(painter, g, g.top + 2, normal);
     separatorRow(painter, g, g.top + 10, normal);
   } else {
-    RoleAttributes header = rolesNormalAnd(painter, panel_role::header);
+    RoleAttributes header = rolesNormalAnd(painter, colour_role::panel_header);
     if (panel.isBrief())
-      drawText(painter.buffer, g.left + 5, g.top + 1, "^rName         Name         Name", header);
+      drawText(painter.buffer, g.left + 5, g.top + 1, panel_text::brief_header, header);
     else
-      drawText(painter.buffer, g.left + 5, g.top + 1, "^rName        Size     Date    Time", header);
+      drawText(painter.buffer, g.left + 5, g.top + 1, panel_text::full_header, header);
     const int lastLineRow = g.firstEntryRow() + g.entry_rows - 1;
     const bool status = painter.layout.mini_status;
     if (status) separatorRow(painter, g, lastLineRow + 1, normal);
@@ -314,14 +298,14 @@ void drawTitle(PanelPainter& painter, const PanelView& view) {
     int length = std::min(static_cast<int>(title.size()), clock24 ? 33 : 32);
     if (length >= threshold) centre -= (length - threshold) / 2 + 1;
   }
-  const std::uint8_t attribute = painter.attribute(view.active ? panel_role::cursor : panel_role::normal);
+  const std::uint8_t attribute = painter.attribute(view.active ? colour_role::panel_cursor : colour_role::panel);
   putText(painter, centre - static_cast<int>(title.size()) / 2, g.top, title, attribute);
 }
 
 void drawEntries(PanelPainter& painter, const PanelView& view) {
   const PanelGeometry g = geometryOf(painter, view.right);
   const PanelRecord& panel = view.panel;
-  const std::uint8_t normal = painter.attribute(panel_role::normal);
+  const std::uint8_t normal = painter.attribute(colour_role::panel);
   // Blank the entry cells (the column lines stay).
   for (int row = 0; row < g.entry_rows; ++row) {
     if (panel.isBrief()) {
@@ -347,7 +331,7 @@ void drawMiniStatus(PanelPainter& painter, const PanelView& view) {
   if (!painter.layout.mini_status || !view.panel.isFileList()) return;
   const PanelGeometry g = geometryOf(painter, view.right);
   const int row = g.firstEntryRow() + g.entry_rows + 1;
-  const std::uint8_t normal = painter.attribute(panel_role::normal);
+  const std::uint8_t normal = painter.attribute(colour_role::panel);
   fillRow(painter, g.left + 1, row, g.width - 2, ' ', normal);
   const PanelRecord& panel = view.panel;
   std::uint32_t files = 0;
@@ -361,7 +345,7 @@ void drawMiniStatus(PanelPainter& painter, const PanelView& view) {
   if (files != 0) {
     std::string text = selectionSummary(bytes, files, painter.country);
     putText(painter, g.centre() - static_cast<int>(text.size()) / 2, row, text,
-            painter.attribute(panel_role::selected));
+            painter.attribute(colour_role::panel_selected));
     return;
   }
   const FileEntry* entry = panel.cursorEntry();

@@ -7,19 +7,12 @@
 #include <string>
 
 #include "dk/core/dos_types.h"
+#include "dk/data/colour_roles.h"
 #include "dk/panels/match_pattern.h"
 #include "dk/panels/panel_geometry.h"
-#include "dk/screen/cell.h"
+#include "dk/core/cell.h"
 
 namespace dk {
-
-namespace panel_role {
-inline constexpr int normal = 0;    // frame, entries, passive title
-inline constexpr int cursor = 1;    // cursor bar, active title
-inline constexpr int selected = 2;  // selected entries, selection summary
-inline constexpr int selected_cursor = 3;
-inline constexpr int header = 4;    // column headers, highlighted info numbers
-}  // namespace panel_role
 
 // Memory figures of the info panel, in bytes.
 struct MemoryFacts {

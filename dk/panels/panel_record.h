@@ -11,7 +11,7 @@
 
 #include "dk/panels/file_entry.h"
 #include "dk/panels/info_panel_state.h"
-#include "dk/panels/panel_settings.h"
+#include "dk/core/panel_settings.h"
 
 namespace dk {
 

@@ -1,14 +1,14 @@
 #pragma once
-// What reading a panel needs from the rest of the program: the DOS services,
-// the country case tables, the main extension text and the hooks of other
-// parts (diskette check, beep, directory sizes, tree reading).
+// What reading a panel needs from the rest of the program: the disk calls
+// (with the diskette check), the country case tables, the main extension
+// text and the hooks of other parts (beep, directory sizes, tree reading).
 
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 
-#include "dk/core/os_services.h"
+#include "dk/core/disk_call.h"
 #include "dk/panels/match_pattern.h"
 
 namespace dk {
@@ -16,13 +16,11 @@ namespace dk {
 struct PanelRecord;
 
 struct PanelServices {
-  OsServices& os;
+  DiskCall& disk;
   const CaseTable* upper = &identityCaseTable();
   const CaseTable* lower = &identityCaseTable();
   // The main extension text: up to 511 bytes of DK.EXT followed by byte 26.
   std::span<const std::uint8_t> main_extension_text{};
-  // The diskette check for a drive: false when the user cancelled.
-  std::function<bool(DriveNumber)> diskette_check{};
   // The warning beep (sounds only when the sound option is on).
   std::function<void()> beep{};
   // Directory sizes of the shown subdirectories, when the auto option is on.

@@ -6,7 +6,7 @@
 
 namespace dk {
 
-Panels::Panels(ProgramState& state, OsServices& os, Screen& screen) : state_(state), os_(os), screen_(screen) {
+Panels::Panels(ProgramState& state, DiskCall& disk, Screen& screen) : state_(state), disk_(disk), screen_(screen) {
   state_.transient.left_panel = &records_[0];
   state_.transient.right_panel = &records_[1];
   setActive(state_.options().right_panel_active != 0);
@@ -21,16 +21,14 @@ void Panels::setActive(bool rightPanel) {
 // --- Current directory --------------------------------------------------------
 
 bool Panels::refreshCurrentDirectory() {
-  const DriveNumber drive = os_.getCurrentDrive();
-  if (hooks.diskette_check && !hooks.diskette_check(drive)) {
+  const DriveNumber drive = disk_.currentDrive();
+  if (!disk_.disketteCheck(drive)) {
     current_directory_unreadable_ = true;
     return false;
   }
   // A drive that stopped answering shows no critical-error box here: the
   // unreadable flag makes the refresh offer the drive retry prompt.
-  if (hooks.set_quiet_critical_errors) hooks.set_quiet_critical_errors(true);
-  auto directory = os_.getCurrentDirectory(0);
-  if (hooks.set_quiet_critical_errors) hooks.set_quiet_critical_errors(false);
+  auto directory = disk_.quietly([](OsServices& dos) { return dos.getCurrentDirectory(0); });
   if (!directory.ok()) {
     current_directory_unreadable_ = true;
     return false;
@@ -43,10 +41,10 @@ bool Panels::refreshCurrentDirectory() {
 DosError Panels::changeToPath(std::string_view path) {
   if (path.size() < 2) return dos_error::path_not_found;
   const auto drive = static_cast<DriveNumber>(path[0] - 'A');
-  if (hooks.diskette_check && !hooks.diskette_check(drive)) return dos_error::critical_error_failed;
-  DosError error = os_.changeDirectory(path);
+  if (!disk_.disketteCheck(drive)) return dos_error::critical_error_failed;
+  DosError error = disk_.changeDirectory(path);
   if (error == dos_error::none || error == dos_error::path_not_found) {
-    os_.setCurrentDrive(drive);
+    disk_.setCurrentDrive(drive);
     refreshCurrentDirectory();
   }
   return error;
@@ -134,11 +132,10 @@ void Panels::showMiniStatus(PanelRecord& panel) {
 // --- Reading ------------------------------------------------------------------
 
 PanelServices Panels::services(const PanelRecord& panel) {
-  PanelServices s{os_};
+  PanelServices s{disk_};
   s.upper = &state_.transient.upper_case;
   s.lower = &state_.transient.lower_case;
   s.main_extension_text = state_.carryOver().extension_text;
-  s.diskette_check = hooks.diskette_check;
   s.beep = [this] { screen_.beep(); };
   s.compute_directory_sizes = hooks.compute_directory_sizes;
   s.auto_directory_sizes = state_.options().auto_directory_sizes != 0;
@@ -156,10 +153,10 @@ ReadResult Panels::read(PanelRecord& panel, bool sameDirectory) {
     return ReadResult::read;
   }
   PanelServices s = services(panel);
-  const bool quiet = panel.isFileList() && static_cast<bool>(hooks.set_quiet_critical_errors);
-  if (quiet) hooks.set_quiet_critical_errors(true);
+  if (!panel.isFileList()) return readDirectory(panel, sameDirectory, s);
+  state_.transient.critical_error_suppressed = true;
   ReadResult result = readDirectory(panel, sameDirectory, s);
-  if (quiet) hooks.set_quiet_critical_errors(false);
+  state_.transient.critical_error_suppressed = false;
   return result;
 }
 
@@ -174,10 +171,7 @@ void Panels::refresh() {
   PanelRecord* second = &passive();
   if (second->mode() < first->mode()) std::swap(first, second);
   char failedDrive = 0;  // 0 = none remembered
-  auto retry = [this](char letter) -> std::optional<char> {
-    if (!hooks.drive_retry_prompt) return std::nullopt;
-    return hooks.drive_retry_prompt(letter);
-  };
+  auto retry = [this](char letter) { return disk_.driveRetryPrompt(letter); };
 
   for (int round = 0; round < 27; ++round) {
     if (first->reread_needed) refreshCurrentDirectory();                      // 2
@@ -207,7 +201,7 @@ void Panels::refresh() {
     if (!first->isFileList()) break;
     std::optional<char> chosen = retry(letter);
     if (!chosen) break;
-    os_.setCurrentDrive(static_cast<DriveNumber>(*chosen - 'A'));
+    disk_.setCurrentDrive(static_cast<DriveNumber>(*chosen - 'A'));
     
   }
 
@@ -232,11 +226,10 @@ void Panels::refresh() {
     if (!chosen) break;
     std::string path = std::string{*chosen} + ":\\";
     const auto drive = static_cast<DriveNumber>(*chosen - 'A');
-    bool known = !hooks.diskette_check || hooks.diskette_check(drive);
+    bool known = disk_.disketteCheck(drive);
     if (known) {
-      if (hooks.set_quiet_critical_errors) hooks.set_quiet_critical_errors(true);
-      auto directory = os_.getCurrentDirectory(static_cast<std::uint8_t>(drive + 1));
-      if (hooks.set_quiet_critical_errors) hooks.set_quiet_critical_errors(false);
+      auto directory = disk_.quietly(
+          [&](OsServices& dos) { return dos.getCurrentDirectory(static_cast<std::uint8_t>(drive + 1)); });
       known = directory.ok();
       if (known) path += directory.value;
     }
@@ -294,7 +287,7 @@ void Panels::makePassiveActive() {
         current_directory_ = std::string{letter} + ":\\";
         current_directory_unreadable_ = true;
         newActive.reread_needed = 1;
-        os_.setCurrentDrive(static_cast<DriveNumber>(letter - 'A'));
+        disk_.setCurrentDrive(static_cast<DriveNumber>(letter - 'A'));
       }
     } else if (current_directory_unreadable_) {
       refreshCurrentDirectory();

@@ -16,15 +16,9 @@
 
 namespace dk {
 
-// Services of other parts that the panels call; each has a safe default
-// while its part is missing.
+// Services of parts above the panels that the panels call; each has a safe
+// default while its part is missing.
 struct PanelHooks {
-  // The diskette check of a drive (0 = A:): false when the user cancelled.
-  std::function<bool(DriveNumber)> diskette_check;
-  // Switches the quiet critical-error mode on or off (a setting of the critical-error handler).
-  std::function<void(bool)> set_quiet_critical_errors;
-  // "Can't read the disk in drive X:": the drive letter to continue with, or none on giving up.
-  std::function<std::optional<char>(char)> drive_retry_prompt;
   // The command line prompt (redrawn after the current directory changes).
   std::function<void()> draw_command_prompt;
   // Tree panels: reading (true = read) and drawing their lines inside the frame.
@@ -43,7 +37,7 @@ inline constexpr std::uint8_t selects = 0x04;
 
 class Panels {
  public:
-  Panels(ProgramState& state, OsServices& os, Screen& screen);
+  Panels(ProgramState& state, DiskCall& disk, Screen& screen);
   Panels(const Panels&) = delete;
   Panels& operator=(const Panels&) = delete;
 
@@ -60,7 +54,7 @@ class Panels {
   void setActive(bool rightPanel);
 
   [[nodiscard]] ProgramState& state() { return state_; }
-  [[nodiscard]] OsServices& os() { return os_; }
+  [[nodiscard]] DiskCall& disk() { return disk_; }
   [[nodiscard]] Screen& screen() { return screen_; }
 
   // --- Current directory ---------------------------------------------------
@@ -116,7 +110,7 @@ class Panels {
 
  private:
   ProgramState& state_;
-  OsServices& os_;
+  DiskCall& disk_;
   Screen& screen_;
   std::array<PanelRecord, 2> records_;
   std::string current_directory_ = "C:\\";

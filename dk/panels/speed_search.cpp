@@ -2,7 +2,10 @@
 
 #include <vector>
 
-#include "dk/data/panel_keys.h"
+#include "dk/data/glyphs.h"
+#include "dk/data/key_tables.h"
+#include "dk/data/key_words.h"
+#include "dk/data/panel_texts.h"
 #include "dk/screen/line_editor.h"
 #include "dk/screen/markup.h"
 
@@ -12,25 +15,9 @@ namespace {
 
 constexpr int box_width = 24;
 constexpr int box_height = 3;
-constexpr int frame_role = 16;
-constexpr int field_role = 18;
+constexpr int frame_role = colour_role::dialog;
+constexpr int field_role = colour_role::dialog_highlight;
 
-// The editing keys of the speed search (Ctrl-Enter searches on instead).
-constexpr std::array<KeyBinding<LineEditCommand>, 13> search_keys{{
-    {0x1F13, line_edit::cursorLeft},       // Ctrl-S
-    {0x2004, line_edit::cursorRight},      // Ctrl-D
-    {0x1E01, line_edit::wordLeft},         // Ctrl-A
-    {0x2106, line_edit::wordRight},        // Ctrl-F
-    {0x0E08, line_edit::backspace},        // Backspace
-    {0x2207, line_edit::deleteCharacter},  // Ctrl-G
-    {0x5300, line_edit::deleteCharacter},  // Del
-    {0x250B, line_edit::deleteToEnd},      // Ctrl-K
-    {0x1519, line_edit::clearLine},        // Ctrl-Y
-    {0x1117, line_edit::deleteWordLeft},   // Ctrl-W
-    {0x0E7F, line_edit::deleteWordLeft},   // Ctrl-Backspace
-    {0x1414, line_edit::deleteWordRight},  // Ctrl-T
-    {0x1011, line_edit::literalNextKey},   // Ctrl-Q
-}};
 
 }  // namespace
 
@@ -92,14 +79,14 @@ SpeedSearch::Outcome SpeedSearch::handleKey(KeyWord key) {
     tryText(text_, cursor_, true);
     return Outcome::going_on;
   }
-  if (const LineEditCommand* command = findCommand(key, KeyTable<LineEditCommand>(search_keys))) {
-    if (*command == line_edit::literalNextKey) {
+  if (const LineEdit* command = findCommand(key, speedSearchKeys())) {
+    if (*command == LineEdit::literal_next_key) {
       literal_ = true;
       return Outcome::going_on;
     }
     std::array<char, speed_search_length + 1> candidate = text_;
     EditedLine line{candidate, cursor_, static_cast<std::uint8_t>(speed_search_length), nullptr};
-    (*command)(line);
+    runLineEdit(*command, line);
     tryText(candidate, line.cursor, false);
     return Outcome::going_on;
   }
@@ -119,7 +106,7 @@ SpeedSearch::Outcome SpeedSearch::handleKey(KeyWord key) {
 void SpeedSearch::drawField() {
   Screen& screen = panels_.screen();
   RoleAttributes roles{screen.attributeOfRole(frame_role), screen.attributeOfRole(field_role), 0, 0};
-  drawText(screen.buffer(), box_.column + 2, box_.row + 1, "Search: ^r            ^r", roles);
+  drawText(screen.buffer(), box_.column + 2, box_.row + 1, panel_text::speed_search_line, roles);
   std::string_view text = this->text();
   screen.writeText(box_.column + 10, box_.row + 1, text, roles[1]);
   screen.showRectangle({box_.column, box_.row + 1, box_width, 1});
@@ -133,16 +120,16 @@ std::optional<KeyWord> SpeedSearch::run(KeyWord first, const std::function<KeyWo
   std::vector<Cell> saved(cellCount(box_));
   screen.saveRectangle(box_, saved);
   const std::uint8_t attribute = screen.attributeOfRole(frame_role);
-  Cell frame{0xCD, attribute};
+  Cell frame{glyph::double_horizontal, attribute};
   screen.fill({box_.column + 1, box_.row, box_width - 2, 1}, frame);
   screen.fill({box_.column + 1, box_.row + 2, box_width - 2, 1}, frame);
   screen.fill({box_.column, box_.row + 1, box_width, 1}, Cell{' ', attribute});
-  screen.buffer().at(box_.column, box_.row) = Cell{0xC9, attribute};
-  screen.buffer().at(box_.column + box_width - 1, box_.row) = Cell{0xBB, attribute};
-  screen.buffer().at(box_.column, box_.row + 1) = Cell{0xBA, attribute};
-  screen.buffer().at(box_.column + box_width - 1, box_.row + 1) = Cell{0xBA, attribute};
-  screen.buffer().at(box_.column, box_.row + 2) = Cell{0xC8, attribute};
-  screen.buffer().at(box_.column + box_width - 1, box_.row + 2) = Cell{0xBC, attribute};
+  screen.buffer().at(box_.column, box_.row) = Cell{glyph::double_top_left, attribute};
+  screen.buffer().at(box_.column + box_width - 1, box_.row) = Cell{glyph::double_top_right, attribute};
+  screen.buffer().at(box_.column, box_.row + 1) = Cell{glyph::double_vertical, attribute};
+  screen.buffer().at(box_.column + box_width - 1, box_.row + 1) = Cell{glyph::double_vertical, attribute};
+  screen.buffer().at(box_.column, box_.row + 2) = Cell{glyph::double_bottom_left, attribute};
+  screen.buffer().at(box_.column + box_width - 1, box_.row + 2) = Cell{glyph::double_bottom_right, attribute};
   screen.showRectangle(box_);
 
   std::optional<KeyWord> ending;

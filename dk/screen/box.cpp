@@ -2,19 +2,10 @@
 
 #include <algorithm>
 
+#include "dk/data/glyphs.h"
+
 namespace dk {
 namespace {
-
-// Double frame, and the single-line joins of a separator.
-constexpr std::uint8_t top_left = 0xC9;
-constexpr std::uint8_t top_right = 0xBB;
-constexpr std::uint8_t bottom_left = 0xC8;
-constexpr std::uint8_t bottom_right = 0xBC;
-constexpr std::uint8_t horizontal = 0xCD;
-constexpr std::uint8_t vertical = 0xBA;
-constexpr std::uint8_t separator_left = 0xC7;   // double vertical joined by a single line
-constexpr std::uint8_t separator_right = 0xB6;
-constexpr std::uint8_t single_horizontal = 0xC4;
 
 bool onScreen(int column, int row, int rows) {
   return column >= 0 && column < screen_columns && row >= 0 && row < rows;
@@ -66,11 +57,11 @@ void drawFrame(CellBuffer& buffer, Rect body, std::uint8_t attribute, int rows) 
       const bool insideRows = row >= frameTop && row <= frameBottom;
       const bool insideColumns = column >= frameLeft && column <= frameRight;
       if (onHorizontal && insideColumns) {
-        if (column == frameLeft) character = row == frameTop ? top_left : bottom_left;
-        else if (column == frameRight) character = row == frameTop ? top_right : bottom_right;
-        else character = horizontal;
+        if (column == frameLeft) character = row == frameTop ? glyph::double_top_left : glyph::double_bottom_left;
+        else if (column == frameRight) character = row == frameTop ? glyph::double_top_right : glyph::double_bottom_right;
+        else character = glyph::double_horizontal;
       } else if (onVertical && insideRows) {
-        character = vertical;
+        character = glyph::double_vertical;
       }
       put(buffer, column, row, Cell{character, attribute}, rows);
     }
@@ -79,10 +70,10 @@ void drawFrame(CellBuffer& buffer, Rect body, std::uint8_t attribute, int rows) 
 
 void drawSeparator(CellBuffer& buffer, int frameLeft, int frameRight, int row,
                    std::uint8_t attribute, int rows) {
-  put(buffer, frameLeft, row, Cell{separator_left, attribute}, rows);
+  put(buffer, frameLeft, row, Cell{glyph::separator_left, attribute}, rows);
   for (int column = frameLeft + 1; column < frameRight; ++column)
-    put(buffer, column, row, Cell{single_horizontal, attribute}, rows);
-  put(buffer, frameRight, row, Cell{separator_right, attribute}, rows);
+    put(buffer, column, row, Cell{glyph::single_horizontal, attribute}, rows);
+  put(buffer, frameRight, row, Cell{glyph::separator_right, attribute}, rows);
 }
 
 void drawShadow(CellBuffer& buffer, Rect body, ShadowStyle style, int rows) {

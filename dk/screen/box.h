@@ -20,72 +20,11 @@
 #include <span>
 #include <string_view>
 
-#include "dk/screen/cell.h"
+#include "dk/data/box_descriptor.h"
+#include "dk/core/cell.h"
 #include "dk/screen/markup.h"
 
 namespace dk {
-
-// A line of a box: a markup text. A default-constructed line (no data) is a
-// separator across the frame.
-using BoxLine = std::string_view;
-inline constexpr BoxLine separator_line{};
-[[nodiscard]] constexpr bool isSeparator(BoxLine line) { return line.data() == nullptr; }
-
-// Which screen save area receives the screen under a box. A box that can
-// appear on top of another box uses a different area from the one below.
-enum class SaveAreaId : std::uint16_t {
-  dialog = 0,     // ordinary dialogs, questions, input boxes
-  progress = 1,   // progress boxes that stay while an operation works
-  message = 2,    // messages and errors, also over a progress box
-  critical = 3,   // critical errors and drive prompts, over anything
-};
-
-// An argument of a box descriptor: which source text fills argument string
-// 1 or 2 (an index into the sources the caller passes with the box), the
-// argument_flag bits and the maximum length.
-struct BoxArgument {
-  std::uint16_t source = 0;
-  std::uint8_t flags = 0;
-  std::uint8_t maximum = 0;
-};
-
-// The box descriptor, fields in this order: four colour roles (normal, ^r,
-// ^b, ^u; 0 where unused), the number of lines (title included), the
-// argument count (0, 1 or 2), the screen save area, the arguments, the lines.
-struct BoxDescriptor {
-  std::array<std::uint8_t, 4> roles{};
-  std::uint8_t line_count = 0;
-  std::uint8_t argument_count = 0;
-  SaveAreaId save_area = SaveAreaId::dialog;
-  std::array<BoxArgument, 2> arguments{};
-  std::span<const BoxLine> lines;
-};
-
-// Colour-role sets of the box descriptors.
-namespace box_roles {
-inline constexpr std::array<std::uint8_t, 4> dialog{16, 18, 16, 0};
-inline constexpr std::array<std::uint8_t, 4> dialog_chosen{16, 18, 18, 17};
-inline constexpr std::array<std::uint8_t, 4> error{31, 32, 32, 0};
-inline constexpr std::array<std::uint8_t, 4> error_marked{31, 32, 32, 33};
-inline constexpr std::array<std::uint8_t, 4> configuration{19, 20, 21, 0};
-inline constexpr std::array<std::uint8_t, 4> progress{16, 0, 0, 0};
-}  // namespace box_roles
-
-// A descriptor over constant lines, counts taken from the lists.
-constexpr BoxDescriptor makeBox(std::array<std::uint8_t, 4> roles, SaveAreaId area,
-                                std::span<const BoxLine> lines,
-                                std::span<const BoxArgument> arguments = {}) {
-  BoxDescriptor box;
-  box.roles = roles;
-  box.line_count = static_cast<std::uint8_t>(lines.size());
-  box.argument_count = static_cast<std::uint8_t>(arguments.size() & 3);
-  box.save_area = area;
-  for (std::size_t i = 0; i < arguments.size() && i < 2; ++i) box.arguments[i] = arguments[i];
-  box.lines = lines;
-  return box;
-}
-
-inline constexpr int shadow_role = 38;
 
 // Shadow style of role 38: 0 none, 1 darken, 2 or more light grey on black.
 enum class ShadowStyle : std::uint8_t { none = 0, darken = 1, grey = 2 };

@@ -22,7 +22,7 @@ RoleAttributes Boxes::attributesOf(const BoxDescriptor& box) const {
   return attributes;
 }
 
-ShadowStyle Boxes::shadowStyle() const { return shadowStyleOf(screen_.attributeOfRole(shadow_role)); }
+ShadowStyle Boxes::shadowStyle() const { return shadowStyleOf(screen_.attributeOfRole(colour_role::box_shadow)); }
 
 BoxGeometry Boxes::place(const BoxDescriptor& box, int column, int row, const BoxCall& call) {
   const CaseTables cases{screen_.state().transient.upper_case, screen_.state().transient.lower_case};

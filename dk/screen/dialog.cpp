@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dk/screen/key_table.h"
+#include "dk/data/key_table.h"
 #include "dk/screen/line_editor.h"
 #include "dk/screen/menu_bar_line.h"
 
@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::uint8_t radio_dot = 0x07;
 
-bool isMouse(KeyWord k) { return scanByte(k) == key::mouse_scan; }
+bool isMouse(KeyWord k) { return scanByte(k) == keys::mouse_scan; }
 
 char upperLetter(KeyWord k) {
   const auto c = static_cast<char>(characterByte(k));
@@ -182,7 +182,7 @@ std::uint8_t Dialogs::Running::run() {
     for (;;) {
       placeCursor();
       const KeyWord k = dialogs_.readKey(dialog_.key_bar_context);
-      if (k == pseudo_key::alt_alone || k == pseudo_key::timer_deadline) continue;
+      if (k == keys::alt_alone || k == keys::timer_deadline) continue;
       if (isMouse(k)) {
         if (mouse()) break;
         continue;
@@ -329,10 +329,10 @@ Handled Dialogs::Running::inputKey(const Control& c, KeyWord k) {
   bool& literal = screen_.state().transient.next_key_literal;
   if (!literal) {
     switch (k) {
-      case key::tab: case key::shift_tab: case key::up: case key::down: case key::page_up:
-      case key::page_down: case key::enter: case key::escape: case key::f10: case key::alt_f10:
+      case keys::tab: case keys::shift_tab: case keys::up: case keys::down: case keys::page_up:
+      case keys::page_down: case keys::enter: case keys::esc: case keys::f10: case keys::alt_f10:
         return Handled::leave;
-      case key::left:
+      case keys::left:
         if (buffer.cursor == 0) return Handled::leave;
         break;
       default: break;
@@ -365,30 +365,30 @@ Handled Dialogs::Running::radioKey(const Control& c, KeyWord k) {
     drawRadio(c, previous);
   };
   switch (k) {
-    case key::up:
+    case keys::up:
       if (cursor == 0) return Handled::leave;
       setRadioCursor(c, cursor - 1);
       return Handled::used;
-    case key::down:
+    case keys::down:
       if (cursor >= options - 1) return Handled::leave;
       setRadioCursor(c, cursor + 1);
       return Handled::used;
-    case key::space:
+    case keys::space:
       choose(cursor != radioChosen(c) ? cursor : (cursor + 1) % std::max(options, 1));
       return Handled::used;
-    case key::enter:
+    case keys::enter:
       if (cursor != radioChosen(c)) {
         choose(cursor);
         return Handled::used;
       }
       return Handled::leave;
-    case key::home: case key::page_up:
+    case keys::home: case keys::page_up:
       setRadioCursor(c, 0);
       return Handled::leave;
-    case key::end: case key::page_down:
+    case keys::end: case keys::page_down:
       setRadioCursor(c, options - 1);
       return Handled::leave;
-    case key::tab: case key::shift_tab: case key::left: case key::right: case key::escape: case key::f10:
+    case keys::tab: case keys::shift_tab: case keys::left: case keys::right: case keys::esc: case keys::f10:
       return Handled::leave;
     default:
       return Handled::used;
@@ -398,7 +398,7 @@ Handled Dialogs::Running::radioKey(const Control& c, KeyWord k) {
 // --- Check box ------------------------------------------------------------------
 
 Handled Dialogs::Running::checkKey(const Control& c, KeyWord k) {
-  if (k != key::space) return Handled::leave;
+  if (k != keys::space) return Handled::leave;
   checkByte(c) = checkByte(c) ? 0 : 1;
   drawCheck(c);
   return Handled::used;
@@ -418,17 +418,17 @@ Handled Dialogs::Running::buttonKey(const Control& c, KeyWord k) {
     drawButtons(c, true);
   };
   switch (k) {
-    case key::left: case key::backspace:
+    case keys::left: case keys::backspace:
       choose(chosen == 0 ? count - 1 : chosen - 1u);
       return Handled::used;
-    case key::right: case key::space:
+    case keys::right: case keys::space:
       choose((chosen + 1u) % count);
       return Handled::used;
-    case key::home:
+    case keys::home:
       choose(0);
       focus(0);
       return Handled::used;
-    case key::end:
+    case keys::end:
       choose(count - 1);
       focus(dialog_.controls.size() - 1);
       return Handled::used;
@@ -455,33 +455,33 @@ bool Dialogs::Running::dialogKey(KeyWord k) {
   const std::size_t count = dialog_.controls.size();
   const bool f10Button = dialog_.flags & dialog_flag::f10_button;
   switch (k) {
-    case key::enter:
+    case keys::enter:
       return accept(count && dialog_.controls[focused_].kind == ControlKind::button_row ? chosen_button_[focused_] : 0);
-    case key::escape:
+    case keys::esc:
       result_ = dialog_cancelled;
       return true;
-    case key::f10:
+    case keys::f10:
       if (f10Button) return accept(1);
       result_ = dialog_cancelled;
       return true;
-    case key::alt_f10:
+    case keys::alt_f10:
       return f10Button ? accept(1, true) : false;
     default: break;
   }
   if (count == 0) return false;
   const Control& c = dialog_.controls[focused_];
   switch (k) {
-    case key::tab: focus(focused_ + 1); break;
-    case key::shift_tab: focus(focused_ == 0 ? count - 1 : focused_ - 1); break;
-    case key::up: focus(c.up & neighbour::index_mask, c.up); break;
-    case key::down: focus(c.down & neighbour::index_mask, c.down); break;
-    case key::left: focus(c.left & neighbour::index_mask, c.left); break;
-    case key::right: focus(c.right & neighbour::index_mask, c.right); break;
-    case key::home: case key::page_up: focus(0, neighbour::radio_first); break;
-    case key::end: case key::page_down: {
+    case keys::tab: focus(focused_ + 1); break;
+    case keys::shift_tab: focus(focused_ == 0 ? count - 1 : focused_ - 1); break;
+    case keys::up: focus(c.up & neighbour::index_mask, c.up); break;
+    case keys::down: focus(c.down & neighbour::index_mask, c.down); break;
+    case keys::left: focus(c.left & neighbour::index_mask, c.left); break;
+    case keys::right: focus(c.right & neighbour::index_mask, c.right); break;
+    case keys::home: case keys::page_up: focus(0, neighbour::radio_first); break;
+    case keys::end: case keys::page_down: {
       focus(count - 1);
       const Control& last = dialog_.controls[focused_];
-      if (k == key::end && last.kind == ControlKind::button_row) {
+      if (k == keys::end && last.kind == ControlKind::button_row) {
         chosen_button_[focused_] = 0;
         if (auto* byte = variableAs<std::uint8_t>(last.variable)) *byte = 0;
         drawButtons(last, true);

@@ -10,33 +10,11 @@
 #include <string_view>
 
 #include "dk/screen/box_display.h"
-#include "dk/screen/dialog_template.h"
+#include "dk/data/dialog_template.h"
 #include "dk/screen/key_reader.h"
 #include "dk/screen/mouse.h"
 
 namespace dk {
-
-// Key words the dialogs name.
-namespace key {
-inline constexpr KeyWord tab = 0x0F09;
-inline constexpr KeyWord shift_tab = 0x0F00;
-inline constexpr KeyWord enter = 0x1C0D;
-inline constexpr KeyWord escape = 0x011B;
-inline constexpr KeyWord space = 0x3920;
-inline constexpr KeyWord backspace = 0x0E08;
-inline constexpr KeyWord up = 0x4800;
-inline constexpr KeyWord down = 0x5000;
-inline constexpr KeyWord left = 0x4B00;
-inline constexpr KeyWord right = 0x4D00;
-inline constexpr KeyWord home = 0x4700;
-inline constexpr KeyWord end = 0x4F00;
-inline constexpr KeyWord page_up = 0x4900;
-inline constexpr KeyWord page_down = 0x5100;
-inline constexpr KeyWord f1 = 0x3B00;
-inline constexpr KeyWord f10 = 0x4400;
-inline constexpr KeyWord alt_f10 = 0x7100;
-inline constexpr std::uint8_t mouse_scan = 0xFC;  // FCxxh: a mouse button is down
-}  // namespace key
 
 inline constexpr std::uint8_t check_mark_pointer = 0xFB;
 

@@ -10,7 +10,7 @@
 #include <deque>
 #include <optional>
 
-#include "dk/screen/cell.h"
+#include "dk/core/cell.h"
 #include "dk/screen/display_services.h"
 
 namespace dk {

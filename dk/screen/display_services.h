@@ -9,13 +9,11 @@
 #include <optional>
 #include <string_view>
 
-#include "dk/screen/cell.h"
+#include "dk/data/key_words.h"
+#include "dk/core/cell.h"
 
 namespace dk {
 
-// 16-bit key word as the BIOS keyboard service returns it: scan code in the
-// high byte, character code in the low byte (Enter 1C0Dh, Esc 011Bh, F1 3B00h).
-using KeyWord = std::uint16_t;
 
 // Shift state byte as the BIOS keeps it at 0040:0017.
 namespace shift {

@@ -91,11 +91,11 @@ KeyRead KeyReader::readKey(int context) {
     KeyWord result = 0;
     const MouseReading mouse = mouse_.state();
     if (mouse.buttons != 0)
-      result = static_cast<KeyWord>(pseudo_key::mouse_button | mouse.buttons);
+      result = static_cast<KeyWord>(keys::mouse_button | mouse.buttons);
     else
       result = waitForInput(context);
 
-    if ((result & 0xFF00) != pseudo_key::mouse_button) {
+    if ((result & 0xFF00) != keys::mouse_button) {
       finishKey();
       return {result, false};
     }
@@ -107,7 +107,7 @@ KeyRead KeyReader::readKey(int context) {
 KeyRead KeyReader::readKeyWithHelp(int context) {
   for (;;) {
     const KeyRead read = readKey(context);
-    if (read.key != key_f1 || !hooks_.help) return read;
+    if (read.key != keys::f1 || !hooks_.help) return read;
     hooks_.help(screen_.state().transient.help_topic);
   }
 }
@@ -147,10 +147,10 @@ KeyWord KeyReader::waitForInput(int context) {
       }
 
       if (options.clock != 0) clock_.update(os_.timeOfDay());
-      if (timerDeadlinePassed()) return pseudo_key::timer_deadline;
+      if (timerDeadlinePassed()) return keys::timer_deadline;
       if (display.peekKey()) return *display.takeKey();
       const MouseReading mouse = mouse_.state();
-      if (mouse.buttons != 0) return static_cast<KeyWord>(pseudo_key::mouse_button | mouse.buttons);
+      if (mouse.buttons != 0) return static_cast<KeyWord>(keys::mouse_button | mouse.buttons);
       (void)saver_.generator().next();
 
       const std::uint8_t current = display.shiftState();
@@ -160,7 +160,7 @@ KeyWord KeyReader::waitForInput(int context) {
         if (current & shift::alt)
           alt_remembered = true;
         else if (alt_remembered)
-          return pseudo_key::alt_alone;
+          return keys::alt_alone;
       }
       previous_shift = current;
       previous_tick = tick;

@@ -14,15 +14,6 @@
 
 namespace dk {
 
-// Key words the key reader makes up.
-namespace pseudo_key {
-inline constexpr KeyWord mouse_button = 0xFC00;    // low byte: the buttons held
-inline constexpr KeyWord alt_alone = 0xFD00;       // Alt pressed and released alone
-inline constexpr KeyWord timer_deadline = 0xFE00;  // the delayed tree action is due
-}  // namespace pseudo_key
-
-inline constexpr KeyWord key_f1 = 0x3B00;
-
 struct KeyRead {
   KeyWord key = 0;
   bool from_key_bar = false;  // a click on a key-bar label

@@ -135,6 +135,27 @@ bool insertCharacter(EditedLine& line, char character, Screen& screen) {
   return true;
 }
 
+bool runLineEdit(LineEdit command, EditedLine& line) {
+  using namespace line_edit;
+  switch (command) {
+    case LineEdit::cursor_left: return cursorLeft(line);
+    case LineEdit::cursor_right: return cursorRight(line);
+    case LineEdit::word_left: return wordLeft(line);
+    case LineEdit::word_right: return wordRight(line);
+    case LineEdit::line_start: return lineStart(line);
+    case LineEdit::line_end: return lineEnd(line);
+    case LineEdit::backspace: return backspace(line);
+    case LineEdit::delete_character: return deleteCharacter(line);
+    case LineEdit::clear_line: return clearLine(line);
+    case LineEdit::delete_to_end: return deleteToEnd(line);
+    case LineEdit::delete_word_left: return deleteWordLeft(line);
+    case LineEdit::delete_word_right: return deleteWordRight(line);
+    case LineEdit::literal_next_key: return literalNextKey(line);
+    case LineEdit::count: break;
+  }
+  return false;
+}
+
 bool editLine(EditedLine& line, KeyWord key, Screen& screen) {
   const auto character = static_cast<char>(characterByte(key));
   if (line.next_key_literal != nullptr && *line.next_key_literal) {
@@ -142,7 +163,7 @@ bool editLine(EditedLine& line, KeyWord key, Screen& screen) {
     if (character == '\0') return false;
     return insertCharacter(line, character, screen);
   }
-  if (auto changed = dispatch(key, lineEditorKeys(), line)) return *changed;
+  if (const LineEdit* command = findCommand(key, lineEditorKeys())) return runLineEdit(*command, line);
   if (key == 0) return false;
   // A character typed on the numeric keypad with Alt has scan byte 0 and is
   // inserted whatever its code.

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "dk/screen/display_services.h"
-#include "dk/screen/key_table.h"
+#include "dk/data/key_tables.h"
 
 namespace dk {
 
@@ -34,9 +34,9 @@ struct EditedLine {
 // false when it was refused or is not an editing key (the caller treats it).
 bool editLine(EditedLine& line, KeyWord key, Screen& screen);
 
-// The commands of the editing key table; each reports whether it changed
+// The commands of the editing key tables; each reports whether it changed
 // the line (Ctrl-Q does not).
-using LineEditCommand = bool (*)(EditedLine&);
+bool runLineEdit(LineEdit command, EditedLine& line);
 namespace line_edit {
 bool cursorLeft(EditedLine& line);
 bool cursorRight(EditedLine& line);

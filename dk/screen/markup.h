@@ -23,7 +23,8 @@
 #include <string>
 #include <string_view>
 
-#include "dk/screen/cell.h"
+#include "dk/core/cell.h"
+#include "dk/data/box_descriptor.h"
 
 namespace dk {
 
@@ -53,14 +54,6 @@ int drawText(CellBuffer& buffer, int column, int row, std::string_view text,
 // The text as it appears on screen, markup resolved (for measuring and for
 // finding hot letters in button lines).
 [[nodiscard]] std::string plainText(std::string_view text, const MarkupStrings& strings = {});
-
-// Flags of a box argument.
-namespace argument_flag {
-inline constexpr std::uint8_t lower_last_component = 0x01;  // only together with upper_case
-inline constexpr std::uint8_t upper_case = 0x02;
-inline constexpr std::uint8_t path_case = upper_case | lower_last_component;
-inline constexpr std::uint8_t trim = 0x04;
-}  // namespace argument_flag
 
 // Country case mapping for the characters 128-255 (index c - 128). Empty
 // spans leave those characters as they are.

@@ -9,23 +9,13 @@
 #include <string_view>
 
 #include "dk/core/program_state.h"
-#include "dk/screen/cell.h"
+#include "dk/core/cell.h"
+#include "dk/data/colour_roles.h"
 #include "dk/screen/display_services.h"
 
 namespace dk {
 
 // Colour roles named by this layer and the ones around it.
-namespace colour_role {
-inline constexpr int key_bar_digits = 5;
-inline constexpr int key_bar_labels = 6;
-inline constexpr int menu_bar = 7;
-inline constexpr int menu_bar_selected = 8;
-inline constexpr int clock = 34;
-inline constexpr int saver_background = 36;
-inline constexpr int saver_stars = 37;
-inline constexpr int box_shadow = 38;  // not an attribute: the shadow style of boxes
-}  // namespace colour_role
-
 // Cursor shapes: start line in the high byte, end line in the low byte.
 namespace cursor_shape {
 inline constexpr std::uint16_t colour_underline = 0x0607;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "dk/screen/cell.h"
+#include "dk/core/cell.h"
 #include "dk/tools/tree_view.h"
 
 namespace dk {

@@ -31,7 +31,7 @@ char driveOf(DiskCall& disk, std::string_view path) {
     const char c = path[0];
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
-  return driveLetter(disk.os().getCurrentDrive());
+  return driveLetter(disk.currentDrive());
 }
 
 enum class Read : std::uint8_t { valid, invalid, missing, aborted };
@@ -41,7 +41,7 @@ Read readTreeFile(const TreeFileAccess& access, const std::string& path, TreeBuf
   const auto opened = disk.open(path, OpenAccess::read_only_deny_write);
   if (opened.error == dos_error::critical_error_failed) return Read::aborted;
   if (!opened.ok()) return Read::missing;
-  DosFile file(disk.os(), opened.value);
+  DosFile file = disk.file(opened.value);
   std::vector<std::uint8_t> bytes(tree_file_buffer);
   std::size_t have = 0;
   while (have < bytes.size()) {
@@ -116,7 +116,7 @@ DosError invalidateTreeFile(const TreeFileAccess& access, std::string_view path)
     beep(access);
     return opened.error;
   }
-  DosFile handle(disk.os(), opened.value);
+  DosFile handle = disk.file(opened.value);
   const std::uint8_t zero[1] = {0};
   const auto wrote = disk([&](OsServices& dos) { return dos.write(opened.value, zero); });
   if (wrote.error == dos_error::critical_error_failed) return wrote.error;

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "dk/screen/cell.h"
+#include "dk/core/cell.h"
 #include "dk/tools/tree_buffer.h"
 
 namespace dk {

@@ -972,7 +972,7 @@ void Editor::run() {
     const int context = small_ ? small_context : hex() ? hex_context : text_context;
     const KeyWord key = dialogs.readKey(static_cast<std::uint8_t>(context));
     screen_.hideCursor();
-    if (scanByte(key) == key::mouse_scan) {
+    if (scanByte(key) == keys::mouse_scan) {
       placeCursor();
       continue;
     }

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "dk/screen/cell.h"
+#include "dk/core/cell.h"
 #include "dk/viewers/viewer_services.h"
 
 namespace dk {

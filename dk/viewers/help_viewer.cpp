@@ -266,7 +266,7 @@ bool HelpWindow::press() {
 }
 
 bool HelpWindow::key(KeyWord k) {
-  if (scanByte(k) == key::mouse_scan) return mouse();
+  if (scanByte(k) == keys::mouse_scan) return mouse();
   const auto* command = findCommand(k, KeyTable<hw::Key>(hw::keys));
   const int buttons = static_cast<int>(layout().size());
   if (command == nullptr) {

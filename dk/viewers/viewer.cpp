@@ -470,7 +470,7 @@ void Viewer::run() {
     if (mouse_held_ && dialogs.pointer().buttons == 0) mouse_held_ = false;
     dialogs.setHelpTopic(viewer_texts::help_topic);
     const KeyWord key = dialogs.readKey(static_cast<std::uint8_t>(keyBarContext()));
-    if (scanByte(key) == key::mouse_scan) {
+    if (scanByte(key) == keys::mouse_scan) {
       mouse(dialogs.pointer());
       continue;
     }

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "dk/data/viewer_keys.h"
-#include "dk/screen/cell.h"
+#include "dk/core/cell.h"
 #include "dk/viewers/file_start.h"
 #include "dk/viewers/view_buffer.h"
 #include "dk/viewers/viewer_services.h"

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "dk/core/os_services.h"
-#include "dk/platform/dos/dos_names.h"
+#include "dk/core/dos_names.h"
 #include "dk/platform/dos/drive_back_end.h"
 #include "dk/platform/dos/search_table.h"
 

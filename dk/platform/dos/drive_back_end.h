@@ -19,7 +19,7 @@
 
 #include "dk/core/dos_types.h"
 #include "dk/core/os_services.h"
-#include "dk/platform/dos/dos_names.h"
+#include "dk/core/dos_names.h"
 
 namespace dk {
 

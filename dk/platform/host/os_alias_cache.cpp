@@ -12,7 +12,7 @@
 #include <limits>
 #include <numeric>
 
-#include "dk/platform/dos/dos_names.h"
+#include "dk/core/dos_names.h"
 #include "dk/platform/host/os_codepage.h"
 
 namespace dk {

@@ -13,7 +13,7 @@
 #include "dk/platform/host/terminal_input.h"
 #include "dk/platform/host/terminal_renderer.h"
 #include "dk/platform/host/terminal_state.h"
-#include "dk/screen/cell.h"
+#include "dk/core/cell.h"
 #include "dk/screen/display_input.h"
 #include "dk/screen/display_services.h"
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "dk/screen/cell.h"
+#include "dk/core/cell.h"
 
 namespace dk {
 

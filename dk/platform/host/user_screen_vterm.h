@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "dk/screen/cell.h"
+#include "dk/core/cell.h"
 
 struct VTerm;
 struct VTermScreen;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dk/platform/sim/sim_clock.h"
-#include "dk/screen/cell.h"
+#include "dk/core/cell.h"
 #include "dk/screen/display_input.h"
 #include "dk/screen/display_services.h"
 

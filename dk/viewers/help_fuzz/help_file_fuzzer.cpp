@@ -10,7 +10,7 @@
 #include <string>
 
 #include "dk/core/disk_call.h"
-#include "dk/data/default_options.h"
+#include "dk/core/default_options.h"
 #include "dk/platform/sim/sim_display.h"
 #include "dk/platform/sim/sim_os.h"
 #include "dk/screen/dialog.h"
@@ -21,9 +21,9 @@ namespace {
 
 constexpr std::size_t prefix = 9;
 constexpr std::array<dk::KeyWord, 16> key_choice{
-    dk::key::up,    dk::key::down,   dk::key::home,  dk::key::end,       dk::key::page_up, dk::key::page_down,
-    dk::key::enter, dk::key::enter,  dk::key::left,  dk::key::right,     dk::key::space,   dk::key::backspace,
-    0x316E /* n */, 0x1970 /* p */,  0x1769 /* i */, dk::key::enter,
+    dk::keys::up,    dk::keys::down,   dk::keys::home,  dk::keys::end,       dk::keys::page_up, dk::keys::page_down,
+    dk::keys::enter, dk::keys::enter,  dk::keys::left,  dk::keys::right,     dk::keys::space,   dk::keys::backspace,
+    0x316E /* n */, 0x1970 /* p */,  0x1769 /* i */, dk::keys::enter,
 };
 
 }  // namespace
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dk::Boxes boxes{screen};
   std::size_t next = 0;
   dk::DialogHooks hooks;
-  hooks.read_key = [&](std::uint8_t) { return next < keys.size() ? keys[next++] : dk::key::escape; };
+  hooks.read_key = [&](std::uint8_t) { return next < keys.size() ? keys[next++] : dk::keys::esc; };
   dk::Dialogs dialogs{boxes, reader, mouse, hooks};
   std::uint8_t critical = 0;
   dk::DiskCall disk{os, critical};

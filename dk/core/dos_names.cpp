@@ -1,4 +1,4 @@
-#include "dk/platform/dos/dos_names.h"
+#include "dk/core/dos_names.h"
 
 #include <algorithm>
 #include <array>

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <variant>
 
-#include "dk/screen/box.h"
+#include "dk/data/box_descriptor.h"
 
 namespace dk {
 

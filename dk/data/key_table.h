@@ -24,7 +24,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "dk/screen/display_services.h"
+#include "dk/data/key_words.h"
 
 namespace dk {
 

@@ -1,4 +1,4 @@
-#include "dk/data/default_options.h"
+#include "dk/core/default_options.h"
 
 namespace dk {
 

@@ -4,7 +4,7 @@
 // no path yet: the start-up fills in the current directory).
 
 #include "dk/core/program_state.h"
-#include "dk/panels/panel_settings.h"
+#include "dk/core/panel_settings.h"
 
 namespace dk {
 
