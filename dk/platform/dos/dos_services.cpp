@@ -426,7 +426,7 @@ DosError DosServices::deleteMatching(std::uint8_t driveCode, const FcbName& patt
   return deleted ? dos_error::none : dos_error::file_not_found;
 }
 
-DosError DosServices::rename(std::string_view from, std::string_view to) {
+DosError DosServices::moveCheck(std::string_view from, std::string_view to, Move& move) {
   auto source = resolve(from);
   if (!source.ok()) return source.error;
   auto target = resolve(to);
@@ -434,34 +434,32 @@ DosError DosServices::rename(std::string_view from, std::string_view to) {
   if (source.value.drive != target.value.drive) return dos_error::not_same_device;
   if (source.value.isRoot() || target.value.isRoot()) return dos_error::access_denied;
   if (DosError e = reach(source.value.drive, true)) return e;
-  auto old_status = drives_->status(source.value);
-  if (!old_status.ok()) return old_status.error;
-  if (!old_status.value.exists) return dos_error::file_not_found;
-  auto new_status = drives_->status(target.value);
-  if (!new_status.ok()) return asPathError(new_status.error);
-  if (new_status.value.exists) return dos_error::access_denied;
+  auto from_status = drives_->status(source.value);
+  if (!from_status.ok()) return from_status.error;
+  if (!from_status.value.exists) return dos_error::file_not_found;
+  auto to_status = drives_->status(target.value);
+  if (!to_status.ok()) return asPathError(to_status.error);
+  move = {std::move(source.value), std::move(target.value), from_status.value, to_status.value};
+  return dos_error::none;
+}
+
+DosError DosServices::rename(std::string_view from, std::string_view to) {
+  Move move;
+  if (DosError e = moveCheck(from, to, move)) return e;
+  if (move.target_status.exists) return dos_error::access_denied;
   // Nothing moves into itself.
-  const auto& s = source.value.components;
-  const auto& t = target.value.components;
+  const auto& s = move.source.components;
+  const auto& t = move.target.components;
   if (t.size() > s.size() && std::equal(s.begin(), s.end(), t.begin())) return dos_error::access_denied;
-  return withRetries(source.value.drive, {}, true, [&] { return drives_->rename(source.value, target.value); });
+  return withRetries(move.source.drive, {}, true, [&] { return drives_->rename(move.source, move.target); });
 }
 
 DosError DosServices::replaceFile(std::string_view temporaryPath, std::string_view targetPath) {
-  auto source = resolve(temporaryPath);
-  if (!source.ok()) return source.error;
-  auto target = resolve(targetPath);
-  if (!target.ok()) return target.error;
-  if (source.value.drive != target.value.drive) return dos_error::not_same_device;
-  if (source.value.isRoot() || target.value.isRoot()) return dos_error::access_denied;
-  if (DosError e = reach(source.value.drive, true)) return e;
-  auto fresh = drives_->status(source.value);
-  if (!fresh.ok()) return fresh.error;
-  if (!fresh.value.exists) return dos_error::file_not_found;
-  auto old = drives_->status(target.value);
-  if (!old.ok()) return asPathError(old.error);
-  if (fresh.value.directory || (old.value.exists && old.value.directory)) return dos_error::access_denied;
-  return withRetries(source.value.drive, {}, true, [&] { return drives_->replace(source.value, target.value); });
+  Move move;
+  if (DosError e = moveCheck(temporaryPath, targetPath, move)) return e;
+  if (move.source_status.directory || (move.target_status.exists && move.target_status.directory))
+    return dos_error::access_denied;
+  return withRetries(move.source.drive, {}, true, [&] { return drives_->replace(move.source, move.target); });
 }
 
 DosResult<std::uint8_t> DosServices::getAttributes(std::string_view path) {

@@ -95,6 +95,16 @@ class DosServices : public OsServices {
   DosResult<FileHandle> openDevice(const std::string& device);
   DosResult<FileHandle> createFile(std::string_view path, std::uint8_t attributes, bool mustBeNew);
   DosError removeLabel(DriveNumber drive);
+  // The opening checks of rename and replace: both paths on one drive (17),
+  // neither the root (5), the drive reached for writing, the source there (2),
+  // the target's directory there (3).
+  struct Move {
+    ResolvedPath source;
+    ResolvedPath target;
+    EntryStatus source_status;
+    EntryStatus target_status;
+  };
+  DosError moveCheck(std::string_view from, std::string_view to, Move& move);
   OpenFile* openFile(FileHandle handle);
 
   std::unique_ptr<DriveBackEnd> drives_;
