@@ -156,7 +156,7 @@ TEST_F(TreePanelSim, TheDialogKeysAndF2Rescanning) {
 TEST_F(TreePanelSim, ADoubleClickInTheDialogChoosesTheLine) {
   // The box starts at row 2: its tree lines from row 3 (the root), DOS on row 4.
   std::uint64_t moment = display.scriptEnd() + 60;
-  for (std::uint8_t buttons : {1, 0, 1, 0}) display.mouseAt(moment += 60, 30, 4, buttons);
+  for (int buttons : {1, 0, 1, 0}) display.mouseAt(moment += 60, 30, 4, static_cast<std::uint8_t>(buttons));
   display.keyAt(moment + 500, keys::esc);  // ends the dialog when the clicks did not
   EXPECT_EQ(program.tree.chooseDirectory(choose_column_alt_f10), "C:\\DOS");
 }
@@ -174,7 +174,7 @@ TEST_F(TreePanelSim, AClickInTheTreePanelMovesItsCursorAndADoubleClickEnters) {
   EXPECT_EQ(highlighted(), "C:\\DOS\\DRIVERS");
   EXPECT_EQ(panels->currentDirectory(), "C:\\");
   moment = display.scriptEnd() + 60;
-  for (std::uint8_t buttons : {1, 0, 1, 0}) display.mouseAt(moment += 60, 10, 4, buttons);
+  for (int buttons : {1, 0, 1, 0}) display.mouseAt(moment += 60, 10, 4, static_cast<std::uint8_t>(buttons));
   display.keyAt(moment += 600, keys::f10);
   display.keyAt(moment += 60, keys::enter);
   loop->run();
