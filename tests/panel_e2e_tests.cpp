@@ -75,14 +75,18 @@ class PanelBrowsing : public ::testing::Test {
     work.write("src/main.c", "int main;");
   }
   void start() {
+    launch();
+    ASSERT_TRUE(dk->waitForText("readme   txt"));
+  }
+  // DK in an 80 x 25 terminal in the work directory; `drives` is DK_DRIVES.
+  void launch(const std::string& drives = "") {
+    std::vector<std::pair<std::string, std::string>> environment = {
+        {"HOME", home.path()}, {"XDG_CONFIG_HOME", home / "config"}, {"DK", home.path()}};
+    if (!drives.empty()) environment.emplace_back("DK_DRIVES", drives);
     dk = std::make_unique<TmuxSession>(
         std::vector<std::string>{DK_BINARY},
-        test::TmuxOptions{.columns = 80,
-                          .rows = 25,
-                          .environment = {{"HOME", home.path()}, {"XDG_CONFIG_HOME", home / "config"}, {"DK", home.path()}},
-                          .working_directory = work.path()});
+        test::TmuxOptions{.columns = 80, .rows = 25, .environment = environment, .working_directory = work.path()});
     ASSERT_TRUE(dk->started());
-    ASSERT_TRUE(dk->waitForText("readme   txt"));
   }
   void quit() {
     dk->sendKeys({"F10"});
@@ -374,16 +378,7 @@ TEST_F(PanelBrowsing, APassivePanelOnADriveThatIsNotReadyIsAskedAboutOnce) {
   left.path.assign("E:\\");
   right.path.assign("C:\\");
   writeSetupFile(home, left, right);
-  dk = std::make_unique<TmuxSession>(
-      std::vector<std::string>{DK_BINARY},
-      test::TmuxOptions{.columns = 80,
-                        .rows = 25,
-                        .environment = {{"HOME", home.path()},
-                                        {"XDG_CONFIG_HOME", home / "config"},
-                                        {"DK", home.path()},
-                                        {"DK_DRIVES", "E=" + (work / "missing")}},
-                        .working_directory = work.path()});
-  ASSERT_TRUE(dk->started());
+  launch("E=" + (work / "missing"));
   ASSERT_TRUE(dk->waitForText("Can't read the disk in drive E:"));
   dk->sendKeys({"Escape"});
   ASSERT_TRUE(dk->waitForTextGone("Can't read the disk"));
