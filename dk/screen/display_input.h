@@ -139,6 +139,7 @@ class InputDevices {
   static constexpr std::size_t max_events = 4096;
 
   void push(const InputEvent& event) {
+    if (event.kind == InputEvent::Kind::key) releaseButtons();
     if (event.kind == InputEvent::Kind::mouse) {
       if (!events_.empty() && events_.back().kind == InputEvent::Kind::mouse &&
           events_.back().mouse.buttons == event.mouse.buttons) {
@@ -152,10 +153,7 @@ class InputDevices {
     }
     if (events_.size() < max_events) events_.push_back(event);
   }
-  void pushKey(KeyWord key) {
-    releaseButtons();
-    push({InputEvent::Kind::key, key, 0, {}});
-  }
+  void pushKey(KeyWord key) { push({InputEvent::Kind::key, key, 0, {}}); }
   // Ends every hold: a release at the last position, unless no button is held
   // once the waiting changes have taken effect.
   void releaseButtons() {
