@@ -79,7 +79,9 @@ class RandomInput {
   std::mt19937 random_;
 };
 
-TEST(RandomInputEndToEnd, AfterAStormOfInputF10StillQuits) {
+class RandomInputEndToEnd : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(RandomInputEndToEnd, AfterAStormOfInputF10StillQuits) {
   testing::TempDirectory home;
   testing::TempDirectory work;
   work.write("readme.txt", "hello");
@@ -103,7 +105,7 @@ TEST(RandomInputEndToEnd, AfterAStormOfInputF10StillQuits) {
   ASSERT_TRUE(dk.started());
   ASSERT_TRUE(dk.waitForText("10Quit"));
 
-  RandomInput input(20260426);
+  RandomInput input(GetParam());
   for (int batch = 0; batch < 60; ++batch) {
     std::string bytes;
     for (int i = 0; i < 50; ++i) bytes += input.sequence();
@@ -130,6 +132,8 @@ TEST(RandomInputEndToEnd, AfterAStormOfInputF10StillQuits) {
   EXPECT_TRUE(dk.waitForText("exit=0", 10s));
   EXPECT_TRUE(dk.waitForText("settings kept"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomInputEndToEnd, ::testing::Values(20260426u, 7u, 1234567u));
 
 }  // namespace
 }  // namespace dk
