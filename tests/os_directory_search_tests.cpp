@@ -36,15 +36,7 @@ std::vector<Record> directoriesOf(std::vector<Record> all) {
 
 std::vector<Record> findDirectories(OsServices& dos, std::string_view mask, std::uint8_t attributes,
                                     DosError* error = nullptr) {
-  std::vector<FindRecord> out;
-  FindRecord record;
-  DosError e = dos.findFirstDirectory(mask, attributes, record);
-  while (e == dos_error::none) {
-    out.push_back(record);
-    e = dos.findNext(record);
-  }
-  if (error != nullptr) *error = e;
-  return records(out);
+  return records(findAll(dos, mask, attributes, error, true));
 }
 
 constexpr const char* masks[] = {"*.*", "*", "D*.*", "?", "*.TXT", "L*", "????????.???", "DOCS", "SUB.DIR", "NUL"};
@@ -68,7 +60,7 @@ TYPED_TEST(DirectorySearch, DirectoriesAloneAreTheDirectoryRecordsOfTheFullSearc
         auto directories = findDirectories(m.dos(), path, attributes, &directories_end);
         EXPECT_EQ(directories, directoriesOf(all)) << path << " " << int(attributes);
         EXPECT_EQ(full_end, dos_error::none) << path;
-        EXPECT_EQ(directories_end, dos_error::no_more_files) << path;
+        EXPECT_EQ(directories_end, dos_error::none) << path;
       }
   DosError error = 0;
   EXPECT_TRUE(findDirectories(m.dos(), m.path("MISSING\\*.*"), 0x37, &error).empty());
