@@ -74,6 +74,12 @@ class OsServices {
   // is left unfinished needs no clean-up.
   virtual DosError findFirst(std::string_view mask, std::uint8_t attributes, FindRecord& record) = 0;
   virtual DosError findNext(FindRecord& record) = 0;
+  // Find first for a caller that uses only the directories among the
+  // records ("." and ".." included): the others may be left out, which lets
+  // a machine skip looking at files. findNext goes on with the search.
+  virtual DosError findFirstDirectory(std::string_view mask, std::uint8_t attributes, FindRecord& record) {
+    return findFirst(mask, attributes, record);
+  }
 
   // --- Files -------------------------------------------------------------
   // Handles 0-4 are the standard devices; files get 5 and up, at most 20 open
