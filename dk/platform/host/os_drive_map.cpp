@@ -115,7 +115,12 @@ std::string normaliseHostPath(std::string_view path, std::string_view base) {
   return out.empty() ? "/" : out;
 }
 
-DriveMap::DriveMap() { drives_[2] = DriveMapping{"/", OsServices::DriveKind::fixed, ""}; }
+DriveMap::DriveMap() {
+  DriveMapping root;
+  root.host_root = "/";
+  root.kind = OsServices::DriveKind::fixed;
+  drives_[2] = root;
+}
 
 DriveMap DriveMap::parse(std::string_view fileText, std::string_view environment, std::string_view home) {
   DriveMap map;
@@ -168,7 +173,27 @@ DriveMap DriveMap::parse(std::string_view fileText, std::string_view environment
       mapping.kind = OsServices::DriveKind::cdrom;
     } else if (value == "network") {
       mapping.kind = OsServices::DriveKind::network;
+    } else if (value.starts_with("image ") || value.starts_with("image\t")) {
+      std::string_view image = trim(value.substr(6));
+      int partition = 0;
+      if (auto cut = image.rfind(" partition "); cut != std::string_view::npos) {
+        std::string_view digit = trim(image.substr(cut + 11));
+        if (digit.size() != 1 || digit[0] < '1' || digit[0] > '4') {
+          problem(quoted(digit) + " is not a partition number from 1 to 4");
+          continue;
+        }
+        partition = digit[0] - '0';
+        image = trim(image.substr(0, cut));
+      }
+      if (!image.starts_with("/") && !image.starts_with("~")) {
+        problem(quoted(image) + " is not a host file");
+        continue;
+      }
+      mapping.image_path = normaliseHostPath(expandHome(image, home));
+      mapping.partition = partition;
+      mapping.host_root.clear();
     } else if (value.starts_with("/") || value.starts_with("~")) {
+      mapping.image_path.clear();
       mapping.host_root = normaliseHostPath(expandHome(value, home));
     } else {
       if (value.empty()) problem("nothing after " + quoted(text.substr(0, 2)));
@@ -191,11 +216,12 @@ DriveMap DriveMap::parse(std::string_view fileText, std::string_view environment
     }
     DriveMapping mapping = map.drives_[*drive].value_or(DriveMapping{});
     mapping.host_root = normaliseHostPath(expandHome(value, home));
+    mapping.image_path.clear();
     map.drives_[*drive] = mapping;
   }
   // A letter that was given a kind or a label but no directory is no drive.
   for (auto& slot : map.drives_)
-    if (slot && slot->host_root.empty()) slot.reset();
+    if (slot && slot->host_root.empty() && slot->image_path.empty()) slot.reset();
   return map;
 }
 
@@ -234,7 +260,7 @@ std::optional<DriveMap::HostPlace> DriveMap::driveOfHostPath(std::string_view pa
   std::optional<HostPlace> best;
   std::size_t best_length = 0;
   for (DriveNumber d = 0; d < drive_count; ++d) {
-    if (!drives_[d]) continue;
+    if (!drives_[d] || drives_[d]->host_root.empty()) continue;
     const std::string& root = drives_[d]->host_root;
     bool inside = root == "/" ? path.starts_with("/")
                               : path.starts_with(root) && (path.size() == root.size() || path[root.size()] == '/');

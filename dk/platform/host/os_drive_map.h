@@ -12,6 +12,8 @@
 //   D: label DATA
 //   A: /media/usb
 //   A: removable          (also: fixed, cdrom, network)
+//   A: image ~/disks/dos622.img
+//   E: image /srv/hd.img partition 2
 //
 // The same file maps the DOS devices PRN, LPT1-3, AUX and COM1-4, which are
 // otherwise never ready: to a host file or device, which writes are added
@@ -47,6 +49,10 @@ struct DriveMapping {
   std::optional<OsServices::DriveKind> kind;
   std::string label;      // "" = none
   bool tree_file_in_root = false;  // "X: treefile root": TREEINFO.NCD in the drive's root
+  // "X: image PATH [partition N]": the drive is the FAT12/FAT16 disk image
+  // PATH (host_root stays empty); N picks an MBR partition (1-4).
+  std::string image_path{};
+  int partition = 0;
 };
 
 // Network file systems are network drives, ISO 9660 and UDF CD-ROM drives,

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <ctime>
+#include <map>
 
+#include "dk/platform/dos/drive_router.h"
 #include "dk/platform/host/os_codepage.h"
 #include "dk/platform/host/os_host_errors.h"
 #include "dk/platform/host/os_interpreter.h"
@@ -50,14 +52,39 @@ HostSettings HostSettings::fromProcess(int argc, char** argv) {
   return out;
 }
 
+namespace {
+
+// The host's drives, with the letters the drives file gives disk images
+// served by the image back end instead.
+std::unique_ptr<DriveBackEnd> routedDrives(HostSettings settings) {
+  std::map<DriveNumber, ImageMapping> mapped;
+  for (DriveNumber d = 0; d < drive_count; ++d) {
+    const DriveMapping* mapping = settings.drives.at(d);
+    if (mapping == nullptr || mapping->image_path.empty()) continue;
+    mapped[d] = ImageMapping{mapping->image_path, mapping->partition, mapping->kind};
+    settings.drives.set(d, std::nullopt);
+  }
+  auto host = std::make_unique<HostDrives>(std::move(settings));
+  HostDrives* clock = host.get();
+  auto router = std::make_unique<DriveRouter>(std::move(host));
+  if (!mapped.empty()) {
+    const auto owner_drives = mapped;
+    auto owner = std::make_shared<ImageDrives>(std::move(mapped), [clock] { return clock->now(); });
+    for (const auto& [d, image] : owner_drives) router->route(d, owner);
+  }
+  return router;
+}
+
+}  // namespace
+
 HostOs::HostOs(HostSettings settings)
-    : DosServices(std::make_unique<HostDrives>(std::move(settings))),
-      host_(static_cast<HostDrives&>(drives())),
+    : DosServices(routedDrives(std::move(settings))),
+      host_(static_cast<HostDrives&>(static_cast<DriveRouter&>(drives()).rest())),
       country_(countryFromLocale()) {
   const HostSettings& given = host_.settings();
   for (DriveNumber d = 0; d < drive_count; ++d)
-    if (host_.hasDrive(d) && d < currentDrive()) selectDrive(d);
-  if (host_.hasDrive(2)) selectDrive(2);
+    if (drives().hasDrive(d) && d < currentDrive()) selectDrive(d);
+  if (drives().hasDrive(2)) selectDrive(2);
   if (!given.working_directory.empty()) adoptHostDirectory(normaliseHostPath(given.working_directory));
 
   // The environment block: the process environment, COMSPEC added when
@@ -80,11 +107,14 @@ HostOs::HostOs(HostSettings settings)
 
 HostOs::~HostOs() = default;
 
+bool HostOs::isImage(DriveNumber drive) const { return static_cast<const DriveRouter&>(drives()).routed(drive); }
+
 // --- Paths ---------------------------------------------------------------------
 
 DosResult<std::string> HostOs::hostPathOf(std::string_view dosPath) {
   auto resolved = resolve(dosPath);
   if (!resolved.ok()) return DosResult<std::string>::failure(resolved.error);
+  if (isImage(resolved.value.drive)) return DosResult<std::string>::failure(dos_error::path_not_found);
   auto where = host_.place(resolved.value);
   if (!where.ok()) return DosResult<std::string>::failure(where.error);
   return {dos_error::none, where.value.host};
@@ -110,7 +140,7 @@ void HostOs::adoptHostDirectory(const std::string& hostPath) {
 
 std::string HostOs::hostCurrentDirectory() {
   auto current = resolveDosPathFrom("", currentDrive(), currentDirectory(currentDrive()), false);
-  if (!current.ok()) return "/";
+  if (!current.ok() || isImage(current.value.drive)) return "/";
   auto where = host_.place(current.value);
   return where.ok() ? where.value.host : std::string("/");
 }
@@ -119,8 +149,10 @@ std::string HostOs::hostCurrentDirectory() {
 
 DosError HostOs::readWholeFile(FileHandle handle, const FilePieces& take) {
   OpenAccess access = OpenAccess::read_only;
-  auto* opened = static_cast<HostDrives::HostFile*>(driveFile(handle, &access));
-  if (opened == nullptr) return dos_error::invalid_handle;
+  DriveFile* held = driveFile(handle, &access);
+  if (held == nullptr) return dos_error::invalid_handle;
+  auto* opened = dynamic_cast<HostDrives::HostFile*>(DriveRouter::inner(held));
+  if (opened == nullptr) return OsServices::readWholeFile(handle, take);
   const HostDrives::HostFile& file = *opened;
   struct stat info {};
   struct stat self {};

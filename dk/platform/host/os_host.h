@@ -12,6 +12,7 @@
 #include "dk/platform/dos/dos_services.h"
 #include "dk/platform/host/os_country.h"
 #include "dk/platform/host/os_host_drives.h"
+#include "dk/platform/image/image_drives.h"
 
 namespace dk {
 
@@ -29,7 +30,11 @@ class HostOs final : public DosServices {
   // or the path is beyond the DOS limits.
   std::optional<std::string> dosPathOf(std::string_view hostPath);
   // Whether the drives file puts the drive's directory tree file in its root.
+  // A disk image keeps it in its root, as a DOS disk does.
+  // Whether the drive is a disk image of the drives file.
+  [[nodiscard]] bool isImage(DriveNumber drive) const;
   [[nodiscard]] bool treeFileInRoot(DriveNumber drive) const {
+    if (isImage(drive)) return true;
     const DriveMapping* mapping = settings().drives.at(drive);
     return mapping != nullptr && mapping->tree_file_in_root;
   }

@@ -1,0 +1,603 @@
+#include "dk/platform/image/fat_volume.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace dk::fat {
+namespace {
+
+std::uint32_t le16(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::uint32_t>(b[at] | (b[at + 1] << 8));
+}
+std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
+  return le16(b, at) | (le16(b, at + 2) << 16);
+}
+void put16(std::span<std::uint8_t> b, std::size_t at, std::uint32_t v) {
+  b[at] = static_cast<std::uint8_t>(v);
+  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+void put32(std::span<std::uint8_t> b, std::size_t at, std::uint32_t v) {
+  put16(b, at, v & 0xFFFF);
+  put16(b, at + 2, v >> 16);
+}
+bool powerOfTwo(std::uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+
+constexpr std::uint8_t attribute_label = 0x08;
+constexpr std::uint8_t attribute_directory = 0x10;
+constexpr std::uint8_t long_name = 0x0F;
+constexpr std::uint8_t deleted = 0xE5;
+
+std::array<std::uint8_t, 32> encodeEntry(const Entry& entry) {
+  std::array<std::uint8_t, 32> b{};
+  std::copy(entry.name.begin(), entry.name.end(), b.begin());
+  if (b[0] == deleted) b[0] = 0x05;
+  b[11] = entry.attributes;
+  put16(b, 22, entry.time);
+  put16(b, 24, entry.date);
+  put16(b, 26, entry.first_cluster);
+  put32(b, 28, entry.size);
+  return b;
+}
+
+}  // namespace
+
+std::optional<Geometry> parseBootSector(std::span<const std::uint8_t> b, std::uint64_t offset,
+                                        std::uint64_t imageSize) {
+  if (b.size() < 512) return std::nullopt;
+  if (b[0] != 0xEB && b[0] != 0xE9) return std::nullopt;
+  Geometry g;
+  g.offset = offset;
+  g.bytes_per_sector = le16(b, 11);
+  g.sectors_per_cluster = b[13];
+  g.reserved_sectors = le16(b, 14);
+  g.fat_count = b[16];
+  g.root_entries = le16(b, 17);
+  g.total_sectors = le16(b, 19) != 0 ? le16(b, 19) : le32(b, 32);
+  g.media = b[21];
+  g.sectors_per_fat = le16(b, 22);
+  if (g.bytes_per_sector < 512 || g.bytes_per_sector > 4096 || !powerOfTwo(g.bytes_per_sector)) return std::nullopt;
+  if (!powerOfTwo(g.sectors_per_cluster) || g.clusterBytes() > 65536) return std::nullopt;
+  if (g.reserved_sectors == 0 || g.fat_count == 0 || g.fat_count > 4 || g.sectors_per_fat == 0) return std::nullopt;
+  if (g.root_entries == 0 || (g.root_entries * 32) % g.bytes_per_sector != 0) return std::nullopt;
+  const std::uint64_t meta = std::uint64_t{g.reserved_sectors} + std::uint64_t{g.fat_count} * g.sectors_per_fat +
+                             g.root_entries * 32 / g.bytes_per_sector;
+  if (g.total_sectors <= meta) return std::nullopt;
+  const std::uint64_t clusters = (g.total_sectors - meta) / g.sectors_per_cluster;
+  if (clusters == 0 || clusters >= 65525) return std::nullopt;
+  g.cluster_count = static_cast<std::uint32_t>(clusters);
+  g.fat16 = clusters >= 4085;
+  // The table must hold an entry for every cluster.
+  const std::uint64_t table_bits = std::uint64_t{g.sectors_per_fat} * g.bytes_per_sector * 8;
+  if (table_bits < (clusters + 2) * (g.fat16 ? 16 : 12)) return std::nullopt;
+  // Every cluster inside the image file (a truncated image is not a volume).
+  if (g.clusterOffset(g.cluster_count + 2) > imageSize) return std::nullopt;
+  return g;
+}
+
+std::optional<std::uint64_t> volumeOffset(std::span<const std::uint8_t> first, int partition) {
+  if (first.size() < 512) return std::nullopt;
+  if (partition == 0 && parseBootSector(first, 0, ~std::uint64_t{0})) return 0;
+  if (first[510] != 0x55 || first[511] != 0xAA || partition < 0 || partition > 4) return std::nullopt;
+  for (int i = 0; i < 4; ++i) {
+    const std::size_t at = 446 + static_cast<std::size_t>(i) * 16;
+    const std::uint8_t type = first[at + 4];
+    const bool fat = type == 0x01 || type == 0x04 || type == 0x06 || type == 0x0E;
+    const std::uint32_t start = le32(first, at + 8);
+    if (partition != 0 && i + 1 != partition) continue;
+    if (fat && start != 0) return std::uint64_t{start} * 512;
+    if (partition != 0) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<Entry> decodeEntry(std::span<const std::uint8_t, 32> b, std::uint64_t slot, bool& end) {
+  end = b[0] == 0x00;
+  if (end || b[0] == deleted || b[11] == long_name) return std::nullopt;
+  Entry e;
+  std::copy_n(b.begin(), 11, e.name.begin());
+  if (e.name[0] == 0x05) e.name[0] = deleted;
+  e.attributes = b[11];
+  e.time = static_cast<std::uint16_t>(le16(b, 22));
+  e.date = static_cast<std::uint16_t>(le16(b, 24));
+  e.first_cluster = static_cast<std::uint16_t>(le16(b, 26));
+  e.size = le32(b, 28);
+  e.slot = slot;
+  return e;
+}
+
+// --- Mounting ------------------------------------------------------------------
+
+Volume::~Volume() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Volume::Volume(Volume&& other) noexcept { *this = std::move(other); }
+
+Volume& Volume::operator=(Volume&& other) noexcept {
+  if (this == &other) return *this;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = std::exchange(other.fd_, -1);
+  writable_ = other.writable_;
+  damaged_ = other.damaged_;
+  geometry_ = other.geometry_;
+  table_ = std::move(other.table_);
+  dirty_sectors_ = std::move(other.dirty_sectors_);
+  free_clusters_ = other.free_clusters_;
+  next_free_ = other.next_free_;
+  stamp_ = other.stamp_;
+  return *this;
+}
+
+Outcome Volume::mount(const std::string& path, int partition, Volume& volume) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  bool writable = fd >= 0;
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Outcome::io_error;
+  return mountDescriptor(fd, writable, partition, volume);
+}
+
+Outcome Volume::mountDescriptor(int fd, bool writable, int partition, Volume& volume) {
+  Volume v;
+  v.fd_ = fd;
+  v.writable_ = writable;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return Outcome::io_error;
+  std::vector<std::uint8_t> first(512);
+  if (v.readAt(0, first) != Outcome::ok) return Outcome::damaged;
+  auto offset = volumeOffset(first, partition);
+  if (!offset) return Outcome::damaged;
+  std::vector<std::uint8_t> boot(4096);
+  auto size = static_cast<std::uint64_t>(info.st_size);
+  if (*offset + 512 > size) return Outcome::damaged;
+  boot.resize(std::min<std::uint64_t>(4096, size - *offset));
+  if (v.readAt(*offset, boot) != Outcome::ok) return Outcome::damaged;
+  auto geometry = parseBootSector(boot, *offset, size);
+  if (!geometry) return Outcome::damaged;
+  v.geometry_ = *geometry;
+  if (Outcome o = v.loadTables(); o != Outcome::ok) return o;
+  v.noteStamp();
+  volume = std::move(v);
+  return Outcome::ok;
+}
+
+Outcome Volume::loadTables() {
+  const std::size_t bytes = std::size_t{geometry_.sectors_per_fat} * geometry_.bytes_per_sector;
+  table_.assign(bytes, 0);
+  if (readAt(geometry_.fatOffset(0), table_) != Outcome::ok) return Outcome::damaged;
+  // Copies that differ from the first: readable, but not to be written.
+  std::vector<std::uint8_t> copy(bytes);
+  for (std::uint32_t c = 1; c < geometry_.fat_count; ++c) {
+    if (readAt(geometry_.fatOffset(c), copy) != Outcome::ok) return Outcome::damaged;
+    if (copy != table_) damaged_ = true;
+  }
+  dirty_sectors_.assign(geometry_.sectors_per_fat, false);
+  free_clusters_ = 0;
+  for (std::uint32_t c = 2; c < geometry_.cluster_count + 2; ++c)
+    if (fatEntry(c) == 0) ++free_clusters_;
+  return Outcome::ok;
+}
+
+void Volume::noteStamp() {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) return;
+  stamp_ = {info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_size};
+}
+
+bool Volume::changedOutside() const {
+  struct stat info {};
+  if (fd_ < 0 || ::fstat(fd_, &info) != 0) return true;
+  return info.st_mtim.tv_sec != stamp_.seconds || info.st_mtim.tv_nsec != stamp_.nanoseconds ||
+         info.st_size != stamp_.size;
+}
+
+// --- Bytes -------------------------------------------------------------------------
+
+Outcome Volume::readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    ssize_t got = ::pread(fd_, buffer.data() + done, buffer.size() - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return Outcome::io_error;
+    done += static_cast<std::size_t>(got);
+  }
+  return Outcome::ok;
+}
+
+Outcome Volume::writeAt(std::uint64_t offset, std::span<const std::uint8_t> buffer) {
+  if (!writable_) return Outcome::read_only;
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    ssize_t put = ::pwrite(fd_, buffer.data() + done, buffer.size() - done, static_cast<off_t>(offset + done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return Outcome::io_error;
+    done += static_cast<std::size_t>(put);
+  }
+  noteStamp();
+  return Outcome::ok;
+}
+
+// --- The allocation table ------------------------------------------------------------
+
+std::uint32_t Volume::fatEntry(std::uint32_t cluster) const {
+  if (geometry_.fat16) return le16(table_, std::size_t{cluster} * 2);
+  const std::size_t at = std::size_t{cluster} * 3 / 2;
+  const std::uint32_t pair = le16(table_, at);
+  return (cluster & 1) != 0 ? pair >> 4 : pair & 0xFFF;
+}
+
+void Volume::setFatEntry(std::uint32_t cluster, std::uint32_t value) {
+  const std::uint32_t before = fatEntry(cluster);
+  if (before == 0 && value != 0) --free_clusters_;
+  if (before != 0 && value == 0) ++free_clusters_;
+  std::size_t at = 0;
+  if (geometry_.fat16) {
+    at = std::size_t{cluster} * 2;
+    put16(table_, at, value);
+  } else {
+    at = std::size_t{cluster} * 3 / 2;
+    std::uint32_t pair = le16(table_, at);
+    pair = (cluster & 1) != 0 ? (pair & 0x000F) | (value << 4) : (pair & 0xF000) | (value & 0xFFF);
+    put16(table_, at, pair);
+  }
+  dirty_sectors_[at / geometry_.bytes_per_sector] = true;
+  dirty_sectors_[(at + 1) / geometry_.bytes_per_sector] = true;
+}
+
+Outcome Volume::flushTables() {
+  const std::uint32_t bps = geometry_.bytes_per_sector;
+  for (std::uint32_t s = 0; s < geometry_.sectors_per_fat; ++s) {
+    if (!dirty_sectors_[s]) continue;
+    std::span<const std::uint8_t> sector(table_.data() + std::size_t{s} * bps, bps);
+    for (std::uint32_t c = 0; c < geometry_.fat_count; ++c)
+      if (Outcome o = writeAt(geometry_.fatOffset(c) + std::uint64_t{s} * bps, sector); o != Outcome::ok) return o;
+    dirty_sectors_[s] = false;
+  }
+  return Outcome::ok;
+}
+
+Outcome Volume::chain(std::uint16_t first, std::vector<std::uint16_t>& clusters) {
+  clusters.clear();
+  if (first == 0) return Outcome::ok;
+  std::uint32_t cluster = first;
+  for (;;) {
+    if (cluster < 2 || cluster >= geometry_.cluster_count + 2) return damage();  // leaves the disk or free
+    if (clusters.size() >= geometry_.cluster_count) return damage();             // loops
+    clusters.push_back(static_cast<std::uint16_t>(cluster));
+    const std::uint32_t next = fatEntry(cluster);
+    if (isEnd(next)) return Outcome::ok;
+    cluster = next;
+  }
+}
+
+Outcome Volume::allocate(std::uint32_t count, std::vector<std::uint16_t>& clusters) {
+  clusters.clear();
+  if (count > free_clusters_) return Outcome::full;
+  const std::uint32_t end = geometry_.cluster_count + 2;
+  std::uint32_t cluster = next_free_ >= 2 && next_free_ < end ? next_free_ : 2;
+  for (std::uint32_t seen = 0; clusters.size() < count && seen < geometry_.cluster_count; ++seen) {
+    if (fatEntry(cluster) == 0) clusters.push_back(static_cast<std::uint16_t>(cluster));
+    cluster = cluster + 1 < end ? cluster + 1 : 2;
+  }
+  if (clusters.size() < count) return Outcome::full;
+  next_free_ = cluster;
+  for (std::size_t i = 0; i < clusters.size(); ++i)
+    setFatEntry(clusters[i], i + 1 < clusters.size() ? clusters[i + 1] : endMark());
+  return Outcome::ok;
+}
+
+void Volume::freeChain(const std::vector<std::uint16_t>& clusters) {
+  for (std::uint16_t c : clusters) setFatEntry(c, 0);
+}
+
+// --- Directories -----------------------------------------------------------------------
+
+Outcome Volume::slots(Directory directory, std::vector<std::uint64_t>& offsets) {
+  offsets.clear();
+  if (directory.cluster == 0) {
+    for (std::uint32_t i = 0; i < geometry_.root_entries; ++i) offsets.push_back(geometry_.rootOffset() + i * 32u);
+    return Outcome::ok;
+  }
+  std::vector<std::uint16_t> clusters;
+  if (Outcome o = chain(directory.cluster, clusters); o != Outcome::ok) return o;
+  for (std::uint16_t c : clusters)
+    for (std::uint32_t i = 0; i < geometry_.clusterBytes() / 32; ++i)
+      offsets.push_back(geometry_.clusterOffset(c) + i * 32u);
+  return Outcome::ok;
+}
+
+Outcome Volume::list(Directory directory, std::vector<Entry>& entries, bool withLabels) {
+  entries.clear();
+  std::vector<std::uint64_t> offsets;
+  if (Outcome o = slots(directory, offsets); o != Outcome::ok) return o;
+  std::vector<std::uint8_t> bytes(offsets.size() * 32);
+  // Slots are contiguous within the root and within each cluster.
+  const std::size_t run = directory.cluster == 0 ? offsets.size() : geometry_.clusterBytes() / 32;
+  for (std::size_t i = 0; i < offsets.size(); i += run)
+    if (Outcome o = readAt(offsets[i], std::span(bytes).subspan(i * 32, run * 32)); o != Outcome::ok) return o;
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    bool end = false;
+    auto entry = decodeEntry(std::span<const std::uint8_t, 32>(bytes.data() + i * 32, 32), offsets[i], end);
+    if (end) break;
+    if (!entry) continue;
+    if ((entry->attributes & attribute_label) != 0 && !withLabels) continue;
+    if (entry->first_cluster != 0 && (entry->first_cluster < 2 || entry->first_cluster >= geometry_.cluster_count + 2))
+      return damage();
+    entries.push_back(*entry);
+  }
+  return Outcome::ok;
+}
+
+Outcome Volume::find(Directory directory, const std::array<std::uint8_t, 11>& name, std::optional<Entry>& entry) {
+  entry.reset();
+  std::vector<Entry> entries;
+  if (Outcome o = list(directory, entries); o != Outcome::ok) return o;
+  for (const Entry& e : entries)
+    if (e.name == name) {
+      entry = e;
+      break;
+    }
+  return Outcome::ok;
+}
+
+Outcome Volume::label(std::string& label) {
+  label.clear();
+  std::vector<Entry> entries;
+  if (Outcome o = list(Directory{}, entries, true); o != Outcome::ok) return o;
+  for (const Entry& e : entries) {
+    if ((e.attributes & attribute_label) == 0) continue;
+    label.assign(e.name.begin(), e.name.end());
+    while (!label.empty() && label.back() == ' ') label.pop_back();
+    break;
+  }
+  return Outcome::ok;
+}
+
+Outcome Volume::setLabel(const std::string& text, std::uint16_t time, std::uint16_t date) {
+  if (!writable()) return damaged_ ? Outcome::damaged : Outcome::read_only;
+  std::vector<Entry> entries;
+  if (Outcome o = list(Directory{}, entries, true); o != Outcome::ok) return o;
+  std::optional<Entry> existing;
+  for (const Entry& e : entries)
+    if ((e.attributes & attribute_label) != 0) existing = e;
+  std::array<std::uint8_t, 11> name{};
+  name.fill(' ');
+  std::copy_n(text.begin(), std::min<std::size_t>(text.size(), 11), name.begin());
+  if (text.empty()) {
+    if (existing)
+      if (Outcome o = removeEntry(Directory{}, *existing, false); o != Outcome::ok) return o;
+  } else {
+    Entry entry = existing.value_or(Entry{});
+    entry.name = name;
+    entry.attributes = attribute_label;
+    entry.time = time;
+    entry.date = date;
+    entry.first_cluster = 0;
+    entry.size = 0;
+    if (Outcome o = existing ? writeEntry(entry) : createEntry(Directory{}, entry); o != Outcome::ok) return o;
+  }
+  // The boot sector's copy of the label, where it has one.
+  std::array<std::uint8_t, 512> boot{};
+  if (Outcome o = readAt(geometry_.offset, boot); o != Outcome::ok) return o;
+  if (boot[38] == 0x29) {
+    std::array<std::uint8_t, 11> field{};
+    if (text.empty()) std::memcpy(field.data(), "NO NAME    ", 11);
+    else field = name;
+    return writeAt(geometry_.offset + 43, field);
+  }
+  return Outcome::ok;
+}
+
+Outcome Volume::writeEntry(const Entry& entry) {
+  auto bytes = encodeEntry(entry);
+  return writeAt(entry.slot, bytes);
+}
+
+Outcome Volume::createEntry(Directory directory, Entry& entry) {
+  if (!writable()) return damaged_ ? Outcome::damaged : Outcome::read_only;
+  std::vector<std::uint64_t> offsets;
+  if (Outcome o = slots(directory, offsets); o != Outcome::ok) return o;
+  std::vector<std::uint8_t> bytes(offsets.size() * 32);
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    std::span<std::uint8_t> slot(bytes.data() + i * 32, 32);
+    if (Outcome o = readAt(offsets[i], slot); o != Outcome::ok) return o;
+    if (slot[0] == 0x00 || slot[0] == deleted) {
+      entry.slot = offsets[i];
+      return writeEntry(entry);
+    }
+  }
+  if (directory.cluster == 0) return Outcome::full;  // the root has its fixed size
+  // One more cluster for the directory, cleared, then linked to its chain.
+  std::vector<std::uint16_t> clusters;
+  if (Outcome o = chain(directory.cluster, clusters); o != Outcome::ok) return o;
+  std::vector<std::uint16_t> added;
+  if (Outcome o = allocate(1, added); o != Outcome::ok) return o;
+  std::vector<std::uint8_t> zero(geometry_.clusterBytes(), 0);
+  if (Outcome o = writeAt(geometry_.clusterOffset(added[0]), zero); o != Outcome::ok) return o;
+  setFatEntry(clusters.back(), added[0]);
+  if (Outcome o = flushTables(); o != Outcome::ok) return o;
+  entry.slot = geometry_.clusterOffset(added[0]);
+  return writeEntry(entry);
+}
+
+Outcome Volume::removeEntry(Directory directory, const Entry& entry, bool freeIt) {
+  if (!writable()) return damaged_ ? Outcome::damaged : Outcome::read_only;
+  std::vector<std::uint16_t> clusters;
+  if (freeIt)
+    if (Outcome o = chain(entry.first_cluster, clusters); o != Outcome::ok) return o;
+  std::vector<std::uint64_t> offsets;
+  if (Outcome o = slots(directory, offsets); o != Outcome::ok) return o;
+  auto at = std::find(offsets.begin(), offsets.end(), entry.slot);
+  if (at == offsets.end()) return damage();
+  // The entry first, then the long-name parts before it, then the chain.
+  const std::array<std::uint8_t, 1> mark{deleted};
+  if (Outcome o = writeAt(entry.slot, mark); o != Outcome::ok) return o;
+  while (at != offsets.begin()) {
+    --at;
+    std::array<std::uint8_t, 32> slot{};
+    if (Outcome o = readAt(*at, slot); o != Outcome::ok) return o;
+    if (slot[11] != long_name || slot[0] == deleted || slot[0] == 0) break;
+    if (Outcome o = writeAt(*at, mark); o != Outcome::ok) return o;
+  }
+  freeChain(clusters);
+  return flushTables();
+}
+
+Outcome Volume::moveEntry(Directory from, const Entry& entry, Directory to, const std::array<std::uint8_t, 11>& name) {
+  if (!writable()) return damaged_ ? Outcome::damaged : Outcome::read_only;
+  Entry moved = entry;
+  moved.name = name;
+  if (Outcome o = createEntry(to, moved); o != Outcome::ok) return o;
+  if (Outcome o = removeEntry(from, entry, false); o != Outcome::ok) return o;
+  if (entry.directory() && from.cluster != to.cluster && entry.first_cluster != 0) {
+    // The moved directory's ".." names its new parent.
+    std::optional<Entry> dots;
+    std::array<std::uint8_t, 11> dotdot{};
+    dotdot.fill(' ');
+    dotdot[0] = dotdot[1] = '.';
+    if (Outcome o = find(Directory{entry.first_cluster}, dotdot, dots); o != Outcome::ok) return o;
+    if (dots) {
+      dots->first_cluster = to.cluster;
+      return writeEntry(*dots);
+    }
+  }
+  return Outcome::ok;
+}
+
+// --- Files ---------------------------------------------------------------------------------
+
+Outcome Volume::readFile(const Entry& file, std::uint64_t position, std::span<std::uint8_t> buffer,
+                         std::size_t& moved) {
+  moved = 0;
+  if (position >= file.size) return Outcome::ok;
+  std::vector<std::uint16_t> clusters;
+  if (Outcome o = chain(file.first_cluster, clusters); o != Outcome::ok) return o;
+  const std::uint32_t bytes = geometry_.clusterBytes();
+  // A chain shorter than the size says is a damaged file.
+  if (std::uint64_t{clusters.size()} * bytes < file.size) return damage();
+  std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), file.size - position));
+  while (moved < wanted) {
+    const std::uint64_t at = position + moved;
+    const std::size_t index = static_cast<std::size_t>(at / bytes);
+    const std::uint32_t within = static_cast<std::uint32_t>(at % bytes);
+    const std::size_t piece = std::min<std::size_t>(wanted - moved, bytes - within);
+    if (Outcome o = readAt(geometry_.clusterOffset(clusters[index]) + within, buffer.subspan(moved, piece));
+        o != Outcome::ok)
+      return o;
+    moved += piece;
+  }
+  return Outcome::ok;
+}
+
+Outcome Volume::writeFile(Entry& file, std::uint64_t position, std::span<const std::uint8_t> buffer,
+                          std::size_t& moved) {
+  moved = 0;
+  if (!writable()) return damaged_ ? Outcome::damaged : Outcome::read_only;
+  if (buffer.empty()) return Outcome::ok;
+  std::vector<std::uint16_t> clusters;
+  if (Outcome o = chain(file.first_cluster, clusters); o != Outcome::ok) return o;
+  const std::uint32_t bytes = geometry_.clusterBytes();
+  const std::uint64_t end = std::min<std::uint64_t>(position + buffer.size(), 0xFFFFFFFFu);
+  const std::uint64_t needed = (end + bytes - 1) / bytes;
+  Outcome grown = Outcome::ok;
+  if (needed > clusters.size()) {
+    // As many clusters as are free: a full disk is a short write.
+    const auto more = static_cast<std::uint32_t>(std::min<std::uint64_t>(needed - clusters.size(), free_clusters_));
+    std::vector<std::uint16_t> added;
+    if (more > 0) {
+      if (Outcome o = allocate(more, added); o != Outcome::ok) return o;
+      if (clusters.empty()) file.first_cluster = added[0];
+      else setFatEntry(clusters.back(), added[0]);
+      clusters.insert(clusters.end(), added.begin(), added.end());
+    }
+    if (more < needed - clusters.size() + more) grown = Outcome::full;
+  }
+  // A gap between the old end and the position reads as zeros.
+  const std::uint64_t capacity = std::uint64_t{clusters.size()} * bytes;
+  if (position > file.size && file.size < capacity) {
+    std::vector<std::uint8_t> zeros(static_cast<std::size_t>(std::min<std::uint64_t>(position, capacity) - file.size));
+    std::uint64_t at = file.size;
+    for (std::size_t done = 0; done < zeros.size();) {
+      const std::size_t index = static_cast<std::size_t>(at / bytes);
+      const auto within = static_cast<std::uint32_t>(at % bytes);
+      const std::size_t piece = std::min<std::size_t>(zeros.size() - done, bytes - within);
+      if (Outcome o = writeAt(geometry_.clusterOffset(clusters[index]) + within, std::span(zeros).subspan(done, piece));
+          o != Outcome::ok)
+        return o;
+      done += piece;
+      at += piece;
+    }
+  }
+  const std::size_t room =
+      position >= capacity ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(end, capacity) - position);
+  while (moved < room) {
+    const std::uint64_t at = position + moved;
+    const std::size_t index = static_cast<std::size_t>(at / bytes);
+    const auto within = static_cast<std::uint32_t>(at % bytes);
+    const std::size_t piece = std::min<std::size_t>(room - moved, bytes - within);
+    if (Outcome o = writeAt(geometry_.clusterOffset(clusters[index]) + within, buffer.subspan(moved, piece));
+        o != Outcome::ok)
+      return o;
+    moved += piece;
+  }
+  // The table before the entry: cut short, the file only misses clusters it does not count.
+  if (Outcome o = flushTables(); o != Outcome::ok) return o;
+  if (position + moved > file.size) file.size = static_cast<std::uint32_t>(position + moved);
+  if (Outcome o = writeEntry(file); o != Outcome::ok) return o;
+  return moved < buffer.size() ? Outcome::full : grown;
+}
+
+Outcome Volume::truncateFile(Entry& file, std::uint32_t size) {
+  if (!writable()) return damaged_ ? Outcome::damaged : Outcome::read_only;
+  if (size >= file.size) return Outcome::ok;
+  std::vector<std::uint16_t> clusters;
+  if (Outcome o = chain(file.first_cluster, clusters); o != Outcome::ok) return o;
+  const std::uint32_t bytes = geometry_.clusterBytes();
+  const std::size_t keep = (size + bytes - 1) / bytes;
+  // The entry first: cut short, the rest are clusters no file holds.
+  file.size = size;
+  if (keep == 0) file.first_cluster = 0;
+  if (Outcome o = writeEntry(file); o != Outcome::ok) return o;
+  if (keep > 0 && keep <= clusters.size()) setFatEntry(clusters[keep - 1], endMark());
+  freeChain(std::vector<std::uint16_t>(clusters.begin() + static_cast<std::ptrdiff_t>(std::min(keep, clusters.size())),
+                                       clusters.end()));
+  return flushTables();
+}
+
+Outcome Volume::makeDirectory(Directory parent, Entry& entry) {
+  if (!writable()) return damaged_ ? Outcome::damaged : Outcome::read_only;
+  std::vector<std::uint16_t> clusters;
+  if (Outcome o = allocate(1, clusters); o != Outcome::ok) return o;
+  std::vector<std::uint8_t> block(geometry_.clusterBytes(), 0);
+  Entry dot = entry;
+  dot.name.fill(' ');
+  dot.name[0] = '.';
+  dot.attributes = attribute_directory;
+  dot.first_cluster = clusters[0];
+  dot.size = 0;
+  Entry dotdot = dot;
+  dotdot.name[1] = '.';
+  dotdot.first_cluster = parent.cluster;
+  auto a = encodeEntry(dot);
+  auto b = encodeEntry(dotdot);
+  std::copy(a.begin(), a.end(), block.begin());
+  std::copy(b.begin(), b.end(), block.begin() + 32);
+  if (Outcome o = writeAt(geometry_.clusterOffset(clusters[0]), block); o != Outcome::ok) return o;
+  if (Outcome o = flushTables(); o != Outcome::ok) return o;
+  entry.attributes = attribute_directory;
+  entry.first_cluster = clusters[0];
+  entry.size = 0;
+  if (Outcome o = createEntry(parent, entry); o != Outcome::ok) {
+    freeChain(clusters);
+    flushTables();
+    return o;
+  }
+  return Outcome::ok;
+}
+
+}  // namespace dk::fat

@@ -1,0 +1,174 @@
+#pragma once
+// A FAT12 or FAT16 file system in an image file: a whole-disk floppy image
+// or the first FAT12/FAT16 primary partition of a disk with an MBR. The
+// allocation table is kept in memory and written to every copy at once;
+// file data and directories are read and written in place.
+//
+// Every structure is checked before it is trusted: a boot sector that does
+// not describe a FAT12/FAT16 volume inside the image is refused at mount, a
+// chain that loops, leaves the disk or runs into a free cluster is a
+// `damaged` answer, and a volume found damaged once is never written again.
+
+#include <sys/types.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace dk::fat {
+
+// What a call made of the image.
+enum class Outcome {
+  ok,
+  damaged,    // a structure of the volume is not sound (nothing was changed)
+  io_error,   // the image file could not be read or written (or is too short)
+  read_only,  // the image file or the volume may not be written
+  full,       // no free cluster or directory slot is left
+};
+
+struct Geometry {
+  std::uint64_t offset = 0;  // of the volume in the image file
+  std::uint32_t bytes_per_sector = 0;
+  std::uint32_t sectors_per_cluster = 0;
+  std::uint32_t reserved_sectors = 0;
+  std::uint32_t fat_count = 0;
+  std::uint32_t root_entries = 0;
+  std::uint32_t total_sectors = 0;
+  std::uint32_t sectors_per_fat = 0;
+  std::uint32_t cluster_count = 0;  // data clusters, numbered 2 .. cluster_count + 1
+  bool fat16 = false;
+  std::uint8_t media = 0;
+
+  [[nodiscard]] std::uint32_t clusterBytes() const { return bytes_per_sector * sectors_per_cluster; }
+  [[nodiscard]] std::uint64_t fatOffset(std::uint32_t copy) const {
+    return offset + std::uint64_t{reserved_sectors + copy * sectors_per_fat} * bytes_per_sector;
+  }
+  [[nodiscard]] std::uint64_t rootOffset() const { return fatOffset(fat_count); }
+  [[nodiscard]] std::uint64_t dataOffset() const { return rootOffset() + std::uint64_t{root_entries} * 32; }
+  [[nodiscard]] std::uint64_t clusterOffset(std::uint32_t cluster) const {
+    return dataOffset() + std::uint64_t{cluster - 2} * clusterBytes();
+  }
+  [[nodiscard]] std::uint64_t endOffset() const { return offset + std::uint64_t{total_sectors} * bytes_per_sector; }
+};
+
+// The geometry of the boot sector `sector` (at least 512 bytes) for a
+// volume at `offset` in an image of `imageSize` bytes; nothing when it is
+// not a FAT12/FAT16 boot sector whose volume fits the image.
+std::optional<Geometry> parseBootSector(std::span<const std::uint8_t> sector, std::uint64_t offset,
+                                        std::uint64_t imageSize);
+// Where the volume of an image starting with `first` (its first 512 bytes)
+// is: the whole image when it starts with a FAT boot sector, else the
+// partition table entry `partition` (1-4; 0 = the first FAT12/FAT16 one).
+std::optional<std::uint64_t> volumeOffset(std::span<const std::uint8_t> first, int partition);
+
+// A directory entry as it is on the disk, and where it is.
+struct Entry {
+  std::array<std::uint8_t, 11> name{};  // blank-padded, first byte E5h given back as E5h
+  std::uint8_t attributes = 0;
+  std::uint16_t time = 0;
+  std::uint16_t date = 0;
+  std::uint16_t first_cluster = 0;
+  std::uint32_t size = 0;
+  std::uint64_t slot = 0;  // offset of the 32-byte entry in the image file
+
+  [[nodiscard]] bool directory() const { return (attributes & 0x10) != 0; }
+};
+
+// A directory: the root (cluster 0) or the chain starting at `cluster`.
+struct Directory {
+  std::uint16_t cluster = 0;
+};
+
+// Decodes the 32-byte slot at `slot`; nothing for a free, deleted,
+// long-name or end-of-directory slot. `end` is set at the end mark (00h).
+std::optional<Entry> decodeEntry(std::span<const std::uint8_t, 32> bytes, std::uint64_t slot, bool& end);
+
+class Volume {
+ public:
+  Volume() = default;
+  ~Volume();
+  Volume(const Volume&) = delete;
+  Volume& operator=(const Volume&) = delete;
+  Volume(Volume&& other) noexcept;
+  Volume& operator=(Volume&& other) noexcept;
+
+  // Opens the image (read-write when it may, else read-only) and checks
+  // the boot sector and the allocation tables.
+  static Outcome mount(const std::string& path, int partition, Volume& volume);
+  // Takes over `fd` (the fuzz target and tests mount memory files).
+  static Outcome mountDescriptor(int fd, bool writable, int partition, Volume& volume);
+
+  [[nodiscard]] const Geometry& geometry() const { return geometry_; }
+  [[nodiscard]] bool writable() const { return writable_ && !damaged_; }
+  [[nodiscard]] bool damaged() const { return damaged_; }
+  [[nodiscard]] std::uint32_t freeClusters() const { return free_clusters_; }
+  // Whether another program changed the image file since it was read.
+  [[nodiscard]] bool changedOutside() const;
+
+  // The volume label entry of the root ("" for none), blank-trimmed.
+  Outcome label(std::string& label);
+  Outcome setLabel(const std::string& label, std::uint16_t time, std::uint16_t date);
+
+  // The entries of a directory in order ("." and ".." included, labels
+  // and long-name parts left out).
+  Outcome list(Directory directory, std::vector<Entry>& entries, bool withLabels = false);
+  // The entry called `name` (11 blank-padded characters) in `directory`.
+  Outcome find(Directory directory, const std::array<std::uint8_t, 11>& name, std::optional<Entry>& entry);
+
+  // The clusters of the chain starting at `first` (empty for 0).
+  Outcome chain(std::uint16_t first, std::vector<std::uint16_t>& clusters);
+  Outcome readFile(const Entry& file, std::uint64_t position, std::span<std::uint8_t> buffer, std::size_t& moved);
+
+  // Writing. Each call leaves the volume consistent apart from, if it is
+  // cut short, clusters that no file holds.
+  Outcome createEntry(Directory directory, Entry& entry);  // entry.name etc. filled; slot set
+  Outcome writeEntry(const Entry& entry);
+  // Marks the entry (and the long-name parts before it) deleted and frees its chain.
+  Outcome removeEntry(Directory directory, const Entry& entry, bool freeChain = true);
+  // Writes `buffer` at `position` of the file, growing its chain; the
+  // entry's first cluster and size are brought up to date and written.
+  Outcome writeFile(Entry& file, std::uint64_t position, std::span<const std::uint8_t> buffer, std::size_t& moved);
+  // Cuts the file at `size` and frees the clusters beyond.
+  Outcome truncateFile(Entry& file, std::uint32_t size);
+  // A new directory with its "." and ".." entries, entered in `parent`.
+  Outcome makeDirectory(Directory parent, Entry& entry);
+  // Moves an entry to another directory (or renames it in place).
+  Outcome moveEntry(Directory from, const Entry& entry, Directory to, const std::array<std::uint8_t, 11>& name);
+
+ private:
+  Outcome loadTables();
+  [[nodiscard]] std::uint32_t fatEntry(std::uint32_t cluster) const;
+  void setFatEntry(std::uint32_t cluster, std::uint32_t value);
+  Outcome flushTables();
+  Outcome allocate(std::uint32_t count, std::vector<std::uint16_t>& clusters);
+  void freeChain(const std::vector<std::uint16_t>& clusters);
+  Outcome slots(Directory directory, std::vector<std::uint64_t>& offsets);
+  Outcome readAt(std::uint64_t offset, std::span<std::uint8_t> buffer);
+  Outcome writeAt(std::uint64_t offset, std::span<const std::uint8_t> buffer);
+  Outcome damage() {
+    damaged_ = true;
+    return Outcome::damaged;
+  }
+  void noteStamp();
+  [[nodiscard]] std::uint32_t endMark() const { return geometry_.fat16 ? 0xFFFF : 0xFFF; }
+  [[nodiscard]] bool isEnd(std::uint32_t value) const { return value >= (geometry_.fat16 ? 0xFFF8u : 0xFF8u); }
+
+  int fd_ = -1;
+  bool writable_ = false;
+  bool damaged_ = false;
+  Geometry geometry_{};
+  std::vector<std::uint8_t> table_;       // the first allocation table
+  std::vector<bool> dirty_sectors_;       // of the table, to be written to every copy
+  std::uint32_t free_clusters_ = 0;
+  std::uint32_t next_free_ = 2;
+  struct Stamp {
+    std::int64_t seconds = 0;
+    long nanoseconds = 0;
+    std::int64_t size = 0;
+  } stamp_{};
+};
+
+}  // namespace dk::fat

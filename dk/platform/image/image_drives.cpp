@@ -1,0 +1,374 @@
+#include "dk/platform/image/image_drives.h"
+
+#include <algorithm>
+
+namespace dk {
+namespace {
+
+constexpr std::uint8_t changeable_attributes = 0x27;  // read-only, hidden, system, archive
+
+std::array<std::uint8_t, 11> diskName(const FcbName& name) {
+  std::array<std::uint8_t, 11> out{};
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(name[i]);
+  return out;
+}
+
+std::optional<std::array<std::uint8_t, 11>> diskName(std::string_view component) {
+  auto name = toFcbName(component);
+  if (!name) return std::nullopt;
+  return diskName(*name);
+}
+
+FcbName fcbName(const std::array<std::uint8_t, 11>& name) {
+  FcbName out{};
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(name[i]);
+  return out;
+}
+
+ImageDrives::ImageFile& imageFile(DriveFile& file) { return static_cast<ImageDrives::ImageFile&>(file); }
+
+}  // namespace
+
+ImageDrives::ImageDrives(std::map<DriveNumber, ImageMapping> images, std::function<OsServices::FileTime()> clock)
+    : clock_(std::move(clock)) {
+  for (auto& [drive, mapping] : images) images_[drive].mapping = std::move(mapping);
+}
+
+DriveAnswer ImageDrives::answerOf(fat::Outcome outcome) {
+  switch (outcome) {
+    case fat::Outcome::ok: return DriveAnswer::fine();
+    case fat::Outcome::damaged:
+    case fat::Outcome::io_error: return DriveAnswer::hardware(critical_code::sector_not_found);
+    case fat::Outcome::read_only: return DriveAnswer::hardware(critical_code::write_protected);
+    case fat::Outcome::full: return DriveAnswer::failed(dos_error::access_denied);
+  }
+  return DriveAnswer::hardware(critical_code::general_failure);
+}
+
+fat::Volume* ImageDrives::volume(DriveNumber drive) {
+  auto it = images_.find(drive);
+  if (it == images_.end()) return nullptr;
+  Image& image = it->second;
+  if (image.volume && !image.volume->changedOutside()) return &*image.volume;
+  image.volume.reset();
+  fat::Volume mounted;
+  if (fat::Volume::mount(image.mapping.path, image.mapping.partition, mounted) != fat::Outcome::ok) return nullptr;
+  image.volume = std::move(mounted);
+  return &*image.volume;
+}
+
+// --- Drives ---------------------------------------------------------------------------
+
+OsServices::DriveKind ImageDrives::driveKind(DriveNumber drive) {
+  const Image& image = images_.at(drive);
+  if (image.mapping.kind) return *image.mapping.kind;
+  fat::Volume* v = volume(drive);
+  const bool floppy = v != nullptr && std::uint64_t{v->geometry().total_sectors} * v->geometry().bytes_per_sector <=
+                                          2949120;
+  return floppy || v == nullptr ? OsServices::DriveKind::removable : OsServices::DriveKind::fixed;
+}
+
+DriveAnswer ImageDrives::reach(DriveNumber drive, bool writing) {
+  fat::Volume* v = volume(drive);
+  if (v == nullptr) return DriveAnswer::hardware(critical_code::not_ready);
+  if (writing && !v->writable())
+    return DriveAnswer::hardware(v->damaged() ? critical_code::general_failure : critical_code::write_protected);
+  return DriveAnswer::fine();
+}
+
+DosResult<FreeSpace> ImageDrives::freeSpace(DriveNumber drive) {
+  fat::Volume* v = volume(drive);
+  if (v == nullptr) return DosResult<FreeSpace>::failure(dos_error::drive_not_ready);
+  const fat::Geometry& g = v->geometry();
+  FreeSpace space;
+  space.sectors_per_cluster = static_cast<std::uint16_t>(g.sectors_per_cluster);
+  space.bytes_per_sector = static_cast<std::uint16_t>(g.bytes_per_sector);
+  space.total_clusters = g.cluster_count;
+  space.free_clusters = v->freeClusters();
+  return {dos_error::none, space};
+}
+
+std::string ImageDrives::label(DriveNumber drive) {
+  fat::Volume* v = volume(drive);
+  std::string text;
+  if (v != nullptr) v->label(text);
+  return text;
+}
+
+DosError ImageDrives::setLabel(DriveNumber drive, std::string_view label) {
+  fat::Volume* v = volume(drive);
+  if (v == nullptr) return dos_error::drive_not_ready;
+  OsServices::FileTime stamp = clock_();
+  fat::Outcome o = v->setLabel(std::string(label), stamp.time, stamp.date);
+  if (o == fat::Outcome::read_only) return dos_error::write_protected;
+  return o == fat::Outcome::ok ? dos_error::none : dos_error::access_denied;
+}
+
+// --- Entries ----------------------------------------------------------------------------
+
+DriveAnswer ImageDrives::locate(const ResolvedPath& path, Found& found) {
+  found = {};
+  fat::Volume* v = volume(path.drive);
+  if (v == nullptr) return DriveAnswer::hardware(critical_code::not_ready);
+  fat::Directory directory;
+  for (std::size_t i = 0; i < path.components.size(); ++i) {
+    auto name = diskName(path.components[i]);
+    std::optional<fat::Entry> entry;
+    if (name)
+      if (fat::Outcome o = v->find(directory, *name, entry); o != fat::Outcome::ok) return answerOf(o);
+    const bool last = i + 1 == path.components.size();
+    if (last) {
+      found.parent = directory;
+      found.entry = entry;
+      return DriveAnswer::fine();
+    }
+    if (!entry || !entry->directory()) return DriveAnswer::failed(dos_error::path_not_found);
+    // ".." of a directory in the root names cluster 0: the root.
+    directory = fat::Directory{entry->first_cluster};
+  }
+  return DriveAnswer::fine();
+}
+
+DosResult<EntryStatus> ImageDrives::status(const ResolvedPath& path) {
+  using Result = DosResult<EntryStatus>;
+  if (path.isRoot()) {
+    if (volume(path.drive) == nullptr) return Result::failure(dos_error::drive_not_ready);
+    return {dos_error::none, EntryStatus{true, true, false, false}};
+  }
+  Found found;
+  DriveAnswer answer = locate(path, found);
+  if (answer.critical) return Result::failure(dos_error::path_not_found);
+  if (!answer.ok()) return Result::failure(answer.error);
+  EntryStatus status;
+  if (found.entry) {
+    status.exists = true;
+    status.directory = found.entry->directory();
+    status.read_only = (found.entry->attributes & 0x01) != 0;
+  }
+  return {dos_error::none, status};
+}
+
+DriveAnswer ImageDrives::list(const ResolvedPath& directory, const FcbName& /*pattern*/, EntrySink& sink) {
+  fat::Volume* v = volume(directory.drive);
+  if (v == nullptr) return DriveAnswer::hardware(critical_code::not_ready);
+  fat::Directory where;
+  if (!directory.isRoot()) {
+    Found found;
+    if (DriveAnswer a = locate(directory, found); !a.ok()) return a;
+    if (!found.entry || !found.entry->directory()) return DriveAnswer::failed(dos_error::path_not_found);
+    where = fat::Directory{found.entry->first_cluster};
+  }
+  std::vector<fat::Entry> entries;
+  if (fat::Outcome o = v->list(where, entries); o != fat::Outcome::ok) return answerOf(o);
+  sink.expect(entries.size());
+  for (const fat::Entry& e : entries) {
+    DirectoryEntry out;
+    out.name = fcbName(e.name);
+    out.attributes = e.attributes;
+    out.stamp = {e.time, e.date};
+    out.size = e.directory() ? 0 : e.size;
+    sink.take(out);
+  }
+  return DriveAnswer::fine();
+}
+
+OsServices::FileTime ImageDrives::directoryStamp(const ResolvedPath& directory) {
+  Found found;
+  if (directory.isRoot() || !locate(directory, found).ok() || !found.entry) return {};
+  return {found.entry->time, found.entry->date};
+}
+
+DosResult<std::uint8_t> ImageDrives::attributes(const ResolvedPath& path) {
+  Found found;
+  DriveAnswer a = locate(path, found);
+  if (!a.ok() || !found.entry) return DosResult<std::uint8_t>::failure(dos_error::file_not_found);
+  return {dos_error::none, found.entry->attributes};
+}
+
+DriveAnswer ImageDrives::setAttributes(const ResolvedPath& path, std::uint8_t attributes) {
+  Found found;
+  if (DriveAnswer a = locate(path, found); !a.ok()) return a;
+  if (!found.entry) return DriveAnswer::failed(dos_error::file_not_found);
+  found.entry->attributes =
+      static_cast<std::uint8_t>((found.entry->attributes & ~changeable_attributes) | (attributes & changeable_attributes));
+  return answerOf(volume(path.drive)->writeEntry(*found.entry));
+}
+
+DriveAnswer ImageDrives::makeDirectory(const ResolvedPath& path) {
+  Found found;
+  if (DriveAnswer a = locate(path, found); !a.ok()) return a;
+  auto name = diskName(path.lastComponent());
+  if (!name) return DriveAnswer::failed(dos_error::path_not_found);
+  if (found.entry) return DriveAnswer::failed(dos_error::access_denied);
+  fat::Entry entry;
+  entry.name = *name;
+  OsServices::FileTime stamp = clock_();
+  entry.time = stamp.time;
+  entry.date = stamp.date;
+  return answerOf(volume(path.drive)->makeDirectory(found.parent, entry));
+}
+
+DriveAnswer ImageDrives::removeDirectory(const ResolvedPath& path) {
+  Found found;
+  if (DriveAnswer a = locate(path, found); !a.ok()) return a;
+  if (!found.entry || !found.entry->directory()) return DriveAnswer::failed(dos_error::path_not_found);
+  fat::Volume* v = volume(path.drive);
+  std::vector<fat::Entry> inside;
+  if (fat::Outcome o = v->list(fat::Directory{found.entry->first_cluster}, inside); o != fat::Outcome::ok)
+    return answerOf(o);
+  for (const fat::Entry& e : inside)
+    if (e.name[0] != '.') return DriveAnswer::failed(dos_error::access_denied);
+  return answerOf(v->removeEntry(found.parent, *found.entry));
+}
+
+DriveAnswer ImageDrives::deleteFile(const ResolvedPath& path) {
+  Found found;
+  if (DriveAnswer a = locate(path, found); !a.ok()) return a;
+  if (!found.entry) return DriveAnswer::failed(dos_error::file_not_found);
+  if (found.entry->directory()) return DriveAnswer::failed(dos_error::access_denied);
+  return answerOf(volume(path.drive)->removeEntry(found.parent, *found.entry));
+}
+
+DriveAnswer ImageDrives::rename(const ResolvedPath& from, const ResolvedPath& to) {
+  Found source;
+  Found target;
+  if (DriveAnswer a = locate(from, source); !a.ok()) return a;
+  if (DriveAnswer a = locate(to, target); !a.ok()) return a;
+  auto name = diskName(to.lastComponent());
+  if (!source.entry) return DriveAnswer::failed(dos_error::file_not_found);
+  if (!name) return DriveAnswer::failed(dos_error::path_not_found);
+  if (target.entry) return DriveAnswer::failed(dos_error::access_denied);
+  return answerOf(volume(from.drive)->moveEntry(source.parent, *source.entry, target.parent, *name));
+}
+
+DriveAnswer ImageDrives::replace(const ResolvedPath& temporary, const ResolvedPath& target) {
+  Found existing;
+  if (DriveAnswer a = locate(target, existing); !a.ok()) return a;
+  if (existing.entry) {
+    if (existing.entry->directory()) return DriveAnswer::failed(dos_error::access_denied);
+    if (DriveAnswer a = answerOf(volume(target.drive)->removeEntry(existing.parent, *existing.entry)); !a.ok())
+      return a;
+  }
+  return rename(temporary, target);
+}
+
+// --- Files ----------------------------------------------------------------------------------
+
+DriveAnswer ImageDrives::open(const ResolvedPath& path, OpenAccess /*access*/, std::unique_ptr<DriveFile>& file) {
+  Found found;
+  if (DriveAnswer a = locate(path, found); !a.ok()) return a;
+  if (!found.entry || found.entry->directory()) return DriveAnswer::failed(dos_error::file_not_found);
+  auto opened = std::make_unique<ImageFile>();
+  opened->drive = path.drive;
+  opened->parent = found.parent;
+  opened->entry = *found.entry;
+  file = std::move(opened);
+  return DriveAnswer::fine();
+}
+
+DriveAnswer ImageDrives::create(const ResolvedPath& path, std::uint8_t attributes, bool mustBeNew, bool /*existed*/,
+                                std::unique_ptr<DriveFile>& file) {
+  Found found;
+  if (DriveAnswer a = locate(path, found); !a.ok()) return a;
+  auto name = diskName(path.lastComponent());
+  if (!name) return DriveAnswer::failed(dos_error::path_not_found);
+  fat::Volume* v = volume(path.drive);
+  OsServices::FileTime stamp = clock_();
+  auto opened = std::make_unique<ImageFile>();
+  opened->drive = path.drive;
+  opened->parent = found.parent;
+  if (found.entry) {
+    if (mustBeNew) return DriveAnswer::failed(dos_error::file_exists);
+    if (found.entry->directory()) return DriveAnswer::failed(dos_error::access_denied);
+    opened->entry = *found.entry;
+    if (DriveAnswer a = answerOf(v->truncateFile(opened->entry, 0)); !a.ok()) return a;
+    opened->entry.attributes = attributes;
+    opened->entry.time = stamp.time;
+    opened->entry.date = stamp.date;
+    if (DriveAnswer a = answerOf(v->writeEntry(opened->entry)); !a.ok()) return a;
+  } else {
+    opened->entry.name = *name;
+    opened->entry.attributes = attributes;
+    opened->entry.time = stamp.time;
+    opened->entry.date = stamp.date;
+    if (DriveAnswer a = answerOf(v->createEntry(found.parent, opened->entry)); !a.ok()) return a;
+  }
+  file = std::move(opened);
+  return DriveAnswer::fine();
+}
+
+std::unique_ptr<DriveFile> ImageDrives::openDevice(const std::string& /*device*/) {
+  return std::make_unique<ImageFile>();
+}
+
+DriveAnswer ImageDrives::read(DriveFile& file, std::span<std::uint8_t> buffer, std::size_t& moved) {
+  ImageFile& f = imageFile(file);
+  fat::Volume* v = volume(f.drive);
+  if (v == nullptr) return DriveAnswer::hardware(critical_code::not_ready);
+  DriveAnswer a = answerOf(v->readFile(f.entry, f.position, buffer, moved));
+  f.position += moved;
+  return a;
+}
+
+DriveAnswer ImageDrives::write(DriveFile& file, std::span<const std::uint8_t> buffer, std::size_t& moved) {
+  ImageFile& f = imageFile(file);
+  fat::Volume* v = volume(f.drive);
+  if (v == nullptr) return DriveAnswer::hardware(critical_code::not_ready);
+  fat::Outcome o = v->writeFile(f.entry, f.position, buffer, moved);
+  f.position += moved;
+  // A full disk is a short write.
+  return o == fat::Outcome::full ? DriveAnswer::fine() : answerOf(o);
+}
+
+DriveAnswer ImageDrives::truncate(DriveFile& file) {
+  ImageFile& f = imageFile(file);
+  fat::Volume* v = volume(f.drive);
+  if (v == nullptr) return DriveAnswer::hardware(critical_code::not_ready);
+  if (f.position >= f.entry.size) {
+    // A write of nothing beyond the end grows the file to the position.
+    std::size_t moved = 0;
+    if (f.position == f.entry.size) return DriveAnswer::fine();
+    std::vector<std::uint8_t> none;
+    fat::Outcome o = v->writeFile(f.entry, f.entry.size, std::span<const std::uint8_t>(none), moved);
+    return answerOf(o);
+  }
+  return answerOf(v->truncateFile(f.entry, static_cast<std::uint32_t>(f.position)));
+}
+
+DosResult<std::uint64_t> ImageDrives::seek(DriveFile& file, std::int64_t offset, SeekOrigin origin) {
+  ImageFile& f = imageFile(file);
+  std::int64_t base = origin == SeekOrigin::start     ? 0
+                      : origin == SeekOrigin::current ? static_cast<std::int64_t>(f.position)
+                                                      : static_cast<std::int64_t>(f.entry.size);
+  std::int64_t to = base + offset;
+  if (to < 0) return DosResult<std::uint64_t>::failure(dos_error::invalid_function);
+  f.position = static_cast<std::uint64_t>(to);
+  return {dos_error::none, f.position};
+}
+
+OsServices::FileTime ImageDrives::fileTime(DriveFile& file) {
+  const ImageFile& f = imageFile(file);
+  return {f.entry.time, f.entry.date};
+}
+
+void ImageDrives::setFileTime(DriveFile& file, OsServices::FileTime stamp) {
+  ImageFile& f = imageFile(file);
+  f.entry.time = stamp.time;
+  f.entry.date = stamp.date;
+  f.stamp_set = true;
+}
+
+void ImageDrives::closing(DriveFile& file, bool written) {
+  ImageFile& f = imageFile(file);
+  fat::Volume* v = volume(f.drive);
+  if (v == nullptr || (!written && !f.stamp_set) || !v->writable()) return;
+  if (written && !f.stamp_set) {
+    OsServices::FileTime stamp = clock_();
+    f.entry.time = stamp.time;
+    f.entry.date = stamp.date;
+  }
+  if (written) f.entry.attributes |= 0x20;
+  v->writeEntry(f.entry);
+}
+
+}  // namespace dk
