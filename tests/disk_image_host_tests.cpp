@@ -1,0 +1,351 @@
+// Disk images as drive letters, checked against tools made independently
+// of DK: images made by mkfs.fat, filled by mcopy, checked by fsck.fat -n,
+// listed by mdir and labelled as fatlabel reads them.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+
+#include "sim_fixture.h"
+
+namespace dk::testing {
+namespace {
+
+// Runs a shell command; its standard output (and error) and exit status.
+struct Ran {
+  int status = -1;
+  std::string output;
+};
+Ran run(const std::string& command) {
+  Ran out;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.output.append(buffer, got);
+  int status = ::pclose(pipe);
+  out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+std::string randomBytes(std::size_t size, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::string out(size, '\0');
+  for (char& c : out) c = static_cast<char>(generator() & 0xFF);
+  return out;
+}
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A host machine whose A: is the image `image` of the work directory.
+class DiskImage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (run("command -v mkfs.fat && command -v mcopy && command -v fsck.fat").status != 0)
+      GTEST_SKIP() << "dosfstools and mtools are needed";
+  }
+
+  std::string image() const { return work / "disk.img"; }
+  // A FAT12 1.44 MB floppy image (or, with `fat16`, a 32 MB FAT16 one).
+  void makeImage(bool fat16 = false, const std::string& label = "") {
+    std::string command = "mkfs.fat -C " + std::string(fat16 ? "-F 16 " : "-F 12 ") + quoted(image()) +
+                          (fat16 ? " 32768" : " 1440") + (label.empty() ? "" : " -n " + label);
+    ASSERT_EQ(run(command).status, 0) << command;
+  }
+  void mount(int partition = 0) {
+    HostSettings settings = HostMachine::settings(host, config);
+    DriveMapping a;
+    a.image_path = image();
+    a.partition = partition;
+    settings.drives.set(0, a);
+    os = std::make_unique<HostOs>(std::move(settings));
+    os->setCriticalErrorHandler(critical.handler());
+  }
+  Ran mtools(const std::string& arguments) {
+    return run("MTOOLS_SKIP_CHECK=1 MTOOLS_NO_VFAT=1 " + arguments);
+  }
+  void mcopyIn(const std::string& hostFile, const std::string& target) {
+    ASSERT_EQ(mtools("mcopy -i " + quoted(image()) + " " + quoted(hostFile) + " ::" + target).status, 0);
+  }
+  void expectClean() {
+    Ran fsck = run("fsck.fat -n " + quoted(image()));
+    EXPECT_EQ(fsck.status, 0) << fsck.output;
+  }
+
+  TempDirectory work;
+  TempDirectory host;
+  TempDirectory config;
+  CriticalErrorRecorder critical;
+  std::unique_ptr<HostOs> os;
+};
+
+TEST_F(DiskImage, FilesMcopyPutInAreReadByteForByte) {
+  makeImage(false, "FLOPPY");
+  const std::string big = randomBytes(70000, 1);
+  work.write("big.bin", big);
+  work.write("small.txt", "hello\r\n");
+  mcopyIn(work / "big.bin", "BIG.BIN");
+  mcopyIn(work / "small.txt", "SMALL.TXT");
+  ASSERT_EQ(mtools("mmd -i " + quoted(image()) + " ::SUB").status, 0);
+  mcopyIn(work / "small.txt", "SUB/INNER.TXT");
+  mount();
+
+  EXPECT_EQ(readFile(*os, "A:\\BIG.BIN").value, big);
+  EXPECT_EQ(readFile(*os, "A:\\SMALL.TXT").value, "hello\r\n");
+  EXPECT_EQ(readFile(*os, "A:\\SUB\\INNER.TXT").value, "hello\r\n");
+  EXPECT_EQ(findNames(*os, "A:\\*.*"), (std::vector<std::string>{"BIG.BIN", "SMALL.TXT", "SUB"}));
+  EXPECT_EQ(findNames(*os, "A:\\SUB\\*.*"), (std::vector<std::string>{".", "..", "INNER.TXT"}));
+  auto records = findAll(*os, "A:\\BIG.BIN", 0x37);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].size, 70000u);
+  EXPECT_EQ(os->getVolumeLabel(0).value, "FLOPPY");
+  auto space = os->freeSpace(0);
+  ASSERT_TRUE(space.ok());
+  EXPECT_EQ(space.value.bytes_per_sector, 512);
+  EXPECT_EQ(space.value.total_clusters, 2847u);
+  EXPECT_TRUE(critical.seen.empty());
+}
+
+TEST_F(DiskImage, LongNamesAreSkippedAndTheirShortNameUsed) {
+  makeImage();
+  work.write("x", "long");
+  ASSERT_EQ(run("MTOOLS_SKIP_CHECK=1 mcopy -i " + quoted(image()) + " " + quoted(work / "x") +
+                " '::A rather long name.text'")
+                .status,
+            0);
+  mount();
+  auto names = findNames(*os, "A:\\*.*");
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(readFile(*os, "A:\\" + names[0]).value, "long");
+}
+
+TEST_F(DiskImage, APartitionOfAnMbrDiskIsTheDrive) {
+  // A 40 MB disk: an MBR whose second entry is a FAT16 partition at sector 2048.
+  {
+    std::ofstream disk(image(), std::ios::binary);
+    std::string mbr(512, '\0');
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+      for (int i = 0; i < 4; ++i) mbr[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    mbr[446 + 16 + 4] = 0x06;
+    put32(446 + 16 + 8, 2048);
+    put32(446 + 16 + 12, 40 * 2048 - 2048);
+    mbr[510] = 0x55;
+    mbr[511] = static_cast<char>(0xAA);
+    disk << mbr;
+    disk.seekp(40 * 1024 * 1024 - 1);
+    disk.put('\0');
+  }
+  ASSERT_EQ(run("mkfs.fat -F 16 --offset 2048 -n HARDDISK " + quoted(image()) + " " + std::to_string(39 * 1024)).status, 0);
+  work.write("a.txt", "on the partition");
+  ASSERT_EQ(mtools("mcopy -i " + quoted(image() + "@@1M") + " " + quoted(work / "a.txt") + " ::A.TXT").status, 0);
+  for (int partition : {0, 2}) {
+    mount(partition);
+    EXPECT_EQ(readFile(*os, "A:\\A.TXT").value, "on the partition") << partition;
+    EXPECT_EQ(os->getVolumeLabel(0).value, "HARDDISK");
+  }
+  mount(1);  // an empty entry
+  EXPECT_EQ(os->freeSpace(0).error, dos_error::critical_error_failed);
+  ASSERT_FALSE(critical.seen.empty());
+  EXPECT_EQ(critical.seen.back().error_code, critical_code::not_ready);
+}
+
+TEST_F(DiskImage, WhatDkWritesFsckFindsCleanAndMdirLists) {
+  for (bool fat16 : {false, true}) {
+    SCOPED_TRACE(fat16 ? "FAT16" : "FAT12");
+    makeImage(fat16);
+    mount();
+    const std::string big = randomBytes(fat16 ? 300000 : 100000, 2);
+    ASSERT_EQ(os->makeDirectory("A:\\DOCS"), dos_error::none);
+    ASSERT_EQ(os->makeDirectory("A:\\DOCS\\DEEP"), dos_error::none);
+    ASSERT_EQ(writeFile(*os, "A:\\DOCS\\BIG.BIN", big), dos_error::none);
+    // Enough files to grow DOCS past its first cluster.
+    for (int i = 0; i < 40; ++i)
+      ASSERT_EQ(writeFile(*os, "A:\\DOCS\\F" + std::to_string(i) + ".TXT", "file " + std::to_string(i)), dos_error::none);
+    ASSERT_EQ(writeFile(*os, "A:\\README.TXT", "read me"), dos_error::none);
+    ASSERT_EQ(os->setAttributes("A:\\README.TXT", 0x01 | 0x20), dos_error::none);
+    ASSERT_EQ(os->rename("A:\\DOCS\\F1.TXT", "A:\\DOCS\\DEEP\\MOVED.TXT"), dos_error::none);
+    ASSERT_EQ(os->rename("A:\\DOCS\\DEEP", "A:\\DEEPER"), dos_error::none);
+    ASSERT_EQ(os->deleteFile("A:\\DOCS\\F2.TXT"), dos_error::none);
+    ASSERT_EQ(writeFile(*os, "A:\\DOCS\\REUSED.TXT", "in the deleted slot"), dos_error::none);
+    // Truncating an existing file and writing it shorter.
+    ASSERT_EQ(writeFile(*os, "A:\\DOCS\\F3.TXT", ""), dos_error::none);
+    ASSERT_EQ(os->setVolumeLabel(0, "MY DISK"), dos_error::none);
+    auto handle = os->open("A:\\DOCS\\F4.TXT", OpenAccess::read_write);
+    ASSERT_TRUE(handle.ok());
+    ASSERT_EQ(os->setFileTime(handle.value, {0x6000, 0x5A21}), dos_error::none);  // 1 Jan 2025 12:00:00
+    ASSERT_EQ(os->close(handle.value), dos_error::none);
+    EXPECT_TRUE(critical.seen.empty());
+    os.reset();
+
+    expectClean();
+    const std::string listing = mtools("mdir -/ -a -i " + quoted(image()) + " ::").output;
+    for (const char* expected : {"README   TXT         7", "BIG      BIN    " , "MOVED    TXT         6",
+                                 "REUSED   TXT        19", "F3       TXT         0", "2025-01-01  12:00",
+                                 "Volume in drive : is MY DISK"})
+      EXPECT_NE(listing.find(expected), std::string::npos) << expected << "\n" << listing;
+    EXPECT_EQ(listing.find("F2       TXT"), std::string::npos);
+    EXPECT_EQ(listing.find("F1       TXT"), std::string::npos);
+    EXPECT_NE(listing.find(std::to_string(big.size())), std::string::npos);
+    ASSERT_EQ(mtools("mcopy -n -i " + quoted(image()) + " ::DOCS/BIG.BIN " + quoted(work / "out.bin")).status, 0);
+    EXPECT_EQ(fileBytes(work / "out.bin"), big);
+    EXPECT_NE(mtools("mattrib -i " + quoted(image()) + " ::README.TXT").output.find("R"), std::string::npos);
+    EXPECT_NE(run("fatlabel " + quoted(image())).output.find("MY DISK"), std::string::npos);
+    ::unlink(image().c_str());
+  }
+}
+
+TEST_F(DiskImage, AFullFloppyIsAShortWriteAndStaysClean) {
+  makeImage();
+  mount();
+  const std::string huge = randomBytes(1600 * 1024, 3);
+  auto handle = os->create("A:\\HUGE.BIN", 0);
+  ASSERT_TRUE(handle.ok());
+  std::vector<std::uint8_t> bytes(huge.begin(), huge.end());
+  auto wrote = os->write(handle.value, bytes);
+  ASSERT_TRUE(wrote.ok());
+  EXPECT_LT(wrote.value, bytes.size());
+  EXPECT_GT(wrote.value, 1400u * 1024);
+  EXPECT_EQ(os->freeSpace(0).value.free_clusters, 0u);
+  ASSERT_EQ(os->close(handle.value), dos_error::none);
+  os.reset();
+  expectClean();
+}
+
+TEST_F(DiskImage, DeletingATreeFreesExactlyItsClusters) {
+  makeImage();
+  mount();
+  const std::uint32_t before = os->freeSpace(0).value.free_clusters;
+  ASSERT_EQ(os->makeDirectory("A:\\TREE"), dos_error::none);
+  ASSERT_EQ(os->makeDirectory("A:\\TREE\\SUB"), dos_error::none);
+  for (int i = 0; i < 30; ++i)
+    ASSERT_EQ(writeFile(*os, "A:\\TREE\\SUB\\F" + std::to_string(i), randomBytes(1000 + i * 300, 4)), dos_error::none);
+  EXPECT_LT(os->freeSpace(0).value.free_clusters, before);
+  EXPECT_EQ(os->removeDirectory("A:\\TREE\\SUB"), dos_error::access_denied);  // not empty
+  for (int i = 0; i < 30; ++i) ASSERT_EQ(os->deleteFile("A:\\TREE\\SUB\\F" + std::to_string(i)), dos_error::none);
+  ASSERT_EQ(os->removeDirectory("A:\\TREE\\SUB"), dos_error::none);
+  ASSERT_EQ(os->removeDirectory("A:\\TREE"), dos_error::none);
+  EXPECT_EQ(os->freeSpace(0).value.free_clusters, before);
+  os.reset();
+  expectClean();
+}
+
+TEST_F(DiskImage, AnImageChangedByAnotherProgramIsReadAgain) {
+  makeImage();
+  mount();
+  EXPECT_TRUE(findNames(*os, "A:\\*.*").empty());
+  work.write("new.txt", "from outside");
+  mcopyIn(work / "new.txt", "NEW.TXT");
+  EXPECT_EQ(readFile(*os, "A:\\NEW.TXT").value, "from outside");
+}
+
+TEST_F(DiskImage, AReadOnlyImageFileIsWriteProtected) {
+  makeImage();
+  work.write("a.txt", "keep");
+  mcopyIn(work / "a.txt", "A.TXT");
+  ASSERT_EQ(::chmod(image().c_str(), 0444), 0);
+  if (int fd = ::open(image().c_str(), O_RDWR); fd >= 0) {
+    ::close(fd);
+    GTEST_SKIP() << "this user may write read-only files";
+  }
+  mount();
+  EXPECT_EQ(readFile(*os, "A:\\A.TXT").value, "keep");
+  EXPECT_EQ(writeFile(*os, "A:\\B.TXT", "x"), dos_error::critical_error_failed);
+  ASSERT_FALSE(critical.seen.empty());
+  EXPECT_EQ(critical.seen.back().error_code, critical_code::write_protected);
+}
+
+// --- Bad images ------------------------------------------------------------------
+
+struct Damage {
+  const char* name;
+  std::function<void(std::string& image)> apply;
+  std::uint8_t code;  // the critical error of the first look at the root
+};
+
+std::uint16_t le16(const std::string& b, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(b[at]) | (static_cast<std::uint8_t>(b[at + 1]) << 8));
+}
+
+// Sets FAT12 entry `cluster` to `value` in both tables of a 1.44 MB image.
+void setFat12(std::string& image, std::uint32_t cluster, std::uint32_t value) {
+  for (std::size_t table : {512u, 512u + 9u * 512u}) {
+    std::size_t at = table + cluster * 3 / 2;
+    std::uint32_t pair = le16(image, at);
+    pair = (cluster & 1) != 0 ? (pair & 0x000F) | (value << 4) : (pair & 0xF000) | (value & 0xFFF);
+    image[at] = static_cast<char>(pair);
+    image[at + 1] = static_cast<char>(pair >> 8);
+  }
+}
+
+class BadImage : public DiskImage, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(BadImage, IsADefinedErrorAndNeverWritten) {
+  makeImage();
+  work.write("a.bin", randomBytes(5000, 5));
+  mcopyIn(work / "a.bin", "A.BIN");  // clusters 2-11
+  std::string bytes = fileBytes(image());
+  GetParam().apply(bytes);
+  std::ofstream(image(), std::ios::binary | std::ios::trunc) << bytes;
+  mount();
+  critical.otherwise = CriticalAnswer::fail;
+  auto names = findNames(*os, "A:\\*.*");
+  (void)readFile(*os, "A:\\A.BIN");
+  EXPECT_NE(writeFile(*os, "A:\\NEW.TXT", "x"), dos_error::none);
+  EXPECT_NE(os->deleteFile("A:\\A.BIN"), dos_error::none);
+  ASSERT_FALSE(critical.seen.empty());
+  EXPECT_EQ(critical.seen.front().error_code, GetParam().code);
+  os.reset();
+  EXPECT_EQ(fileBytes(image()), bytes) << "the image was changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadImage,
+    ::testing::Values(
+        Damage{"Truncated", [](std::string& b) { b.resize(100 * 1024); }, critical_code::not_ready},
+        Damage{"ZeroSectorsPerCluster", [](std::string& b) { b[13] = 0; }, critical_code::not_ready},
+        Damage{"NotABootSector", [](std::string& b) { b.replace(0, 62, 62, '\x42'); }, critical_code::not_ready},
+        Damage{"ChainLoops", [](std::string& b) { setFat12(b, 5, 3); }, critical_code::sector_not_found},
+        Damage{"ChainLeavesTheDisk", [](std::string& b) { setFat12(b, 5, 0xF00); }, critical_code::sector_not_found},
+        Damage{"FileLongerThanItsChain",
+               [](std::string& b) {
+                 // The size of A.BIN in the root (at 19 * 512) made 3 MB.
+                 b[19 * 512 + 28 + 2] = 0x30;
+               },
+               critical_code::sector_not_found},
+        Damage{"TablesDiffer", [](std::string& b) { b[512 + 9 * 512 + 100] = 0x12; }, critical_code::general_failure}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DiskImageDriveMap, ImageLinesOfTheDrivesFile) {
+  DriveMap map = DriveMap::parse(
+      "A: image ~/floppy.img\nA: removable\nE: image /srv/hd.img partition 2\nF: image /x.img partition 7\n"
+      "G: image relative.img\n",
+      "", "/home/u");
+  ASSERT_NE(map.at(0), nullptr);
+  EXPECT_EQ(map.at(0)->image_path, "/home/u/floppy.img");
+  EXPECT_EQ(map.at(0)->partition, 0);
+  EXPECT_EQ(map.at(0)->kind, OsServices::DriveKind::removable);
+  ASSERT_NE(map.at(4), nullptr);
+  EXPECT_EQ(map.at(4)->image_path, "/srv/hd.img");
+  EXPECT_EQ(map.at(4)->partition, 2);
+  EXPECT_EQ(map.at(5), nullptr);
+  EXPECT_EQ(map.at(6), nullptr);
+  ASSERT_EQ(map.problems().size(), 2u);
+  EXPECT_EQ(map.problems()[0].line, 4);
+  EXPECT_EQ(map.problems()[1].line, 5);
+  // Nothing on the host belongs to an image drive.
+  EXPECT_EQ(map.driveOfHostPath("/srv/hd.img")->drive, 2);
+}
+
+}  // namespace
+}  // namespace dk::testing
