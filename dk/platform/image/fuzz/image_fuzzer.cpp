@@ -1,0 +1,62 @@
+// Mounts the input as a disk image and walks it: boot sector, partition
+// table, allocation tables, every directory reachable from the root and
+// every file's chain; then writes into it. Nothing may crash or hang.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "dk/platform/image/fat_volume.h"
+
+namespace {
+
+void walk(dk::fat::Volume& volume, dk::fat::Directory directory, int depth) {
+  std::vector<dk::fat::Entry> entries;
+  if (depth > 8 || volume.list(directory, entries, true) != dk::fat::Outcome::ok) return;
+  for (const dk::fat::Entry& entry : entries) {
+    if (entry.name[0] == '.') continue;
+    if (entry.directory()) {
+      walk(volume, dk::fat::Directory{entry.first_cluster}, depth + 1);
+      continue;
+    }
+    std::vector<std::uint8_t> buffer(4096);
+    std::size_t moved = 0;
+    volume.readFile(entry, 0, buffer, moved);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  int fd = ::memfd_create("image", 0);
+  if (fd < 0) return 0;
+  if (::write(fd, data, size) != static_cast<ssize_t>(size)) {
+    ::close(fd);
+    return 0;
+  }
+  for (int partition : {0, 1}) {
+    int copy = ::dup(fd);
+    dk::fat::Volume volume;
+    if (dk::fat::Volume::mountDescriptor(copy, true, partition, volume) != dk::fat::Outcome::ok) continue;
+    std::string label;
+    volume.label(label);
+    walk(volume, dk::fat::Directory{}, 0);
+    dk::fat::Entry made;
+    made.name = {'F', 'U', 'Z', 'Z', ' ', ' ', ' ', ' ', 'B', 'I', 'N'};
+    if (volume.createEntry(dk::fat::Directory{}, made) == dk::fat::Outcome::ok) {
+      std::vector<std::uint8_t> bytes(3000, 0xA5);
+      std::size_t moved = 0;
+      volume.writeFile(made, 0, bytes, moved);
+      volume.truncateFile(made, 100);
+      volume.removeEntry(dk::fat::Directory{}, made);
+    }
+    dk::fat::Entry directory;
+    directory.name = {'D', 'I', 'R', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    volume.makeDirectory(dk::fat::Directory{}, directory);
+    volume.setLabel("FUZZED", 0, 0);
+  }
+  ::close(fd);
+  return 0;
+}
