@@ -2,6 +2,8 @@
 // of DK: images made by mkfs.fat, filled by mcopy, checked by fsck.fat -n,
 // listed by mdir and labelled as fatlabel reads them.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -263,6 +265,43 @@ TEST_F(DiskImage, AReadOnlyImageFileIsWriteProtected) {
   EXPECT_EQ(writeFile(*os, "A:\\B.TXT", "x"), dos_error::critical_error_failed);
   ASSERT_FALSE(critical.seen.empty());
   EXPECT_EQ(critical.seen.back().error_code, critical_code::write_protected);
+}
+
+// Killed in the middle of writing files into the image, DK leaves at most
+// clusters no file holds: never cross-linked files or a damaged directory.
+TEST_F(DiskImage, KilledInTheMiddleOfACopyLeavesAtMostLostClusters) {
+  makeImage();
+  int progress[2];
+  ASSERT_EQ(::pipe(progress), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(progress[0]);
+    mount();
+    if (os->makeDirectory("A:\\COPY") != dos_error::none) ::_exit(2);
+    const std::string block = randomBytes(512, 6);
+    std::vector<std::uint8_t> bytes(block.begin(), block.end());
+    for (int i = 0;; ++i) {
+      auto handle = os->create("A:\\COPY\\F" + std::to_string(i) + ".BIN", 0);
+      if (!handle.ok()) ::_exit(3);
+      for (int k = 0; k < 40; ++k) (void)os->write(handle.value, bytes);
+      (void)os->close(handle.value);
+      if (i == 8) (void)!::write(progress[1], "x", 1);
+    }
+  }
+  ::close(progress[1]);
+  char mark = 0;
+  ASSERT_EQ(::read(progress[0], &mark, 1), 1);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(progress[0]);
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  Ran fsck = run("fsck.fat -n " + quoted(image()));
+  for (const char* fault : {"ross-link", "runcat", "size", "nvalid", "ad cluster", "loop", "Duplicate"})
+    EXPECT_EQ(fsck.output.find(fault), std::string::npos) << fault << "\n" << fsck.output;
+  EXPECT_EQ(mtools("mdir -i " + quoted(image()) + " ::COPY").status, 0);
 }
 
 // --- Bad images ------------------------------------------------------------------

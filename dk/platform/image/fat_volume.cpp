@@ -545,10 +545,11 @@ Outcome Volume::writeFile(Entry& file, std::uint64_t position, std::span<const s
       return o;
     moved += piece;
   }
-  // The table before the entry: cut short, the file only misses clusters it does not count.
+  // The data, then the table; the entry is the caller's to write (at
+  // close, as DOS does): cut short before, a new file's clusters are only
+  // clusters no file holds.
   if (Outcome o = flushTables(); o != Outcome::ok) return o;
   if (position + moved > file.size) file.size = static_cast<std::uint32_t>(position + moved);
-  if (Outcome o = writeEntry(file); o != Outcome::ok) return o;
   return moved < buffer.size() ? Outcome::full : grown;
 }
 

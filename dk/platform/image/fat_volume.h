@@ -129,7 +129,8 @@ class Volume {
   // Marks the entry (and the long-name parts before it) deleted and frees its chain.
   Outcome removeEntry(Directory directory, const Entry& entry, bool freeChain = true);
   // Writes `buffer` at `position` of the file, growing its chain; the
-  // entry's first cluster and size are brought up to date and written.
+  // entry's first cluster and size are brought up to date in `file`, which
+  // the caller writes with writeEntry.
   Outcome writeFile(Entry& file, std::uint64_t position, std::span<const std::uint8_t> buffer, std::size_t& moved);
   // Cuts the file at `size` and frees the clusters beyond.
   Outcome truncateFile(Entry& file, std::uint32_t size);

@@ -324,14 +324,7 @@ DriveAnswer ImageDrives::truncate(DriveFile& file) {
   ImageFile& f = imageFile(file);
   fat::Volume* v = volume(f.drive);
   if (v == nullptr) return DriveAnswer::hardware(critical_code::not_ready);
-  if (f.position >= f.entry.size) {
-    // A write of nothing beyond the end grows the file to the position.
-    std::size_t moved = 0;
-    if (f.position == f.entry.size) return DriveAnswer::fine();
-    std::vector<std::uint8_t> none;
-    fat::Outcome o = v->writeFile(f.entry, f.entry.size, std::span<const std::uint8_t>(none), moved);
-    return answerOf(o);
-  }
+  if (f.position >= f.entry.size) return DriveAnswer::fine();
   return answerOf(v->truncateFile(f.entry, static_cast<std::uint32_t>(f.position)));
 }
 

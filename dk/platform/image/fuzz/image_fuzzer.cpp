@@ -49,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::vector<std::uint8_t> bytes(3000, 0xA5);
       std::size_t moved = 0;
       volume.writeFile(made, 0, bytes, moved);
+      volume.writeEntry(made);
       volume.truncateFile(made, 100);
       volume.removeEntry(dk::fat::Directory{}, made);
     }
