@@ -131,6 +131,7 @@ Volume& Volume::operator=(Volume&& other) noexcept {
   free_clusters_ = other.free_clusters_;
   next_free_ = other.next_free_;
   stamp_ = other.stamp_;
+  listed_ = std::move(other.listed_);
   return *this;
 }
 
@@ -209,8 +210,9 @@ Outcome Volume::readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
   return Outcome::ok;
 }
 
-Outcome Volume::writeAt(std::uint64_t offset, std::span<const std::uint8_t> buffer) {
+Outcome Volume::writeAt(std::uint64_t offset, std::span<const std::uint8_t> buffer, bool fileData) {
   if (!writable_) return Outcome::read_only;
+  if (!fileData) listed_.clear();
   std::size_t done = 0;
   while (done < buffer.size()) {
     ssize_t put = ::pwrite(fd_, buffer.data() + done, buffer.size() - done, static_cast<off_t>(offset + done));
@@ -313,6 +315,20 @@ Outcome Volume::slots(Directory directory, std::vector<std::uint64_t>& offsets) 
 
 Outcome Volume::list(Directory directory, std::vector<Entry>& entries, bool withLabels) {
   entries.clear();
+  if (auto it = listed_.find(directory.cluster); it != listed_.end()) {
+    for (const Entry& e : it->second)
+      if (withLabels || (e.attributes & attribute_label) == 0) entries.push_back(e);
+    return Outcome::ok;
+  }
+  std::vector<Entry> all;
+  if (Outcome o = readDirectory(directory, all); o != Outcome::ok) return o;
+  for (const Entry& e : all)
+    if (withLabels || (e.attributes & attribute_label) == 0) entries.push_back(e);
+  listed_[directory.cluster] = std::move(all);
+  return Outcome::ok;
+}
+
+Outcome Volume::readDirectory(Directory directory, std::vector<Entry>& entries) {
   std::vector<std::uint64_t> offsets;
   if (Outcome o = slots(directory, offsets); o != Outcome::ok) return o;
   std::vector<std::uint8_t> bytes(offsets.size() * 32);
@@ -325,7 +341,6 @@ Outcome Volume::list(Directory directory, std::vector<Entry>& entries, bool with
     auto entry = decodeEntry(std::span<const std::uint8_t, 32>(bytes.data() + i * 32, 32), offsets[i], end);
     if (end) break;
     if (!entry) continue;
-    if ((entry->attributes & attribute_label) != 0 && !withLabels) continue;
     if (entry->first_cluster != 0 && (entry->first_cluster < 2 || entry->first_cluster >= geometry_.cluster_count + 2))
       return damage();
     entries.push_back(*entry);
@@ -402,14 +417,16 @@ Outcome Volume::createEntry(Directory directory, Entry& entry) {
   if (!writable()) return damaged_ ? Outcome::damaged : Outcome::read_only;
   std::vector<std::uint64_t> offsets;
   if (Outcome o = slots(directory, offsets); o != Outcome::ok) return o;
-  std::vector<std::uint8_t> bytes(offsets.size() * 32);
-  for (std::size_t i = 0; i < offsets.size(); ++i) {
-    std::span<std::uint8_t> slot(bytes.data() + i * 32, 32);
-    if (Outcome o = readAt(offsets[i], slot); o != Outcome::ok) return o;
-    if (slot[0] == 0x00 || slot[0] == deleted) {
-      entry.slot = offsets[i];
-      return writeEntry(entry);
-    }
+  // The first free or deleted slot, read a cluster (or the root) at a time.
+  const std::size_t run = directory.cluster == 0 ? offsets.size() : geometry_.clusterBytes() / 32;
+  std::vector<std::uint8_t> bytes(run * 32);
+  for (std::size_t i = 0; i < offsets.size(); i += run) {
+    if (Outcome o = readAt(offsets[i], bytes); o != Outcome::ok) return o;
+    for (std::size_t k = 0; k < run; ++k)
+      if (bytes[k * 32] == 0x00 || bytes[k * 32] == deleted) {
+        entry.slot = offsets[i + k];
+        return writeEntry(entry);
+      }
   }
   if (directory.cluster == 0) return Outcome::full;  // the root has its fixed size
   // One more cluster for the directory, cleared, then linked to its chain.
@@ -526,7 +543,7 @@ Outcome Volume::writeFile(Entry& file, std::uint64_t position, std::span<const s
       const std::size_t index = static_cast<std::size_t>(at / bytes);
       const auto within = static_cast<std::uint32_t>(at % bytes);
       const std::size_t piece = std::min<std::size_t>(zeros.size() - done, bytes - within);
-      if (Outcome o = writeAt(geometry_.clusterOffset(clusters[index]) + within, std::span(zeros).subspan(done, piece));
+      if (Outcome o = writeAt(geometry_.clusterOffset(clusters[index]) + within, std::span(zeros).subspan(done, piece), true);
           o != Outcome::ok)
         return o;
       done += piece;
@@ -540,7 +557,7 @@ Outcome Volume::writeFile(Entry& file, std::uint64_t position, std::span<const s
     const std::size_t index = static_cast<std::size_t>(at / bytes);
     const auto within = static_cast<std::uint32_t>(at % bytes);
     const std::size_t piece = std::min<std::size_t>(room - moved, bytes - within);
-    if (Outcome o = writeAt(geometry_.clusterOffset(clusters[index]) + within, buffer.subspan(moved, piece));
+    if (Outcome o = writeAt(geometry_.clusterOffset(clusters[index]) + within, buffer.subspan(moved, piece), true);
         o != Outcome::ok)
       return o;
     moved += piece;

@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -148,7 +149,9 @@ class Volume {
   void freeChain(const std::vector<std::uint16_t>& clusters);
   Outcome slots(Directory directory, std::vector<std::uint64_t>& offsets);
   Outcome readAt(std::uint64_t offset, std::span<std::uint8_t> buffer);
-  Outcome writeAt(std::uint64_t offset, std::span<const std::uint8_t> buffer);
+  // Every write but one of file data drops the listings kept.
+  Outcome writeAt(std::uint64_t offset, std::span<const std::uint8_t> buffer, bool fileData = false);
+  Outcome readDirectory(Directory directory, std::vector<Entry>& entries);
   Outcome damage() {
     damaged_ = true;
     return Outcome::damaged;
@@ -165,6 +168,7 @@ class Volume {
   std::vector<bool> dirty_sectors_;       // of the table, to be written to every copy
   std::uint32_t free_clusters_ = 0;
   std::uint32_t next_free_ = 2;
+  std::map<std::uint16_t, std::vector<Entry>> listed_;  // directory listings read since the last change
   struct Stamp {
     std::int64_t seconds = 0;
     long nanoseconds = 0;

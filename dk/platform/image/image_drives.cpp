@@ -45,11 +45,11 @@ DriveAnswer ImageDrives::answerOf(fat::Outcome outcome) {
   return DriveAnswer::hardware(critical_code::general_failure);
 }
 
-fat::Volume* ImageDrives::volume(DriveNumber drive) {
+fat::Volume* ImageDrives::volume(DriveNumber drive, bool lookAgain) {
   auto it = images_.find(drive);
   if (it == images_.end()) return nullptr;
   Image& image = it->second;
-  if (image.volume && !image.volume->changedOutside()) return &*image.volume;
+  if (image.volume && (!lookAgain || !image.volume->changedOutside())) return &*image.volume;
   image.volume.reset();
   fat::Volume mounted;
   if (fat::Volume::mount(image.mapping.path, image.mapping.partition, mounted) != fat::Outcome::ok) return nullptr;
@@ -69,7 +69,7 @@ OsServices::DriveKind ImageDrives::driveKind(DriveNumber drive) {
 }
 
 DriveAnswer ImageDrives::reach(DriveNumber drive, bool writing) {
-  fat::Volume* v = volume(drive);
+  fat::Volume* v = volume(drive, true);
   if (v == nullptr) return DriveAnswer::hardware(critical_code::not_ready);
   if (writing && !v->writable())
     return DriveAnswer::hardware(v->damaged() ? critical_code::general_failure : critical_code::write_protected);

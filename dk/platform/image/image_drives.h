@@ -74,9 +74,10 @@ class ImageDrives final : public DriveBackEnd {
     ImageMapping mapping;
     std::optional<fat::Volume> volume;
   };
-  // The mounted volume of a drive (mounting it when needed); nothing when
-  // it cannot be mounted.
-  fat::Volume* volume(DriveNumber drive);
+  // The mounted volume of a drive (mounting it when needed, and again
+  // with `lookAgain` when another program changed the file); nothing when
+  // it cannot be mounted. Every DOS call reaches its drive first.
+  fat::Volume* volume(DriveNumber drive, bool lookAgain = false);
   // The entry a path names: `parent` is its directory; `entry` is empty
   // when the last component is missing. Error 3 for a missing directory on the way.
   struct Found {

@@ -1,0 +1,98 @@
+// Copying 1,000 small files (10 directories of 100, 100-4,000 bytes) from a
+// host drive into a fresh 32 MB FAT16 image: through DK's DOS services, and
+// with `mcopy -s` (mtools) in the same run.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/host_drive.h"
+
+namespace {
+
+struct Tree {
+  std::string base;
+  Tree() {
+    std::string pattern = "/tmp/dk-image-bench-XXXXXX";
+    base = ::mkdtemp(pattern.data()) != nullptr ? pattern : "/tmp";
+    for (int d = 0; d < 10; ++d) {
+      std::filesystem::create_directories(base + "/src/dir" + std::to_string(d));
+      for (int f = 0; f < 100; ++f) {
+        std::ofstream out(base + "/src/dir" + std::to_string(d) + "/f" + std::to_string(f) + ".txt");
+        out << std::string(static_cast<std::size_t>(100 + (d * 100 + f) * 37 % 3900), 'a' + f % 26);
+      }
+    }
+  }
+  ~Tree() { std::filesystem::remove_all(base); }
+  [[nodiscard]] std::string image() const { return base + "/fat16.img"; }
+  void freshImage() const {
+    std::filesystem::remove(image());
+    if (std::system(("mkfs.fat -C -F 16 '" + image() + "' 32768 >/dev/null").c_str()) != 0) std::abort();
+  }
+};
+
+const Tree& tree() {
+  static Tree t;
+  return t;
+}
+
+void copyFile(dk::OsServices& dos, const std::string& from, const std::string& to, std::vector<std::uint8_t>& buffer) {
+  auto in = dos.open(from, dk::OpenAccess::read_only);
+  auto out = dos.create(to, 0);
+  if (!in.ok() || !out.ok()) std::abort();
+  for (;;) {
+    auto got = dos.read(in.value, buffer);
+    if (!got.ok() || got.value == 0) break;
+    dos.write(out.value, std::span<const std::uint8_t>(buffer.data(), got.value));
+  }
+  auto stamp = dos.getFileTime(in.value);
+  dos.setFileTime(out.value, stamp.value);
+  dos.close(in.value);
+  dos.close(out.value);
+}
+
+void BM_DkCopiesIntoImage(benchmark::State& state) {
+  const Tree& t = tree();
+  std::vector<std::uint8_t> buffer(32768);
+  for (auto _ : state) {
+    state.PauseTiming();
+    t.freshImage();
+    dk::HostSettings settings = dk::bench::settingsFor(t.base + "/src");
+    dk::DriveMapping image;
+    image.image_path = t.image();
+    settings.drives.set(0, image);
+    dk::HostOs os(std::move(settings));
+    state.ResumeTiming();
+    for (int d = 0; d < 10; ++d) {
+      const std::string dir = "DIR" + std::to_string(d);
+      if (os.makeDirectory("A:\\" + dir) != 0) std::abort();
+      for (int f = 0; f < 100; ++f) {
+        const std::string name = dir + "\\F" + std::to_string(f) + ".TXT";
+        copyFile(os, "D:\\" + name, "A:\\" + name, buffer);
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_DkCopiesIntoImage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_McopyCopiesIntoImage(benchmark::State& state) {
+  const Tree& t = tree();
+  const std::string command = "MTOOLS_SKIP_CHECK=1 mcopy -s -m -i '" + t.image() + "' '" + t.base + "/src/'* :: >/dev/null";
+  for (auto _ : state) {
+    state.PauseTiming();
+    t.freshImage();
+    state.ResumeTiming();
+    if (std::system(command.c_str()) != 0) std::abort();
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_McopyCopiesIntoImage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
