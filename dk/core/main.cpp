@@ -8,6 +8,7 @@
 #include "dk/core/startup.h"
 #include "dk/platform/host/os_host.h"
 #include "dk/platform/host/terminal_display.h"
+#include "dk/tools/host/host_tree_file.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   dk::HostOs os(dk::HostSettings::fromProcess(argc, argv));
   dk::TerminalDisplay display;
   auto program = std::make_unique<dk::Program>(os, display);
+  program->tree_file_path = dk::hostTreeFileLocator(os, dk::defaultTreeCacheDirectory());
   dk::StartupHooks hooks;
   hooks.main_loop = runMainLoop;
   return dk::runDk(*program, hooks);

@@ -83,7 +83,7 @@ std::optional<std::string> CopyEngine::resolveTarget(std::string_view source) {
     auto handle = env_.disk().open(spec, OpenAccess::read_only_deny_none);
     if (handle.error == dos_error::critical_error_failed) return std::nullopt;
     if (handle.ok()) {
-      DosFile probe(env_.os(), handle.value);
+      DosFile probe = env_.disk().file(handle.value);
       auto info = env_.disk()([&](OsServices& dos) { return dos.deviceInformation(handle.value); });
       if (info.ok() && (info.value & device_bit) != 0) {
         state_.target_kind = TargetKind::existing_file;
@@ -107,29 +107,29 @@ std::optional<std::string> CopyEngine::resolveTarget(std::string_view source) {
 
 bool CopyEngine::sameDrive(std::string_view source, std::string_view target) {
   if (isNetworkPath(source) || isNetworkPath(target)) return false;
-  const char current = driveLetter(env_.os().getCurrentDrive());
+  const char current = driveLetter(env_.disk().currentDrive());
   return driveOfPath(source, current) == driveOfPath(target, current);
 }
 
 bool CopyEngine::isItself(std::string_view source, std::string_view target) {
-  const std::string current = currentDirectoryPath(env_.os());
+  const std::string current = currentDirectoryPath(env_.disk());
   if (canonicalForm(source, current) == canonicalForm(target, current)) return true;
   // The same entry under another spelling ("..", a second name of the same
   // directory) would be truncated by its own copy.
-  auto a = env_.os().canonicalPath(source);
-  auto b = env_.os().canonicalPath(target);
+  auto a = env_.disk()([&](OsServices& dos) { return dos.canonicalPath(source); });
+  auto b = env_.disk()([&](OsServices& dos) { return dos.canonicalPath(target); });
   return a.ok() && b.ok() && a.value == b.value;
 }
 
 bool CopyEngine::isInside(std::string_view source, std::string_view target) {
-  auto a = env_.os().canonicalPath(source);
-  auto b = env_.os().canonicalPath(target);
+  auto a = env_.disk()([&](OsServices& dos) { return dos.canonicalPath(source); });
+  auto b = env_.disk()([&](OsServices& dos) { return dos.canonicalPath(target); });
   std::string from, to;
   if (a.ok() && b.ok()) {
     from = a.value;
     to = b.value;
   } else {
-    const std::string current = currentDirectoryPath(env_.os());
+    const std::string current = currentDirectoryPath(env_.disk());
     from = canonicalForm(source, current);
     to = canonicalForm(target, current);
   }
@@ -246,7 +246,7 @@ CopyEngine::Opened CopyEngine::openForAppend(FileCopy& file) {
   }
   if (handle.error == dos_error::critical_error_failed) return Opened::abort;
   if (!handle.ok()) return okCancel(texts::cant_open, file.target) == EntryResult::abort ? Opened::abort : Opened::not_done;
-  file.target_file = DosFile(env_.os(), handle.value);
+  file.target_file = env_.disk().file(handle.value);
   file.appending = true;
   auto own = env_.disk()([&](OsServices& dos) { return dos.getFileTime(handle.value); });
   if (own.ok()) file.stamp = own.value;
@@ -301,7 +301,7 @@ CopyEngine::Opened CopyEngine::openTarget(FileCopy& file) {
   }
   if (handle.error == dos_error::critical_error_failed) return Opened::abort;
   if (!handle.ok()) return refused(texts::cant_open);
-  file.target_file = DosFile(env_.os(), handle.value);
+  file.target_file = env_.disk().file(handle.value);
   state_.changed = true;
   auto info = env_.disk()([&](OsServices& dos) { return dos.deviceInformation(handle.value); });
   if (info.ok() && (info.value & device_bit) != 0) {
@@ -315,7 +315,7 @@ CopyEngine::Opened CopyEngine::openTarget(FileCopy& file) {
 }
 
 EntryResult CopyEngine::fullDisk(FileCopy& file, std::span<const std::uint8_t> rest, std::size_t& position) {
-  const char drive = driveOfPath(file.target, driveLetter(env_.os().getCurrentDrive()));
+  const char drive = driveOfPath(file.target, driveLetter(env_.disk().currentDrive()));
   auto space = env_.disk()([&](OsServices& dos) { return dos.freeSpace(static_cast<DriveNumber>(drive - 'A')); });
   if (space.ok()) {
     const std::uint64_t free = std::uint64_t{space.value.sectors_per_cluster} * space.value.bytes_per_sector *
@@ -429,7 +429,7 @@ EntryResult CopyEngine::copyFile(std::string_view source, const std::string& tar
   auto opened = env_.disk().open(source, OpenAccess::read_only_deny_none);
   if (opened.error == dos_error::critical_error_failed) return EntryResult::abort;
   if (!opened.ok()) return okCancel(texts::cant_open, source);
-  file.source_file = DosFile(env_.os(), opened.value);
+  file.source_file = env_.disk().file(opened.value);
   const FileHandle in = opened.value;
   auto info = env_.disk()([&](OsServices& dos) { return dos.deviceInformation(in); });
   file.source_is_device = info.ok() && (info.value & device_bit) != 0;
@@ -520,7 +520,7 @@ EntryResult CopyEngine::directoryBranch(std::string_view source, const std::stri
     return EntryResult::not_done;
   }
   if (isItself(source, target)) return EntryResult::done;
-  const char current = driveLetter(env_.os().getCurrentDrive());
+  const char current = driveLetter(env_.disk().currentDrive());
   const char sourceDrive = driveOfPath(source, current);
   const char targetDrive = driveOfPath(target, current);
 

@@ -79,9 +79,17 @@ struct FileOpsHooks {
 
 class FileOpsEnvironment {
  public:
+  // On the program's one disk-call wrapper (its prompts answer the diskette
+  // check when no hook does).
+  FileOpsEnvironment(DiskCall& disk, OsServices& os, ProgramState& state, Dialogs& dialogs, FileOpsHooks hooks = {});
+  // With a wrapper of its own on `os`.
   FileOpsEnvironment(OsServices& os, ProgramState& state, Dialogs& dialogs, FileOpsHooks hooks = {});
+  FileOpsEnvironment(const FileOpsEnvironment&) = delete;
+  FileOpsEnvironment& operator=(const FileOpsEnvironment&) = delete;
 
+  // Every disk call of the file operations goes through this wrapper.
   [[nodiscard]] DiskCall& disk() { return disk_; }
+  // For what is not a disk call (country information, the clock).
   [[nodiscard]] OsServices& os() { return os_; }
   [[nodiscard]] ProgramState& state() { return state_; }
   [[nodiscard]] Dialogs& dialogs() { return dialogs_; }
@@ -118,7 +126,8 @@ class FileOpsEnvironment {
   ProgramState& state_;
   Dialogs& dialogs_;
   FileOpsHooks hooks_;
-  DiskCall disk_;
+  std::optional<DiskCall> own_disk_;
+  DiskCall& disk_;
   bool progress_shown_ = false;
   int bar_row_ = -1;
   int bar_column_ = 0;
@@ -127,6 +136,6 @@ class FileOpsEnvironment {
 };
 
 // The current drive and directory as "C:\DOCS" (root "C:\").
-[[nodiscard]] std::string currentDirectoryPath(OsServices& os);
+[[nodiscard]] std::string currentDirectoryPath(DiskCall& disk);
 
 }  // namespace dk

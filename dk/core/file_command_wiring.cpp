@@ -1,0 +1,72 @@
+#include "dk/core/file_command_wiring.h"
+
+#include "dk/core/program.h"
+#include "dk/fileops/file_commands.h"
+#include "dk/tools/tree_load.h"
+
+namespace dk {
+
+namespace {
+
+FileOpsHooks fileOpsHooks(Program& p) {
+  FileOpsHooks hooks;
+  hooks.interrupted = [&p] { return p.key_reader.pollInterruptKeys(); };
+  hooks.invalidate_tree_file = [&p](char drive) {
+    const TreeFileAccess access{p.disk, p.state.transient.critical_error_suppressed, [&p] { p.screen.beep(); },
+                                p.tree_file_path};
+    const char root[3] = {drive, ':', '\0'};
+    (void)invalidateTreeFileAfterChange(access, p.state.options().keep_tree_file, root);
+  };
+  hooks.show_entry = [&p](std::size_t) {
+    p.panels.drawPanel(p.panels.active());
+    p.panels.showPanel(p.panels.active());
+  };
+  return hooks;
+}
+
+template <class Command>
+Continuation runFileCommand(Program& p, Command command) {
+  FileOpsEnvironment env(p.disk, p.os, p.state, p.dialogs, fileOpsHooks(p));
+  const bool changed = command(env, FilePanels{p.panels.active(), p.panels.passive()});
+  if (!changed) return Continuation::redraw_panels;  // marks may have changed
+  p.panels.left().reread_needed = 1;
+  p.panels.right().reread_needed = 1;
+  return Continuation::refresh_panels;
+}
+
+}  // namespace
+
+void registerFileCommands(Program& program) {
+  struct Binding {
+    CommandId id;
+    bool (*command)(FileOpsEnvironment&, FilePanels, CommandForm);
+    CommandForm form;
+  };
+  static constexpr Binding bindings[] = {
+      {CommandId::copy, copyCommand, CommandForm::selection},
+      {CommandId::copy_current, copyCommand, CommandForm::current_only},
+      {CommandId::copy_by_name, copyCommand, CommandForm::typed_name},
+      {CommandId::rename_move, moveCommand, CommandForm::selection},
+      {CommandId::move_current, moveCommand, CommandForm::current_only},
+      {CommandId::move_by_name, moveCommand, CommandForm::typed_name},
+      {CommandId::delete_entries, deleteCommand, CommandForm::selection},
+      {CommandId::delete_current, deleteCommand, CommandForm::current_only},
+      {CommandId::delete_by_name, deleteCommand, CommandForm::typed_name},
+  };
+  Program* p = &program;
+  for (const Binding& b : bindings)
+    program.commands.add(b.id, [p, b] {
+      return runFileCommand(*p, [&b](FileOpsEnvironment& env, FilePanels panels) {
+        return b.command(env, panels, b.form);
+      });
+    });
+  for (const auto& [id, typedPath] : {std::pair{CommandId::make_directory, false},
+                                      std::pair{CommandId::make_directory_plain, true}})
+    program.commands.add(id, [p, typedPath] {
+      return runFileCommand(*p, [typedPath](FileOpsEnvironment& env, FilePanels panels) {
+        return makeDirectoryCommand(env, panels, typedPath);
+      });
+    });
+}
+
+}  // namespace dk
