@@ -64,7 +64,6 @@ struct Machine {
   Machine() {
     state->options() = dk::defaultOptions();
     state->transient.work_buffer.resize(64u << 20);
-    env.hooks().entry_kind = [this](std::string_view path) { return dk::hostEntryKind(os, path); };
   }
 };
 

@@ -78,8 +78,13 @@ class FileCommandsInATerminal : public ::testing::Test {
     }
     return false;
   }
-  // The name in the status line of the right panel (the cursor's entry).
-  std::string cursorStatus() { return rightHalf(21); }
+  // Waits until the host entry is gone (the progress box may hide a name
+  // for a moment before the entry goes).
+  bool gone(const std::string& path) {
+    for (int attempt = 0; attempt < 100 && std::filesystem::exists(path); ++attempt)
+      (void)dk->waitForText("\x01", std::chrono::milliseconds(30));
+    return !std::filesystem::exists(path);
+  }
 };
 
 TEST_F(FileCommandsInATerminal, F5CopiesTheSelectionToTheOtherPanelAndCtrlMRestoresIt) {
@@ -136,6 +141,8 @@ TEST_F(FileCommandsInATerminal, ShiftF6MovesFilesMatchingATypedPatternToTheOther
   dk->sendKeys({"Tab"});
   dk->sendText("E:\\");
   dk->sendKeys({"Enter"});
+  ASSERT_TRUE(gone(left / "three.txt"));
+  ASSERT_TRUE(gone(left / "two.txt"));
   ASSERT_TRUE(panelShows(true, "three    txt"));
   ASSERT_TRUE(panelShows(true, "two      txt"));
   EXPECT_TRUE(panelShows(false, "three    txt", false));
@@ -153,8 +160,8 @@ TEST_F(FileCommandsInATerminal, F8DeletesOnlyAfterTheQuestion) {
   dk->sendKeys({"F8"});
   ASSERT_TRUE(dk->waitForText("Do you wish to delete"));
   dk->sendKeys({"Enter"});
-  ASSERT_TRUE(panelShows(false, "three    txt", false));
-  EXPECT_FALSE(std::filesystem::exists(left / "three.txt"));
+  ASSERT_TRUE(gone(left / "three.txt"));
+  EXPECT_TRUE(panelShows(false, "three    txt", false));
   EXPECT_TRUE(std::filesystem::exists(left / "two.txt"));
 }
 
@@ -166,8 +173,8 @@ TEST_F(FileCommandsInATerminal, F8OnANonEmptyDirectoryAsksTwiceAndRemovesItAll) 
   dk->sendKeys({"Enter"});
   ASSERT_TRUE(dk->waitForText("The following subdirectory is not empty."));
   dk->sendKeys({"Enter"});
-  ASSERT_TRUE(panelShows(false, "SUB", false));
-  EXPECT_FALSE(std::filesystem::exists(left / "sub"));
+  ASSERT_TRUE(gone(left / "sub"));
+  EXPECT_TRUE(panelShows(false, "SUB", false));
 }
 
 TEST_F(FileCommandsInATerminal, F7MakesADirectoryAndTheCursorStandsOnIt) {

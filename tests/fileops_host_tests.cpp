@@ -55,7 +55,6 @@ class FileOpsHost : public ::testing::Test {
  protected:
   FileOpsHost() {
     machine.os.setCriticalErrorHandler(critical.handler());
-    bench.env.hooks().entry_kind = [this](std::string_view path) { return hostEntryKind(machine.os, path); };
     (void)machine.os.changeDirectory("D:\\");
   }
   SelectionLoopResult run(PanelRecord& panel, std::string_view spec, OperationMode mode = OperationMode::copy) {

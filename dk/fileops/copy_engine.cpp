@@ -454,11 +454,33 @@ EntryResult CopyEngine::copyFile(std::string_view source, const std::string& tar
 
   const std::span<std::uint8_t> buffer = env_.workBuffer();
   bool targetOpen = false;
+  // After the first buffer, the machine may copy the data itself, a
+  // buffer's worth at a time; whatever it cannot do (a full disk, a read
+  // error) reading and writing take over where it stopped.
+  bool inMachine = !file.source_is_device;
   auto failed = [&](EntryResult result) {
     if (targetOpen) discardTarget(file);
     return result;
   };
   for (;;) {
+    for (; targetOpen && inMachine; inMachine = file.read < file.size) {
+      if (env_.interrupted()) return failed(EntryResult::abort);
+      const FileHandle out = file.target_file.handle();
+      auto moved = env_.disk()([&](OsServices& dos) { return dos.copyRange(in, out, buffer.size()); });
+      if (moved.error == dos_error::critical_error_failed) return failed(EntryResult::abort);
+      if (!moved.ok()) {
+        inMachine = false;
+        break;
+      }
+      file.read += moved.value;
+      file.written += moved.value;
+      file.written_to_this_target += moved.value;
+      env_.setProgressBar(file.read + file.written, 2 * file.size);
+      if (moved.value < buffer.size()) {
+        inMachine = false;  // the end is found by reading
+        break;
+      }
+    }
     // Read phase: the whole buffer before anything is written.
     std::size_t filled = 0;
     bool ended = false;
@@ -487,6 +509,11 @@ EntryResult CopyEngine::copyFile(std::string_view source, const std::string& tar
       if (result == Opened::abort) return EntryResult::abort;
       if (result == Opened::not_done) return EntryResult::not_done;
       targetOpen = true;
+      if (file.target_is_device) inMachine = false;
+      if (!file.source_is_device && !file.target_is_device && !file.appending) {
+        const FileHandle out = file.target_file.handle();
+        (void)env_.disk()([&](OsServices& dos) { return dos.copyFileDetails(in, out); });
+      }
     }
     const EntryResult wrote = writeBuffered(file, buffer.subspan(0, filled));
     if (wrote != EntryResult::done) {

@@ -31,7 +31,8 @@ bool FileOpsEnvironment::disketteCheck(std::string_view path) {
 bool FileOpsEnvironment::interrupted() { return hooks_.interrupted && hooks_.interrupted(); }
 
 EntryKind FileOpsEnvironment::entryKind(std::string_view path) {
-  return hooks_.entry_kind ? hooks_.entry_kind(path) : EntryKind::ordinary;
+  auto kind = disk_([&](OsServices& dos) { return dos.entryKind(path); });
+  return kind.ok() ? kind.value : EntryKind::ordinary;
 }
 
 void FileOpsEnvironment::invalidateTreeFile(char drive) {

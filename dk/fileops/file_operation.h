@@ -55,12 +55,6 @@ struct OperationState {
   }
 };
 
-// What a host entry really is, where the DOS view cannot tell: a symbolic
-// link (never followed into a directory, never deleted through) and files
-// that are neither regular files nor directories (FIFOs, sockets, device
-// nodes: never opened).
-enum class EntryKind : std::uint8_t { ordinary, link, special };
-
 struct FileOpsHooks {
   // The diskette check before a disk access on `path`; false when the user
   // cancelled. Empty: passes.
@@ -69,8 +63,6 @@ struct FileOpsHooks {
   std::function<bool()> interrupted;
   // Invalidates the tree file of a drive (letter).
   std::function<void(char drive)> invalidate_tree_file;
-  // What the entry at a DOS path is on the host. Empty: ordinary.
-  std::function<EntryKind(std::string_view path)> entry_kind;
   // The choose-directory dialog on a drive (0 = current): the chosen path.
   std::function<std::optional<std::string>(char drive)> choose_directory;
   // Shows one entry's line again (the live update) after its marks changed.
