@@ -4,6 +4,7 @@
 // across two file systems.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -225,6 +226,90 @@ TEST_F(FileOpsHost, ATreeOfAThousandFilesComparesEqualWithDiffAndKeepsItsTimes) 
       EXPECT_EQ(copiedTime, sourceTime) << name;
     }
   }
+}
+
+// A file larger than many work buffers (so that most of it is copied inside
+// the kernel), with permission bits and a modification time of nanoseconds.
+TEST_F(FileOpsHost, ACopyKeepsTheBytesThePermissionBitsAndTheFullPrecisionTime) {
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  std::string content;
+  for (int i = 0; content.size() < 5 * 1024 * 1024 + 123; ++i) content += std::to_string(i * 7919) + ",";
+  machine.dir.write("big.dat", content);
+  ASSERT_EQ(::chmod(area("big.dat").c_str(), 0754), 0);
+  const timespec times[2] = {{0, UTIME_OMIT}, {1700000001, 123456789}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, area("big.dat").c_str(), times, 0), 0);
+  machine.dir.makeDirectory("same");
+  PanelRecord panel = bench.panelOn("D:\\");
+  bench.cursorOn(panel, "big.dat");
+  // Onto the same file system and onto the other one.
+  for (const std::string& target : {area("same/big.dat"), machine.other + "/big.dat"}) {
+    const std::string spec = target.starts_with(machine.other) ? "E:\\" : "D:\\SAME\\";
+    EXPECT_EQ(run(panel, spec).done, 1u) << spec;
+    struct stat copied {};
+    ASSERT_EQ(::stat(target.c_str(), &copied), 0) << spec;
+    EXPECT_EQ(copied.st_mode & 07777, 0754u & ~mask) << spec;
+    EXPECT_EQ(copied.st_mtim.tv_sec, 1700000001) << spec;
+    EXPECT_EQ(copied.st_mtim.tv_nsec, 123456789) << spec;
+    EXPECT_EQ(std::system(("cmp -s '" + area("big.dat") + "' '" + target + "'").c_str()), 0) << spec;
+  }
+}
+
+// An overwritten target is deleted first and made again: it takes the
+// source's permission bits as a new file does.
+TEST_F(FileOpsHost, AnOverwrittenTargetTakesTheSourcesPermissionBits) {
+  machine.dir.write("a.txt", "new");
+  machine.dir.write("out/a.txt", "old");
+  ASSERT_EQ(::chmod(area("a.txt").c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(area("out/a.txt").c_str(), 0640), 0);
+  PanelRecord panel = bench.panelOn("D:\\");
+  bench.cursorOn(panel, "a.txt");
+  bench.keys({enter_key});  // overwrite
+  EXPECT_EQ(run(panel, "D:\\OUT\\").done, 1u);
+  EXPECT_EQ(machine.dir.read("out/a.txt"), "new");
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  struct stat made {};
+  ASSERT_EQ(::stat(area("out/a.txt").c_str(), &made), 0);
+  EXPECT_EQ(made.st_mode & 07777, 0700u & ~mask);
+}
+
+// A FIFO nobody writes to would block a plain open: as a source it cannot
+// be opened, as a target it is not overwritten, and nothing waits.
+TEST_F(FileOpsHost, AFifoIsNeverOpenedAsAFileNorWaitedFor) {
+  ASSERT_EQ(::mkfifo(area("pipe").c_str(), 0600), 0);
+  const std::string path = machine.os.dosPathOf(area("pipe")).value_or("D:\\PIPE");
+  for (OpenAccess access : {OpenAccess::read_only, OpenAccess::write_only, OpenAccess::read_write})
+    EXPECT_EQ(machine.os.open(path, access).error, dos_error::access_denied);
+  EXPECT_EQ(machine.os.create(path, attribute::archive).error, dos_error::access_denied);
+  EXPECT_EQ(machine.os.entryKind(path).value, EntryKind::special);
+  struct stat info {};
+  ASSERT_EQ(::lstat(area("pipe").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  // Copying a file onto the FIFO's name is refused and the FIFO stays.
+  machine.dir.write("a.txt", "a");
+  PanelRecord panel = bench.panelOn("D:\\");
+  bench.cursorOn(panel, "a.txt");
+  bench.keys({enter_key, enter_key});
+  EXPECT_EQ(run(panel, path).done, 0u);
+  ASSERT_EQ(::lstat(area("pipe").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+TEST_F(FileOpsHost, EntryKindsAreSeenWithoutFollowingLinks) {
+  machine.dir.write("real/file.txt", "r");
+  ASSERT_EQ(::symlink(area("real").c_str(), area("dirlink").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", area("dangling").c_str()), 0);
+  auto kindOf = [&](const std::string& hostName) {
+    const auto dos = machine.os.dosPathOf(area(hostName));
+    EXPECT_TRUE(dos.has_value()) << hostName;
+    return machine.os.entryKind(dos.value_or("")).value;
+  };
+  EXPECT_EQ(kindOf("real"), EntryKind::ordinary);
+  EXPECT_EQ(kindOf("real/file.txt"), EntryKind::ordinary);
+  EXPECT_EQ(kindOf("dirlink"), EntryKind::link);
+  EXPECT_EQ(kindOf("dangling"), EntryKind::link);
+  EXPECT_EQ(machine.os.entryKind("D:\\MISSING.TXT").value, EntryKind::ordinary);
 }
 
 }  // namespace

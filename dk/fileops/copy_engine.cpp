@@ -275,6 +275,9 @@ CopyEngine::Opened CopyEngine::openTarget(FileCopy& file) {
   } else {
     auto existing = env_.disk()([&](OsServices& dos) { return dos.getAttributes(file.target); });
     if (existing.error == dos_error::critical_error_failed) return Opened::abort;
+    // A FIFO, socket or device node in the target's place is neither
+    // written to nor replaced.
+    if (existing.ok() && env_.entryKind(file.target) == EntryKind::special) return refused(texts::cant_open);
     if (existing.ok()) {
       if (state_.mode == OperationMode::rename) return openForAppend(file);
       if (!state_.overwrite_all) {
@@ -497,12 +500,9 @@ EntryResult CopyEngine::copyFile(std::string_view source, const std::string& tar
       file.read += got.value;
       env_.setProgressBar(file.read + file.written, 2 * file.size);
     }
-    if (ended) {
-      (void)file.source_file.close();
-      if (file.source_is_device) {
-        if (file.read == 0) return failed(EntryResult::abort);
-        file.size = file.read;
-      }
+    if (ended && file.source_is_device) {
+      if (file.read == 0) return failed(EntryResult::abort);
+      file.size = file.read;
     }
     if (!targetOpen) {
       const Opened result = openTarget(file);
@@ -515,6 +515,7 @@ EntryResult CopyEngine::copyFile(std::string_view source, const std::string& tar
         (void)env_.disk()([&](OsServices& dos) { return dos.copyFileDetails(in, out); });
       }
     }
+    if (ended) (void)file.source_file.close();
     const EntryResult wrote = writeBuffered(file, buffer.subspan(0, filled));
     if (wrote != EntryResult::done) {
       if (wrote == EntryResult::not_done) {

@@ -35,16 +35,19 @@ bool HostDrives::copyRange(DriveFile& from, DriveFile& to, std::size_t count, st
   auto& target = static_cast<HostFile&>(to);
   moved = 0;
   if (source.fd < 0 || target.fd < 0 || !source.device.empty() || !target.device.empty()) return false;
-  while (moved < count) {
-    const ssize_t put = ::copy_file_range(source.fd, nullptr, target.fd, nullptr, count - moved, 0);
-    if (put < 0 && errno == EINTR) continue;
-    // Any failure (no such copy between these file systems, a full disk, an
-    // input/output error) is left to reading and writing, which report it.
-    if (put < 0) return moved != 0;
-    if (put == 0) break;
-    moved += static_cast<std::size_t>(put);
-  }
-  return true;
+  // Any failure (no such copy between these file systems, a full disk, an
+  // input/output error) is left to reading and writing, which report it.
+  const int failure = hostCall(target.drive, true, [&] {
+    while (moved < count) {
+      const ssize_t put = ::copy_file_range(source.fd, nullptr, target.fd, nullptr, count - moved, 0);
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) return errno;
+      if (put == 0) break;
+      moved += static_cast<std::size_t>(put);
+    }
+    return 0;
+  });
+  return failure == 0 || moved != 0;
 }
 
 void HostDrives::copyFileDetails(DriveFile& from, DriveFile& to) {
