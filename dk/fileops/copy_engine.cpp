@@ -1,3 +1,4 @@
+#include <chrono>
 #include "dk/fileops/copy_engine.h"
 
 #include <algorithm>
@@ -10,6 +11,9 @@ namespace dk {
 namespace texts = fileop_texts;
 
 namespace {
+
+constexpr std::size_t largest_step = std::size_t{1} << 30;
+
 constexpr std::size_t dos_chunk = 32768;
 constexpr std::uint16_t device_bit = 0x80;
 constexpr std::uint16_t console_input_bit = 0x01;
@@ -461,6 +465,10 @@ EntryResult CopyEngine::copyFile(std::string_view source, const std::string& tar
   // buffer's worth at a time; whatever it cannot do (a full disk, a read
   // error) reading and writing take over where it stopped.
   bool inMachine = !file.source_is_device;
+  // A step starts at the buffer's size and doubles while it takes less than
+  // a tenth of a second, so that the progress bar and the interrupt keys
+  // stay as lively as with the buffer.
+  std::size_t step = buffer.size();
   auto failed = [&](EntryResult result) {
     if (targetOpen) discardTarget(file);
     return result;
@@ -469,7 +477,8 @@ EntryResult CopyEngine::copyFile(std::string_view source, const std::string& tar
     for (; targetOpen && inMachine; inMachine = file.read < file.size) {
       if (env_.interrupted()) return failed(EntryResult::abort);
       const FileHandle out = file.target_file.handle();
-      auto moved = env_.disk()([&](OsServices& dos) { return dos.copyRange(in, out, buffer.size()); });
+      const auto began = std::chrono::steady_clock::now();
+      auto moved = env_.disk()([&](OsServices& dos) { return dos.copyRange(in, out, step); });
       if (moved.error == dos_error::critical_error_failed) return failed(EntryResult::abort);
       if (!moved.ok()) {
         inMachine = false;
@@ -479,10 +488,12 @@ EntryResult CopyEngine::copyFile(std::string_view source, const std::string& tar
       file.written += moved.value;
       file.written_to_this_target += moved.value;
       env_.setProgressBar(file.read + file.written, 2 * file.size);
-      if (moved.value < buffer.size()) {
+      if (moved.value < step) {
         inMachine = false;  // the end is found by reading
         break;
       }
+      if (std::chrono::steady_clock::now() - began < std::chrono::milliseconds(100) / 2 && step < largest_step)
+        step *= 2;
     }
     // Read phase: the whole buffer before anything is written.
     std::size_t filled = 0;

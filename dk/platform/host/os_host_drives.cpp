@@ -375,7 +375,8 @@ DriveAnswer HostDrives::create(const ResolvedPath& path, std::uint8_t attributes
     struct stat info {};
     if (::fstat(opened->fd, &info) != 0 || !S_ISREG(info.st_mode)) return EACCES;
     ::fcntl(opened->fd, F_SETFL, ::fcntl(opened->fd, F_GETFL) & ~O_NONBLOCK);
-    return (!mustBeNew && ::ftruncate(opened->fd, 0) != 0) ? errno : 0;
+    // (An empty file is left alone: ext4 flushes a file cut to nothing when it is closed.)
+    return (info.st_size != 0 && ::ftruncate(opened->fd, 0) != 0) ? errno : 0;
   });
   if (failure != 0) {
     return answerOf(failure, true, [&](int error) {
