@@ -2,7 +2,6 @@
 
 #include "dk/core/program.h"
 #include "dk/fileops/file_commands.h"
-#include "dk/tools/tree_load.h"
 
 namespace dk {
 
@@ -11,12 +10,8 @@ namespace {
 FileOpsHooks fileOpsHooks(Program& p) {
   FileOpsHooks hooks;
   hooks.interrupted = [&p] { return p.key_reader.pollInterruptKeys(); };
-  hooks.invalidate_tree_file = [&p](char drive) {
-    const TreeFileAccess access{p.disk, p.state.transient.critical_error_suppressed, [&p] { p.screen.beep(); },
-                                p.tree_file_path};
-    const char root[3] = {drive, ':', '\0'};
-    (void)invalidateTreeFileAfterChange(access, p.state.options().keep_tree_file, root);
-  };
+  hooks.invalidate_tree_file = [&p](char drive) { p.tree.invalidateAfterChange(drive); };
+  hooks.choose_directory = [&p](char drive) { return p.tree.chooseOnDrive(drive); };
   hooks.show_entry = [&p](std::size_t) {
     p.panels.drawPanel(p.panels.active());
     p.panels.showPanel(p.panels.active());

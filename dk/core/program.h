@@ -5,9 +5,6 @@
 // critical-error handler, and every subsystem adds its commands to the
 // command registry here.
 
-#include <functional>
-#include <string>
-
 #include "dk/core/command_line.h"
 #include "dk/core/command_registry.h"
 #include "dk/core/critical_error.h"
@@ -24,6 +21,7 @@
 #include "dk/screen/key_reader.h"
 #include "dk/screen/mouse.h"
 #include "dk/screen/screen.h"
+#include "dk/tools/directory_tree.h"
 
 namespace dk {
 
@@ -48,9 +46,7 @@ struct Program {
   CommandRegistry commands;
   PanelContext panel_context{panels, key_reader, mouse, dialogs, command_line, commands};
   PanelMouse panel_mouse{panel_context};
-  // The DOS path of a drive's tree file ("" when the drive keeps none);
-  // empty: "X:\TREEINFO.NCD".
-  std::function<std::string(char drive)> tree_file_path;
+  DirectoryTree tree{panel_context, boxes};
 
   // After a terminal resize: the new number of rows, the panels drawn for
   // it, the whole screen shown.
