@@ -22,14 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "dk/core/default_options.h"
 #include "dk/fileops/copy_engine.h"
 #include "dk/fileops/delete_engine.h"
 #include "dk/fileops/selection_loop.h"
-#include "dk/platform/host/os_host.h"
-#include "dk/platform/sim/sim_display.h"
-#include "dk/platform/sim/sim_os.h"
-#include "dk/screen/dialog.h"
+#include "host_machine.h"
 
 extern char** environ;
 
@@ -98,22 +94,8 @@ dk::HostSettings settings() {
   return s;
 }
 
-struct Machine {
-  dk::HostOs os{settings()};
-  dk::SimClock clock;
-  dk::SimDisplay display{clock};
-  std::unique_ptr<dk::ProgramState> state = std::make_unique<dk::ProgramState>();
-  dk::Screen screen{display, *state};
-  dk::SimOs input_os;
-  dk::Mouse mouse{screen, input_os};
-  dk::KeyReader keys{screen, mouse, input_os};
-  dk::Boxes boxes{screen};
-  dk::Dialogs dialogs{boxes, keys, mouse};
-  dk::FileOpsEnvironment env{os, *state, dialogs};
-  Machine() {
-    state->options() = dk::defaultOptions();
-    state->options().zooming_boxes = 0;
-    state->transient.work_buffer.resize(512u << 10);
+struct Machine : dk::bench::HostMachine {
+  Machine() : HostMachine(settings(), 512u << 10) {
     (void)os.setCurrentDrive(3);
     (void)os.changeDirectory("D:\\");
   }
