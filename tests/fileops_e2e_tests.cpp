@@ -109,6 +109,23 @@ TEST_F(FileCommandsInATerminal, F5CopiesTheSelectionToTheOtherPanelAndCtrlMResto
   EXPECT_TRUE(dk->waitForText("8 bytes in 2 selected files"));
 }
 
+TEST_F(FileCommandsInATerminal, F10InTheTargetDialogTakesTheDirectoryChosenInTheTree) {
+  dk->sendKeys({"F5"});  // three.txt
+  ASSERT_TRUE(dk->waitForText("Copy \"three.txt\" to"));
+  dk->sendKeys({"F10"});
+  ASSERT_TRUE(dk->waitForText("Choose Directory"));
+  ASSERT_TRUE(dk->waitForText("└── SUB"));
+  dk->sendKeys({"Down", "Enter"});
+  ASSERT_TRUE(dk->waitForTextGone("Choose Directory"));
+  ASSERT_TRUE(dk->waitForText("D:\\SUB\\   "));
+  dk->sendKeys({"Enter"});
+  ASSERT_TRUE(dk->waitForTextGone("Copy \"three.txt\" to"));
+  for (int attempt = 0; attempt < 100 && !std::filesystem::exists(left / "sub/three.txt"); ++attempt)
+    (void)dk->waitForText("\x01", std::chrono::milliseconds(30));
+  EXPECT_EQ(left.read("sub/three.txt"), "three");
+  EXPECT_FALSE(std::filesystem::exists(right / "three.txt"));
+}
+
 TEST_F(FileCommandsInATerminal, CtrlF5CopiesTheCurrentEntryAloneAndKeepsTheSelection) {
   dk->sendKeys({"IC"});  // three.txt selected, the cursor on two.txt
   ASSERT_TRUE(dk->waitForText("5 bytes in 1 selected file"));
