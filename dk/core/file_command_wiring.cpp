@@ -29,6 +29,11 @@ Continuation runFileCommand(Program& p, Command command) {
   return Continuation::refresh_panels;
 }
 
+// F7 takes a path on a file list, Shift-F7 a typed path on any panel.
+bool makeDirectory(FileOpsEnvironment& env, FilePanels panels, CommandForm form) {
+  return makeDirectoryCommand(env, panels, form == CommandForm::typed_name);
+}
+
 }  // namespace
 
 void registerFileCommands(Program& program) {
@@ -47,19 +52,14 @@ void registerFileCommands(Program& program) {
       {CommandId::delete_entries, deleteCommand, CommandForm::selection},
       {CommandId::delete_current, deleteCommand, CommandForm::current_only},
       {CommandId::delete_by_name, deleteCommand, CommandForm::typed_name},
+      {CommandId::make_directory, makeDirectory, CommandForm::selection},
+      {CommandId::make_directory_plain, makeDirectory, CommandForm::typed_name},
   };
   Program* p = &program;
   for (const Binding& b : bindings)
     program.commands.add(b.id, [p, b] {
       return runFileCommand(*p, [&b](FileOpsEnvironment& env, FilePanels panels) {
         return b.command(env, panels, b.form);
-      });
-    });
-  for (const auto& [id, typedPath] : {std::pair{CommandId::make_directory, false},
-                                      std::pair{CommandId::make_directory_plain, true}})
-    program.commands.add(id, [p, typedPath] {
-      return runFileCommand(*p, [typedPath](FileOpsEnvironment& env, FilePanels panels) {
-        return makeDirectoryCommand(env, panels, typedPath);
       });
     });
 }
