@@ -189,6 +189,28 @@ TEST_F(FileOpsHost, AFullDiskAnsweredWithAbortLeavesNoTarget) {
   EXPECT_EQ(machine.dir.read("big.dat").size(), 300u * 1024);
 }
 
+// The same on one file system, where most of the file is copied inside the
+// kernel: the disk fills during such a step, and reading and writing take
+// over to meet it as DOS does.
+TEST_F(FileOpsHost, AFullDiskDuringACopyInsideTheKernelAsksAndAbortLeavesNoTarget) {
+  machine.dir.write("big.dat", std::string(8 * 1024 * 1024, 'y'));
+  machine.dir.makeDirectory("out");
+  PanelRecord panel = bench.panelOn("D:\\");
+  bench.cursorOn(panel, "big.dat");
+  bool full = false;
+  int steps = 0;
+  bench.env.hooks().interrupted = [&] {
+    if (++steps == 6) full = true;
+    return false;
+  };
+  machine.fault = [&](DriveNumber drive, bool writing) { return full && writing && drive == 3 ? ENOSPC : 0; };
+  bench.script({Step{letter('a'), [&] { full = false; }}});
+  EXPECT_TRUE(run(panel, "D:\\OUT\\").aborted);
+  EXPECT_EQ(bench.shown("There isn't enough room to copy"), 1);
+  EXPECT_FALSE(machine.dir.exists("out/big.dat"));
+  EXPECT_EQ(machine.dir.read("big.dat").size(), 8u * 1024 * 1024);
+}
+
 TEST_F(FileOpsHost, MoveAcrossTwoFileSystemsCopiesThenDeletesTheSource) {
   if (!machine.otherIsAnotherFileSystem()) GTEST_SKIP() << "no second file system";
   machine.dir.write("sub/a.txt", "a");
