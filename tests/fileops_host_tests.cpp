@@ -256,7 +256,7 @@ TEST_F(FileOpsHost, ACopyKeepsTheBytesThePermissionBitsAndTheFullPrecisionTime) 
   const mode_t mask = ::umask(022);
   ::umask(mask);
   std::string content;
-  for (int i = 0; content.size() < 5 * 1024 * 1024 + 123; ++i) content += std::to_string(i * 7919) + ",";
+  for (std::uint64_t i = 0; content.size() < 5 * 1024 * 1024 + 123; ++i) content += std::to_string(i * 7919) + ",";
   machine.dir.write("big.dat", content);
   ASSERT_EQ(::chmod(area("big.dat").c_str(), 0754), 0);
   const timespec times[2] = {{0, UTIME_OMIT}, {1700000001, 123456789}};
