@@ -152,11 +152,32 @@ TEST_F(FileOpsHost, ALinkLoopInATreeBeingCopiedEndsWithoutHanging) {
   std::filesystem::create_directory_symlink(area("tree"), area("tree/loop"));
   PanelRecord panel = bench.panelOn("D:\\");
   bench.cursorOn(panel, "TREE");
-  bench.keys({enter_key});
-  EXPECT_EQ(run(panel, "E:\\").done, 0u);  // the link is not copied
-  EXPECT_EQ(bench.shown("Can't open the file"), 1);
+  EXPECT_EQ(run(panel, "E:\\").done, 1u);
+  EXPECT_EQ(bench.shown("Can't open the file"), 0);
   EXPECT_TRUE(std::filesystem::exists(machine.other + "/tree/a.txt"));
-  EXPECT_FALSE(std::filesystem::exists(machine.other + "/tree/loop"));
+  // The link is made again, never followed.
+  EXPECT_TRUE(std::filesystem::is_symlink(machine.other + "/tree/loop"));
+  EXPECT_EQ(std::filesystem::read_symlink(machine.other + "/tree/loop"), area("tree"));
+}
+
+TEST_F(FileOpsHost, MovingALinkToADirectoryAcrossFileSystemsMovesTheLinkAlone) {
+  machine.dir.write("real/keep.txt", "k");
+  std::filesystem::create_directory_symlink("real", area("link"));
+  PanelRecord panel = bench.panelOn("D:\\");
+  bench.cursorOn(panel, "LINK");
+  EXPECT_EQ(run(panel, "E:\\", OperationMode::move).done, 1u);
+  EXPECT_FALSE(std::filesystem::is_symlink(area("link")));
+  EXPECT_EQ(machine.dir.read("real/keep.txt"), "k");
+  EXPECT_TRUE(std::filesystem::is_symlink(machine.other + "/link"));
+  EXPECT_EQ(std::filesystem::read_symlink(machine.other + "/link"), "real");
+  // Onto an existing name it is refused and nothing changes.
+  std::filesystem::create_directory_symlink("real", area("link"));
+  panel = bench.panelOn("D:\\");
+  bench.cursorOn(panel, "LINK");
+  bench.keys({enter_key});
+  EXPECT_EQ(run(panel, "E:\\").done, 0u);
+  EXPECT_EQ(bench.shown("Can't create the directory"), 1);
+  EXPECT_TRUE(std::filesystem::is_symlink(area("link")));
 }
 
 TEST_F(FileOpsHost, AFileWithoutReadPermissionCannotBeOpened) {

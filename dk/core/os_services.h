@@ -155,6 +155,10 @@ class OsServices {
   // the file-creation mask), and, when it is given the stamp of `from`, its
   // modification time at full precision.
   virtual DosError copyFileDetails(FileHandle /*from*/, FileHandle /*to*/) { return dos_error::none; }
+  // Makes `to` a link to what the link `from` points to (the link's own
+  // text, relative or absolute, taken over). 5 when `to` exists or `from` is
+  // no link; 1 on a machine without links.
+  virtual DosError copyLink(std::string_view /*from*/, std::string_view /*to*/) { return dos_error::invalid_function; }
 
   // --- Directories and drives --------------------------------------------
   // make: 5 when the name exists, 3 when the parent is missing or the path

@@ -549,6 +549,22 @@ EntryResult CopyEngine::copyFile(std::string_view source, const std::string& tar
 
 // --- Directories -------------------------------------------------------------------
 
+// A link to a directory is never followed: the target becomes a link with
+// the same text; a move then removes the source link alone.
+EntryResult CopyEngine::copyLink(std::string_view source, const std::string& target) {
+  if (!env_.disketteCheck(target)) return EntryResult::abort;
+  const DosError e = env_.disk()([&](OsServices& dos) { return dos.copyLink(source, target); });
+  if (e == dos_error::critical_error_failed) return EntryResult::abort;
+  if (e == dos_error::invalid_function) return okCancel(texts::cant_open, source);
+  if (e != dos_error::none) {
+    env_.ask(texts::cant_create_directory, title(), displayPath(target));
+    return EntryResult::not_done;
+  }
+  invalidateOnce(driveOfPath(target, driveLetter(env_.disk().currentDrive())), 2);
+  if (state_.mode == OperationMode::copy) return EntryResult::done;
+  return deleteSource(source);
+}
+
 EntryResult CopyEngine::directoryBranch(std::string_view source, const std::string& target, std::uint8_t attributes) {
   const bool moving = state_.mode != OperationMode::copy;
   const std::vector<std::string> lines{std::string(moving ? texts::moving_directory : texts::copying_directory),
@@ -573,7 +589,7 @@ EntryResult CopyEngine::directoryBranch(std::string_view source, const std::stri
     if (e == dos_error::critical_error_failed) return EntryResult::abort;
   }
   if (isInside(source, target)) return okCancel(texts::copy_to_itself, source);
-  if (env_.entryKind(source) == EntryKind::link) return okCancel(texts::cant_open, source);
+  if (env_.entryKind(source) == EntryKind::link) return copyLink(source, target);
 
   if (!env_.disketteCheck(target)) return EntryResult::abort;
   auto own = env_.disk()([&](OsServices& dos) { return dos.getAttributes(source); });

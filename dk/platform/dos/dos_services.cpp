@@ -498,6 +498,24 @@ DosError DosServices::copyFileDetails(FileHandle from, FileHandle to) {
   return dos_error::none;
 }
 
+DosError DosServices::copyLink(std::string_view from, std::string_view to) {
+  auto source = resolve(from);
+  if (!source.ok()) return source.error;
+  auto target = resolve(to);
+  if (!target.ok()) return target.error;
+  if (target.value.isRoot()) return dos_error::access_denied;
+  if (DosError e = reach(source.value.drive, false)) return e;
+  auto link = drives_->status(source.value);
+  if (!link.ok()) return link.error;
+  if (!link.value.exists) return dos_error::file_not_found;
+  if (!link.value.link) return dos_error::access_denied;
+  if (DosError e = reach(target.value.drive, true)) return e;
+  auto there = drives_->status(target.value);
+  if (!there.ok()) return asPathError(there.error);
+  if (there.value.exists) return dos_error::access_denied;
+  return withRetries(target.value.drive, {}, true, [&] { return drives_->copyLink(source.value, target.value); });
+}
+
 DosResult<std::uint8_t> DosServices::getAttributes(std::string_view path) {
   using Result = DosResult<std::uint8_t>;
   if (deviceName(path)) return {dos_error::none, device_attribute};

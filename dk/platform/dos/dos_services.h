@@ -48,6 +48,7 @@ class DosServices : public OsServices {
   DosResult<EntryKind> entryKind(std::string_view path) override;
   DosResult<std::size_t> copyRange(FileHandle from, FileHandle to, std::size_t count) override;
   DosError copyFileDetails(FileHandle from, FileHandle to) override;
+  DosError copyLink(std::string_view from, std::string_view to) override;
   DosResult<std::uint8_t> getAttributes(std::string_view path) override;
   DosError setAttributes(std::string_view path, std::uint8_t attributes) override;
   DosError makeDirectory(std::string_view path) override;

@@ -139,6 +139,10 @@ class DriveBackEnd {
   // `to` takes the details of `from` that DOS does not know (see
   // OsServices::copyFileDetails).
   virtual void copyFileDetails(DriveFile& /*from*/, DriveFile& /*to*/) {}
+  // `to` (missing) made a link with the text of the link `from`.
+  virtual DriveAnswer copyLink(const ResolvedPath& /*from*/, const ResolvedPath& /*to*/) {
+    return DriveAnswer::failed(dos_error::invalid_function);
+  }
   // Before a file is closed: `written` when something was written through it.
   virtual void closing(DriveFile& file, bool written) = 0;
   // The standard handles 0-4.

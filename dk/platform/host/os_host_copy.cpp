@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <fstream>
 #include <string>
 
 #include "dk/platform/host/os_host_drives.h"
+#include "dk/platform/host/os_host_errors.h"
 
 namespace dk {
 
@@ -59,6 +61,20 @@ void HostDrives::copyFileDetails(DriveFile& from, DriveFile& to) {
   // As cp: a new file gets the source's permission bits less the mask; the
   // owner keeps the right to write (read-only is the DOS attribute's to say).
   if (target.created) ::fchmod(target.fd, ((info.st_mode & 07777) & ~creationMask() & ~07000) | S_IWUSR);
+}
+
+DriveAnswer HostDrives::copyLink(const ResolvedPath& from, const ResolvedPath& to) {
+  auto source = placeOf(from);
+  if (!source.ok()) return DriveAnswer::failed(source.error);
+  auto target = placeOf(to);
+  if (!target.ok()) return DriveAnswer::failed(target.error);
+  std::string text(PATH_MAX, '\0');
+  const ssize_t length = ::readlink(source.value.host.c_str(), text.data(), text.size());
+  if (length < 0 || static_cast<std::size_t>(length) >= text.size()) return DriveAnswer::failed(dos_error::access_denied);
+  text.resize(static_cast<std::size_t>(length));
+  const int failure = hostCall(to.drive, true, [&] { return ::symlink(text.c_str(), target.value.host.c_str()) != 0 ? errno : 0; });
+  forget(target.value.host_directory);
+  return host::answerOf(failure, true, host::dosErrorOf);
 }
 
 }  // namespace dk

@@ -118,6 +118,7 @@ class HostDrives final : public DriveBackEnd {
   void closing(DriveFile& file, bool written) override;
   bool copyRange(DriveFile& from, DriveFile& to, std::size_t count, std::size_t& moved) override;
   void copyFileDetails(DriveFile& from, DriveFile& to) override;
+  DriveAnswer copyLink(const ResolvedPath& from, const ResolvedPath& to) override;
   // Standard input, output and error of the process.
   std::size_t readStandard(FileHandle handle, std::span<std::uint8_t> buffer) override;
   std::size_t writeStandard(FileHandle handle, std::span<const std::uint8_t> buffer) override;
