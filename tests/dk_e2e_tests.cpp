@@ -1,12 +1,18 @@
 // DK end to end: the real program in a tmux pane on a fresh home.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "dk/core/setup_file.h"
 #include "dk/core/default_options.h"
+#include "private_locales.h"
 #include "sim_fixture.h"
 #include "tmux_harness.h"
 
@@ -90,6 +96,54 @@ TEST_F(DkEndToEnd, TheClockWhenOption247IsOn) {
   EXPECT_TRUE(without_colon);
   const char last = dk.capture().rowText(0)[79];
   EXPECT_TRUE(last == 'a' || last == 'p');
+}
+
+// Under a German locale times read " 7:37", dates "31.12.26", and the clock
+// has a 24-hour face with ":" as its separator.
+TEST_F(DkEndToEnd, TheGermanLocaleGivesTheDateAndTimeSeparators) {
+  testing::PrivateLocales locales({"de_DE.UTF-8"});
+  ASSERT_TRUE(locales.ready()) << locales.problem();
+  OptionsBlock o = defaultOptions();
+  o.clock = 1;
+  o.mini_status = 1;
+  o.menu_bar_always_visible = 1;
+  PanelSettings left = defaultPanelSettings();
+  PanelSettings right = defaultPanelSettings();
+  right.visible = 1;
+  right.format = panel_format::full;
+  right.sort = panel_sort::name;
+  const SetupImage bytes = buildSetupImage(left, right, o);
+  home.write("DK.INI", std::string(bytes.begin(), bytes.end()));
+  std::tm moment{};
+  moment.tm_year = 2026 - 1900;
+  moment.tm_mon = 11;
+  moment.tm_mday = 31;
+  moment.tm_hour = 7;
+  moment.tm_min = 37;
+  const timespec times[2] = {{::timegm(&moment), 0}, {::timegm(&moment), 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (work / "readme.txt").c_str(), times, 0), 0);
+  test::TmuxOptions settings = options();
+  settings.environment.emplace_back("TZ", "UTC");
+  for (auto& setting : locales.environment("de_DE.UTF-8")) settings.environment.push_back(setting);
+  TmuxSession dk({DK_BINARY}, settings);
+  ASSERT_TRUE(dk.started());
+  ASSERT_TRUE(dk.waitForText("readme   txt"));
+  dk.sendKeys({"End"});
+  ASSERT_TRUE(dk.waitForText("│31.12.26│  7:37║"));  // the full format's date and time
+  ASSERT_TRUE(dk.waitForText("31.12.26   7:37"));  // the mini status
+  bool separator_seen = false;
+  for (int i = 0; i < 40 && !separator_seen; ++i) {
+    const std::string clock = dk.capture().rowText(0).substr(75, 5);
+    if (clock == "     ") {  // not drawn yet
+      std::this_thread::sleep_for(50ms);
+      continue;
+    }
+    EXPECT_EQ(clock.find('T'), std::string::npos) << clock;
+    EXPECT_TRUE(clock[4] >= '0' && clock[4] <= '9') << clock;  // no "a"/"p": a 24-hour clock
+    separator_seen = clock[2] == ':';
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(separator_seen);
 }
 
 // The one test that waits for the screen saver: one minute.
