@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <filesystem>
 
 #include <chrono>
 #include <string>
@@ -144,6 +145,70 @@ TEST_F(DkEndToEnd, TheGermanLocaleGivesTheDateAndTimeSeparators) {
     std::this_thread::sleep_for(50ms);
   }
   EXPECT_TRUE(separator_seen);
+}
+
+// Without DK= each user keeps the setup in their own configuration
+// directory; nothing is written beside the program.
+TEST_F(DkEndToEnd, WithoutDkEachUserHasTheirOwnSetupFile) {
+  namespace fs = std::filesystem;
+  testing::TempDirectory installed;
+  testing::TempDirectory other_home;
+  fs::create_directories(installed / "bin");
+  fs::copy_file(DK_BINARY, installed / "bin/dk");
+  for (const std::string& open : {installed.path(), installed / "bin", work.path()})
+    fs::permissions(open, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  const std::string program = installed / "bin/dk";
+  auto saveSetup = [](TmuxSession& dk) {
+    dk.sendKeys({"S-F9"});
+    ASSERT_TRUE(dk.waitForText("Do you wish to save"));
+    dk.sendKeys({"Enter"});
+    ASSERT_TRUE(dk.waitForTextGone("Do you wish to save"));
+    dk.sendKeys({"F10"});
+    ASSERT_TRUE(dk.waitForText("Do you want to quit"));
+    dk.sendKeys({"Enter"});
+    EXPECT_EQ(dk.waitForExit(), 0);
+  };
+  const std::string first_file = home / ".config/dk/dk.ini";
+  {
+    TmuxSession dk({program}, {.environment = {{"HOME", home.path()}, {"DK", ""}, {"XDG_CONFIG_HOME", ""}},
+                               .working_directory = work.path()});
+    ASSERT_TRUE(dk.waitForText("readme   txt"));
+    EXPECT_NE(dk.capture().at(0, 1).glyph, "\u2551");  // the left panel is off
+    dk.sendKeys({"C-F1"});
+    ASSERT_TRUE(dk.waitForScreen([](const test::Screen& s) { return s.at(0, 1).glyph == "\u2551"; }).at(0, 1).glyph ==
+                "\u2551");
+    saveSetup(dk);
+  }
+  EXPECT_TRUE(fs::is_regular_file(first_file));
+  EXPECT_EQ(fs::file_size(first_file), 461u);
+  // Another configuration directory named by XDG_CONFIG_HOME starts from the
+  // defaults and is created when first needed.
+  {
+    TmuxSession dk({program}, {.environment = {{"HOME", home.path()}, {"DK", ""}, {"XDG_CONFIG_HOME", home / "xdg"}},
+                               .working_directory = work.path()});
+    ASSERT_TRUE(dk.waitForText("readme   txt"));
+    EXPECT_NE(dk.capture().at(0, 1).glyph, "\u2551");
+    saveSetup(dk);
+  }
+  EXPECT_TRUE(fs::is_regular_file(home / "xdg/dk/dk.ini"));
+  if (::geteuid() == 0) {
+    // Another user: their own file, and the first user's stays as it was.
+    const std::string before = home.read(".config/dk/dk.ini");
+    ASSERT_EQ(::chown(other_home.path().c_str(), 65534, 65534), 0);
+    TmuxSession dk({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program},
+                   {.environment = {{"HOME", other_home.path()}, {"DK", ""}, {"XDG_CONFIG_HOME", ""}},
+                    .working_directory = work.path()});
+    ASSERT_TRUE(dk.waitForText("readme   txt"));
+    EXPECT_NE(dk.capture().at(0, 1).glyph, "\u2551");  // not the first user's panels
+    saveSetup(dk);
+    struct stat own {};
+    ASSERT_EQ(::stat((other_home / ".config/dk/dk.ini").c_str(), &own), 0);
+    EXPECT_EQ(own.st_uid, 65534u);
+    EXPECT_EQ(home.read(".config/dk/dk.ini"), before);
+  }
+  for (const auto& entry : fs::directory_iterator(installed / "bin"))
+    EXPECT_EQ(entry.path().filename(), "dk") << "written beside the program: " << entry.path();
 }
 
 // The one test that waits for the screen saver: one minute.

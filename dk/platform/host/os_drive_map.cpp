@@ -1,8 +1,10 @@
 #include "dk/platform/host/os_drive_map.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -182,7 +184,17 @@ DriveMap DriveMap::parse(std::string_view fileText, std::string_view environment
 std::string DriveMap::defaultFilePath() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
-  std::string base = config != nullptr && *config == '/' ? config : std::string(home != nullptr ? home : "") + "/.config";
+  std::string user_home = home != nullptr && *home == '/' ? home : "";
+  if (user_home.empty()) {
+    // No HOME: the account's home directory.
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr)
+      user_home = found->pw_dir;
+  }
+  std::string base = config != nullptr && *config == '/' ? config : user_home + "/.config";
   return base + "/dk/drives";
 }
 
