@@ -49,6 +49,8 @@ struct Program {
   // After a terminal resize: the new number of rows, the panels drawn for
   // it, the whole screen shown.
   void followScreenSize();
+  // F1: the help window on `topic`, from DK.HLP.
+  void openHelpWindow(int topic);
   // The key-bar context of the panels: 0 with EGA or better, 9 without.
   [[nodiscard]] int panelKeyBarContext() const;
 };
