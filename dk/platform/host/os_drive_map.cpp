@@ -1,5 +1,6 @@
 #include "dk/platform/host/os_drive_map.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <array>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -52,6 +54,31 @@ bool makeDirectories(const std::string& path) {
     if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
   }
   return true;
+}
+
+// The text of a regular file; empty when there is none. A FIFO, socket or
+// device node under the name is not read (opening it could block).
+std::string regularFileText(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string text;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    char block[4096];
+    for (ssize_t got; (got = ::read(fd, block, sizeof block)) != 0;) {
+      if (got > 0) text.append(block, static_cast<std::size_t>(got));
+      else if (errno != EINTR) break;
+    }
+  }
+  ::close(fd);
+  return text;
+}
+
+// Whether `path` names something other than a regular file (a link counts
+// as what it points to).
+bool holdsSpecialFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
 // Whether /sys/dev/block/MAJOR:MINOR (or, for a partition, its disk) says removable.
@@ -199,12 +226,10 @@ std::string DriveMap::defaultFilePath() {
 }
 
 DriveMap DriveMap::fromUserSettings() {
-  std::ifstream in(defaultFilePath());
-  std::stringstream text;
-  if (in) text << in.rdbuf();
+  const std::string text = regularFileText(defaultFilePath());
   const char* environment = std::getenv("DK_DRIVES");
   const char* home = std::getenv("HOME");
-  return parse(text.str(), environment != nullptr ? environment : "", home != nullptr ? home : "");
+  return parse(text, environment != nullptr ? environment : "", home != nullptr ? home : "");
 }
 
 const DriveMapping* DriveMap::at(DriveNumber drive) const {
@@ -256,13 +281,12 @@ std::string DriveMap::withLabel(std::string_view fileText, DriveNumber drive, st
 bool DriveMap::setLabel(DriveNumber drive, std::string_view label, const std::string& filePath) {
   if (drive >= drive_count || !drives_[drive]) return false;
   if (!filePath.empty()) {
-    std::ifstream in(filePath);
-    std::stringstream text;
-    if (in) text << in.rdbuf();
+    if (holdsSpecialFile(filePath)) return false;
+    const std::string text = regularFileText(filePath);
     auto slash = filePath.rfind('/');
     if (slash != std::string::npos && slash > 0 && !makeDirectories(filePath.substr(0, slash))) return false;
     std::ofstream out(filePath, std::ios::trunc);
-    out << withLabel(text.str(), drive, label);
+    out << withLabel(text, drive, label);
     if (!out) return false;
   }
   drives_[drive]->label = std::string(label);
