@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct KindCase {
   Kind kind;
   const char* name;
 };
+
+void PrintTo(const KindCase& c, std::ostream* out) { *out << c.name; }
 
 const KindCase kinds[] = {
     {Kind::fifo, "a FIFO"},
@@ -82,7 +85,7 @@ class SpecialFiles : public ::testing::TestWithParam<KindCase> {
     if (!why.empty()) GTEST_SKIP() << why;
   }
   // DK in the work directory, until its panels show.
-  std::unique_ptr<TmuxSession> start() {
+  std::unique_ptr<TmuxSession> start(std::string_view shown = "readme   txt") {
     auto dk = std::make_unique<TmuxSession>(
         std::vector<std::string>{DK_BINARY},
         test::TmuxOptions{.columns = 80,
@@ -90,7 +93,7 @@ class SpecialFiles : public ::testing::TestWithParam<KindCase> {
                           .environment = {{"HOME", home.path()}, {"XDG_CONFIG_HOME", home / "config"}, {"DK", home.path()}},
                           .working_directory = work.path()});
     EXPECT_TRUE(dk->started());
-    EXPECT_TRUE(dk->waitForText("readme   txt")) << screenOf(*dk);
+    EXPECT_TRUE(dk->waitForText(shown)) << screenOf(*dk);
     return dk;
   }
   static std::string screenOf(TmuxSession& dk) {
@@ -125,9 +128,30 @@ TEST_P(SpecialFiles, DirinfoInTheInfoPanel) {
   const std::string screen = screenOf(*dk);
   EXPECT_EQ(screen.find("not ready"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("Error"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("No `dirinfo' file in this directory"), std::string::npos) << screen;
   dk->sendKeys({"C-l"});
   ASSERT_TRUE(dk->waitForTextGone("The Dravik Commander, Version 4.0")) << screenOf(*dk);
   quit(*dk);
+}
+
+// The viewer (F3) and the editor (F4) on such an entry: DK still answers.
+TEST_P(SpecialFiles, TheViewerAndTheEditorOnTheEntry) {
+  std::filesystem::remove(work / "readme.txt");  // the entry is the only one after ".."
+  makeSpecial(work / "aaa");
+  if (HasFatalFailure() || IsSkipped()) return;
+  auto dk = start("aaa");
+  dk->sendKeys({"Down"});
+  for (const char* key : {"F3", "F4"}) {
+    SCOPED_TRACE(key);
+    dk->sendKeys({key});
+    dk->sendKeys({"Escape"});
+    dk->sendKeys({"Escape"});
+    ASSERT_TRUE(dk->waitForText("aaa")) << screenOf(*dk);
+  }
+  quit(*dk);
+  struct stat entry {};
+  ASSERT_EQ(::lstat((work / "aaa").c_str(), &entry), 0);
+  EXPECT_FALSE(S_ISREG(entry.st_mode));  // nothing was saved in its place
 }
 
 // DK.INI that cannot be opened: the defaults, as without a setup file.
