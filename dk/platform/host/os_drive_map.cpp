@@ -1,6 +1,5 @@
 #include "dk/platform/host/os_drive_map.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -9,12 +8,12 @@
 
 #include <algorithm>
 #include <array>
-
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "dk/platform/host/os_special_files.h"
 
 namespace dk {
 namespace {
@@ -54,31 +53,6 @@ bool makeDirectories(const std::string& path) {
     if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
   }
   return true;
-}
-
-// The text of a regular file; empty when there is none. A FIFO, socket or
-// device node under the name is not read (opening it could block).
-std::string regularFileText(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::string text;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    char block[4096];
-    for (ssize_t got; (got = ::read(fd, block, sizeof block)) != 0;) {
-      if (got > 0) text.append(block, static_cast<std::size_t>(got));
-      else if (errno != EINTR) break;
-    }
-  }
-  ::close(fd);
-  return text;
-}
-
-// Whether `path` names something other than a regular file (a link counts
-// as what it points to).
-bool holdsSpecialFile(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
 // Whether /sys/dev/block/MAJOR:MINOR (or, for a partition, its disk) says removable.
@@ -226,7 +200,7 @@ std::string DriveMap::defaultFilePath() {
 }
 
 DriveMap DriveMap::fromUserSettings() {
-  const std::string text = regularFileText(defaultFilePath());
+  const std::string text = host::regularFileText(defaultFilePath());
   const char* environment = std::getenv("DK_DRIVES");
   const char* home = std::getenv("HOME");
   return parse(text, environment != nullptr ? environment : "", home != nullptr ? home : "");
@@ -281,8 +255,8 @@ std::string DriveMap::withLabel(std::string_view fileText, DriveNumber drive, st
 bool DriveMap::setLabel(DriveNumber drive, std::string_view label, const std::string& filePath) {
   if (drive >= drive_count || !drives_[drive]) return false;
   if (!filePath.empty()) {
-    if (holdsSpecialFile(filePath)) return false;
-    const std::string text = regularFileText(filePath);
+    if (host::isSpecialFile(filePath)) return false;
+    const std::string text = host::regularFileText(filePath);
     auto slash = filePath.rfind('/');
     if (slash != std::string::npos && slash > 0 && !makeDirectories(filePath.substr(0, slash))) return false;
     std::ofstream out(filePath, std::ios::trunc);

@@ -15,6 +15,7 @@
 #include "dk/platform/host/os_entry_probe.h"
 #include "dk/platform/host/os_host_errors.h"
 #include "dk/platform/host/os_replace.h"
+#include "dk/platform/host/os_special_files.h"
 
 namespace dk {
 
@@ -23,26 +24,6 @@ using host::dosErrorOf;
 using host::join;
 
 namespace {
-
-// Whether `host` names a FIFO, socket or device node (a link counts as what
-// it points to).
-bool holdsSpecialFile(const std::string& host) {
-  struct stat info {};
-  return ::stat(host.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
-}
-
-// After an open without blocking: a regular file goes on in blocking mode;
-// anything else (put there since the check) is closed. `fd` is -1 then.
-bool keepRegularFile(int& fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return true;
-  }
-  ::close(fd);
-  fd = -1;
-  return false;
-}
 
 // Labels are kept in UTF-8 with the drive mappings; DK sees code page 437,
 // in upper case and at most 11 characters, whatever the user wrote there.
@@ -365,7 +346,7 @@ DriveAnswer HostDrives::open(const ResolvedPath& path, OpenAccess access, std::u
   if (!where.ok()) return DriveAnswer::failed(where.error);
   // A FIFO, socket or device node is not a file DOS could open: it is not
   // opened at all, and the open cannot block on one put in its place.
-  if (holdsSpecialFile(where.value.host)) return DriveAnswer::failed(dos_error::access_denied);
+  if (host::isSpecialFile(where.value.host)) return DriveAnswer::failed(dos_error::access_denied);
   int flags = (accessOf(access) == 0 ? O_RDONLY : accessOf(access) == 1 ? O_WRONLY : O_RDWR) | O_CLOEXEC |
               O_NONBLOCK | O_NOCTTY;
   auto opened = std::make_unique<HostFile>();
@@ -374,7 +355,7 @@ DriveAnswer HostDrives::open(const ResolvedPath& path, OpenAccess access, std::u
     return opened->fd < 0 ? errno : 0;
   });
   if (failure != 0) return answerOf(failure, accessOf(access) != 0, dosErrorOf);
-  if (!keepRegularFile(opened->fd)) return DriveAnswer::failed(dos_error::access_denied);
+  if (!host::keepRegularFile(opened->fd)) return DriveAnswer::failed(dos_error::access_denied);
   opened->drive = path.drive;
   opened->host_path = where.value.host;
   file = std::move(opened);
@@ -385,14 +366,14 @@ DriveAnswer HostDrives::create(const ResolvedPath& path, std::uint8_t attributes
                                std::unique_ptr<DriveFile>& file) {
   auto where = placeOf(path);
   if (!where.ok()) return DriveAnswer::failed(where.error);
-  if (!mustBeNew && holdsSpecialFile(where.value.host)) return DriveAnswer::failed(dos_error::access_denied);
+  if (!mustBeNew && host::isSpecialFile(where.value.host)) return DriveAnswer::failed(dos_error::access_denied);
   auto opened = std::make_unique<HostFile>();
   int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (mustBeNew ? O_EXCL : O_TRUNC);
   int failure = hostCall(path.drive, true, [&] {
     opened->fd = ::open(where.value.host.c_str(), flags, 0666);
     return opened->fd < 0 ? errno : 0;
   });
-  if (failure == 0 && !keepRegularFile(opened->fd)) return DriveAnswer::failed(dos_error::access_denied);
+  if (failure == 0 && !host::keepRegularFile(opened->fd)) return DriveAnswer::failed(dos_error::access_denied);
   if (failure != 0) {
     return answerOf(failure, true, [&](int error) {
       if (error == EEXIST && mustBeNew) return dos_error::file_exists;
