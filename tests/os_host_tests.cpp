@@ -15,6 +15,7 @@
 #include "dk/core/disk_call.h"
 #include "dk/platform/host/os_attributes.h"
 #include "dk/platform/host/os_country.h"
+#include "child_check.h"
 #include "private_locales.h"
 #include "sim_fixture.h"
 
@@ -668,19 +669,31 @@ TEST(CountryTest, TheLocalesGiveTheirSeparatorsOrderAndClock) {
       {"en_GB.UTF-8", 1, '/', ':', ',', '.', 1},
       {"en_US.UTF-8", 0, '/', ':', ',', '.', 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.locale);
-    locale_t locale = locales.open(c.locale);
-    ASSERT_NE(locale, static_cast<locale_t>(nullptr));
-    const CountryInfo info = countryOfLocale(locale);
-    ::freelocale(locale);
-    EXPECT_EQ(info.date_format, c.order);
-    EXPECT_EQ(info.date_separator[0], c.date_separator);
-    EXPECT_EQ(info.time_separator[0], c.time_separator);
-    EXPECT_EQ(info.thousands_separator[0], c.thousands_separator);
-    EXPECT_EQ(info.decimal_separator[0], c.decimal);
-    EXPECT_EQ(info.time_format & 1, c.clock24);
-  }
+  // The C library keeps a little memory for each locale loaded from LOCPATH
+  // for good: the locales are loaded in a child that ends without the leak
+  // check.
+  const std::string failed = testing::failedCheckInChild([&] {
+    std::string wrong;
+    for (const Case& c : cases) {
+      locale_t locale = locales.open(c.locale);
+      if (locale == static_cast<locale_t>(nullptr)) return std::string(c.locale) + " cannot be loaded";
+      const CountryInfo info = countryOfLocale(locale);
+      ::freelocale(locale);
+      auto check = [&](const char* what, int got, int wanted) {
+        if (got != wanted)
+          wrong += std::string(c.locale) + ": " + what + " is " + std::to_string(got) + ", not " +
+                   std::to_string(wanted) + "\n";
+      };
+      check("the date order", info.date_format, c.order);
+      check("the date separator", info.date_separator[0], c.date_separator);
+      check("the time separator", info.time_separator[0], c.time_separator);
+      check("the thousands separator", info.thousands_separator[0], c.thousands_separator);
+      check("the decimal point", info.decimal_separator[0], c.decimal);
+      check("the 24-hour clock", info.time_format & 1, c.clock24);
+    }
+    return wrong;
+  });
+  EXPECT_EQ(failed, "");
 }
 
 TEST_F(HostOsTest, TheInterpreterRunsCommandsAndItsDirectoryIsAdopted) {
