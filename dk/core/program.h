@@ -21,6 +21,7 @@
 #include "dk/screen/key_reader.h"
 #include "dk/screen/mouse.h"
 #include "dk/screen/screen.h"
+#include "dk/tools/directory_tree.h"
 
 namespace dk {
 
@@ -45,6 +46,7 @@ struct Program {
   CommandRegistry commands;
   PanelContext panel_context{panels, key_reader, mouse, dialogs, command_line, commands};
   PanelMouse panel_mouse{panel_context};
+  DirectoryTree tree{panel_context, boxes};
 
   // After a terminal resize: the new number of rows, the panels drawn for
   // it, the whole screen shown.
