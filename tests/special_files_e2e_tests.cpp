@@ -78,8 +78,7 @@ class SpecialFiles : public ::testing::TestWithParam<KindCase> {
   ~SpecialFiles() override {
     if (socket_fd >= 0) ::close(socket_fd);
   }
-  // Makes the file `relative` (in the home or the work directory) of this
-  // test's kind.
+  // Makes `path` of this test's kind (skips the test where it cannot be made).
   void makeSpecial(const std::string& path) {
     const std::string why = make(GetParam().kind, path, aside.path(), socket_fd);
     if (!why.empty()) GTEST_SKIP() << why;
