@@ -161,6 +161,8 @@ DriveMap DriveMap::parse(std::string_view fileText, std::string_view environment
     DriveMapping mapping = slot.value_or(DriveMapping{});
     if (isLabelStatement(value)) {
       mapping.label = std::string(trim(value.substr(5)));
+    } else if (value == "treefile root") {
+      mapping.tree_file_in_root = true;
     } else if (value == "removable") {
       mapping.kind = OsServices::DriveKind::removable;
     } else if (value == "fixed") {
