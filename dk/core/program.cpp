@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dk/core/command_line_commands.h"
 #include "dk/core/setup_save.h"
 #include "dk/core/startup.h"
 #include "dk/panels/panel_key_commands.h"
@@ -33,6 +34,7 @@ Program::Program(OsServices& os_services, DisplayServices& display_services)
   disk.connectPrompts(&critical_errors);
   panels.hooks.draw_command_prompt = [this] { command_line.draw(); };
   registerPanelCommands(commands, panel_context);
+  registerCommandLineCommands(commands, panel_context, command_line);
   commands.add(CommandId::screen_lines, [this] { return screenLines(*this); });
   commands.add(CommandId::save_setup, [this] {
     saveSetupCommand(*this);
@@ -52,6 +54,7 @@ void Program::followScreenSize() {
     panels.drawBoth();
     mouse.initialise();
   }
+  command_line.draw();
   screen.showScreen();
 }
 

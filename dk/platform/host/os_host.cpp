@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -198,6 +199,25 @@ HostOs::HostOs(HostSettings settings) : settings_(std::move(settings)), country_
   }
   if (!comspec.empty()) environment.push_back("COMSPEC=" + comspec);
   std::string program = dosPathOf(settings_.program_file).value_or(std::string{});
+  // Started by itself to reload: "QZX" and the descriptor of a socket to the
+  // parent become the reload tail with a DOS handle for that socket.
+  std::string_view tail = settings_.command_tail;
+  if (tail.starts_with("QZX ")) {
+    const std::string number(tail.substr(4));
+    char* end = nullptr;
+    const long fd = std::strtol(number.c_str(), &end, 10);
+    struct stat info {};
+    if (!number.empty() && end != nullptr && *end == '\0' && fd > 2 && fd < 1024 &&
+        ::fstat(static_cast<int>(fd), &info) == 0 && S_ISSOCK(info.st_mode)) {
+      auto file = std::make_unique<OpenFile>();
+      file->fd = static_cast<int>(fd);
+      file->access = OpenAccess::read_write;
+      const auto handle = addHandle(std::move(file));
+      if (handle.ok())
+        settings_.command_tail = std::string("QZX\0\0\0\0\0", 8) + static_cast<char>(handle.value & 0xFF) +
+                                 static_cast<char>(handle.value >> 8);
+    }
+  }
   MemoryLayout layout;
   memory_.bootStandardDos(layout, environment);
   memory_.loadProgram(program, environment, settings_.command_tail);
@@ -253,6 +273,21 @@ DosResult<HostOs::Place> HostOs::place(std::string_view path, bool wildcards) {
   return place(resolved.value);
 }
 
+DosResult<std::string> HostOs::commandPathOf(std::string_view dosPath) {
+  auto host = hostPathOf(dosPath);
+  if (!host.ok()) return host;
+  auto typed = utf8ToCodePage437(host.value);
+  if (!typed) return DosResult<std::string>::failure(dos_error::file_not_found);
+  return {dos_error::none, *typed};
+}
+
+bool HostOs::isHostProgram(std::string_view dosPath) {
+  const auto host = hostPathOf(dosPath);
+  struct stat info {};
+  return host.ok() && ::stat(host.value.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         ::access(host.value.c_str(), X_OK) == 0;
+}
+
 DosResult<std::string> HostOs::hostPathOf(std::string_view dosPath) {
   auto where = place(dosPath);
   if (!where.ok()) return DosResult<std::string>::failure(where.error);
@@ -286,9 +321,9 @@ std::optional<std::string> HostOs::dosPathOf(std::string_view hostPath) {
   return out;
 }
 
-void HostOs::adoptHostDirectory(const std::string& hostPath) {
+void HostOs::adoptHostDirectory(std::string_view hostPath) {
   // The deepest directory on the way that DOS can hold as current.
-  std::string path = hostPath;
+  std::string path = normaliseHostPath(hostPath);
   for (;;) {
     auto dos = dosPathOf(path);
     if (dos && dos->size() <= max_directory_path_length) {

@@ -62,9 +62,13 @@ class HostOs final : public OsServices {
   // The host path a DOS path stands for (the entry need not exist, its
   // directory must); error 15 or 3 otherwise.
   DosResult<std::string> hostPathOf(std::string_view dosPath);
+  DosResult<std::string> commandPathOf(std::string_view dosPath) override;
   // The DOS path of an existing host entry; nothing when no drive holds it
   // or the path is beyond the DOS limits.
   std::optional<std::string> dosPathOf(std::string_view hostPath);
+  void adoptHostDirectory(std::string_view hostPath) override;
+  bool isHostProgram(std::string_view dosPath) override;
+  std::string hostCurrentDirectory() override;
 
   DosError findFirst(std::string_view mask, std::uint8_t attributes, FindRecord& record) override;
   DosError findNext(FindRecord& record) override;
@@ -152,8 +156,7 @@ class HostOs final : public OsServices {
   DosResult<std::size_t> writeDevice(OpenFile& file, std::span<const std::uint8_t> buffer);
   DosResult<FileHandle> createFile(std::string_view path, std::uint8_t attributes, bool mustBeNew);
   DosResult<FileHandle> addHandle(std::unique_ptr<OpenFile> file);
-  std::string hostCurrentDirectory();
-  void adoptHostDirectory(const std::string& hostPath);
+
   std::string interpreterHostPath();
 
   HostSettings settings_;
