@@ -150,7 +150,8 @@ std::string CommandLine::commandNameOf(std::string_view directory, std::string_v
     panels_.screen().beep();
     return shellQuoted(name);
   }
-  return shellQuoted(lastComponent(host.value));
+  const std::string_view component = lastComponent(host.value);
+  return host.value.starts_with('/') ? shellQuoted(component) : std::string(component);
 }
 
 std::string CommandLine::commandPathOf(std::string_view directory) {
@@ -160,7 +161,7 @@ std::string CommandLine::commandPathOf(std::string_view directory) {
   std::string path = host.value;
   const bool ends = !path.empty() && path.back() == separator;
   if (ends) path.pop_back();
-  std::string out = path.empty() ? std::string() : shellQuoted(path);
+  std::string out = path.empty() || separator != '/' ? path : shellQuoted(path);
   return out + separator;
 }
 
