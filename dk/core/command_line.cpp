@@ -10,8 +10,9 @@ namespace dk {
 EditedLine CommandLine::line() const {
   ProgramState& state = panels_.state();
   EditedLine edited;
+  // A command set's first command can be longer than a line: the line is
+  // what fits.
   edited.text = std::span<char>(state.carryOver().command_buffer).first(command_line_maximum + 1);
-  edited.text[command_line_maximum] = '\0';
   edited.cursor = std::min<std::uint8_t>(state.transient.command_line_cursor,
                                          static_cast<std::uint8_t>(edited.length()));
   edited.maximum = static_cast<std::uint8_t>(command_line_maximum);
@@ -58,7 +59,7 @@ void CommandLine::draw() {
 
   s.fill({0, row, screen_columns, 1}, Cell{' ', attribute});
   s.writeText(0, row, shown_prompt, attribute);
-  const std::string_view text = edited.view();
+  const std::string_view text = edited.view().substr(0, command_line_maximum);
   if (static_cast<std::size_t>(scroll) < text.size())
     s.writeText(prompt_length, row, text.substr(static_cast<std::size_t>(scroll), static_cast<std::size_t>(width)),
                 attribute);
@@ -75,6 +76,7 @@ void CommandLine::clear() {
 
 Continuation CommandLine::typeKey(KeyWord key) {
   EditedLine edited = line();
+  edited.text[command_line_maximum] = '\0';
   const std::string before(edited.view());
   const std::uint8_t cursor_before = edited.cursor;
   editLine(edited, key, panels_.screen());
@@ -115,6 +117,7 @@ void CommandLine::replace(std::string_view text) {
 
 bool CommandLine::insert(std::string_view text) {
   EditedLine edited = line();
+  edited.text[command_line_maximum] = '\0';
   const std::size_t length = edited.length();
   if (length + text.size() > command_line_maximum) return false;
   char* at = edited.text.data() + edited.cursor;

@@ -43,14 +43,14 @@ bool handOver(Program& p, CommandRunner& runner) {
   int column = 0;
   int row = 0;
   p.display.cursorPosition(column, row);
-  p.mouse.hidePointer();
-  if (!any) return false;
-  p.display.leaveScreen();
-  runner.showUserScreen(p.screen.buffer(), t.screen_rows, ScreenPlace{column, row});
   // The data area goes back; the panels and buffers are rebuilt at the restart.
   (void)p.os.freeMemory(t.data_area_segment);
   t.work_buffer.clear();
   t.work_buffer.shrink_to_fit();
+  p.mouse.hidePointer();
+  if (!any) return false;
+  p.display.leaveScreen();
+  runner.showUserScreen(p.screen.buffer(), t.screen_rows, ScreenPlace{column, row});
   runner.write(quiet ? "\r" : "\r\n");
   return true;
 }
