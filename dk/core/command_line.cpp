@@ -136,10 +136,11 @@ std::string joined(std::string_view directory, std::string_view name) {
   return path;
 }
 
-// The last component of a host path ("/" or "\" separated).
+// The last component of a host path ("/" separated) or a DOS path.
 std::string_view lastComponent(std::string_view path) {
-  while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.remove_suffix(1);
-  const std::size_t cut = path.find_last_of("/\\");
+  const char separator = path.starts_with('/') ? '/' : '\\';
+  while (path.size() > 1 && path.back() == separator) path.remove_suffix(1);
+  const std::size_t cut = path.rfind(separator);
   return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
