@@ -183,7 +183,9 @@ TEST_F(CommandLineTest, CtrlIInsertsSelectedNamesADirectoryWithItsWildcard) {
   EXPECT_EQ(line.typed(), "DOCS\\*.* A.TXT ");
   for (const FileEntry& entry : active().shownEntries()) {
     EXPECT_FALSE(entry.isSelected()) << entry.nameView();
-    if (entry.nameView() != "..") EXPECT_TRUE(entry.hasRestoreMark()) << entry.nameView();
+    if (entry.nameView() != "..") {
+      EXPECT_TRUE(entry.hasRestoreMark()) << entry.nameView();
+    }
   }
 }
 

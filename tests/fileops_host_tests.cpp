@@ -15,6 +15,7 @@
 #include "dk/fileops/delete_engine.h"
 #include "dk/fileops/file_commands.h"
 #include "dk/fileops/selection_loop.h"
+#include "dk/tools/host/host_walk_guard.h"
 #include "fileops_fixture.h"
 
 namespace dk::testing {
@@ -49,16 +50,6 @@ struct TwoDriveHost {
     return ::stat(dir.path().c_str(), &a) == 0 && ::stat(other.c_str(), &b) == 0 && a.st_dev != b.st_dev;
   }
 };
-
-// What the host entry behind a DOS path is, seen without following links.
-EntryKind hostEntryKind(HostOs& os, std::string_view path) {
-  auto host = os.hostPathOf(path);
-  struct stat info {};
-  if (!host.ok() || ::lstat(host.value.c_str(), &info) != 0) return EntryKind::ordinary;
-  if (S_ISLNK(info.st_mode)) return EntryKind::link;
-  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return EntryKind::special;
-  return EntryKind::ordinary;
-}
 
 class FileOpsHost : public ::testing::Test {
  protected:

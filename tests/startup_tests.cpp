@@ -148,7 +148,7 @@ TEST_F(StartupTest, CarryOverOfAFirstStart) {
   EXPECT_EQ(start(), std::nullopt);
   const CarryOverBlock& c = state.carryOver();
   EXPECT_EQ(c.selection_mask.text(), "*.*");
-  EXPECT_EQ(c.find_file_name.text(), "*.*");
+  EXPECT_EQ(c.find_file_name.text(), "\\*.*");
   EXPECT_EQ(c.last_menu_choice, 1);
   EXPECT_EQ(c.last_mouse_x, no_mouse_position);
   EXPECT_EQ(c.history[0], 0);

@@ -11,12 +11,15 @@
 #include "dk/platform/host/command_runner.h"
 #include "dk/platform/host/os_host.h"
 #include "dk/platform/host/terminal_display.h"
+#include "dk/tools/host/host_tree_file.h"
+#include "dk/tools/host/host_walk_guard.h"
 
 int main(int argc, char** argv) {
   dk::HostOs os(dk::HostSettings::fromProcess(argc, argv));
   dk::TerminalDisplay display;
   dk::HostCommandRunner runner(STDIN_FILENO, STDOUT_FILENO);
   auto program = std::make_unique<dk::Program>(os, display);
+  program->tree.setHost(dk::hostTreeFileLocator(os, dk::defaultTreeCacheDirectory()), dk::hostWalkGuard(os));
   dk::StartupHooks hooks;
   hooks.main_loop = [](dk::Program& p) { (void)dk::runMainLoop(p); };
   hooks.runner = &runner;

@@ -25,10 +25,10 @@ class MainLoop {
   // One key as the pass handles it: speed search, dispatch, command line.
   Continuation handleKey(KeyWord key);
 
-  // Set by the tree panel's cursor movement.
-  bool tree_cursor_moved = false;
 
  private:
+  void setTreeDeadline();
+
   Program& program_;
 };
 

@@ -21,6 +21,7 @@
 #include "dk/screen/key_reader.h"
 #include "dk/screen/mouse.h"
 #include "dk/screen/screen.h"
+#include "dk/tools/directory_tree.h"
 
 namespace dk {
 
@@ -48,11 +49,14 @@ struct Program {
   CommandRegistry commands;
   PanelContext panel_context{panels, key_reader, mouse, dialogs, command_line, commands};
   PanelMouse panel_mouse{panel_context};
+  DirectoryTree tree{panel_context, boxes};
   PendingRun pending_run = PendingRun::none;
 
   // After a terminal resize: the new number of rows, the panels drawn for
   // it, the whole screen shown.
   void followScreenSize();
+  // F1: the help window on `topic`, from DK.HLP.
+  void openHelpWindow(int topic);
   // The key-bar context of the panels: 0 with EGA or better, 9 without.
   [[nodiscard]] int panelKeyBarContext() const;
 };

@@ -155,7 +155,7 @@ struct CarryOverBlock {
   AsciizField<68> tree_path;               // 1070
   AsciizField<65> typed_name;              // 1138
   AsciizField<65> last_target;             // 1203
-  AsciizField<65> find_file_name;          // 1268: "*.*"
+  AsciizField<65> find_file_name;          // 1268: "\*.*"
   AsciizField<64> search_string;           // 1333
   // 1397: the current drive recorded at every start (byte 0, 0 = A:); while a
   // command set runs, the drive-change command for quick execute (length 2,

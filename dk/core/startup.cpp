@@ -115,7 +115,7 @@ void initialiseCarryOver(Program& p, const std::array<std::uint8_t, extension_te
   c.last_mouse_x = no_mouse_position;
   c.last_mouse_y = no_mouse_position;
   c.last_menu_choice = 1;
-  c.find_file_name.assign("*.*");
+  c.find_file_name.assign("\\*.*");
   c.saved_ctrl_break = p.os.ctrlBreakChecking() ? 1 : 0;
   std::memcpy(area.record().data() + sizeof(OptionsBlock), &c, sizeof c);
   p.state.resident.tsr_count = 0;

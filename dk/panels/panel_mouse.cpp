@@ -69,7 +69,11 @@ Continuation PanelMouse::panelClick(PanelRecord& panel, const MouseReading& poin
   drag_row_ = pointer.row;
   const PanelGeometry g = context_.panels.geometry(panel);
   if (pointer.column < g.left || pointer.column >= g.left + g.width) return Continuation::auto_save;
-  if (!panel.isFileList()) return Continuation::auto_save;  // the tree handles its own clicks
+  if (panel.mode() == panel_mode::tree) {
+    if (!context_.panels.hooks.tree_click) return Continuation::auto_save;
+    return context_.panels.hooks.tree_click(panel, pointer);
+  }
+  if (!panel.isFileList()) return Continuation::auto_save;
   const int count = static_cast<int>(panel.shownCount());
   if (count == 0) return Continuation::auto_save;
   const int perPage = context_.panels.entriesPerPage(panel);

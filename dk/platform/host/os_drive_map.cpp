@@ -1,6 +1,11 @@
 #include "dk/platform/host/os_drive_map.h"
 
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+
+#include <algorithm>
+#include <array>
 
 #include <cstdlib>
 #include <fstream>
@@ -47,7 +52,45 @@ bool makeDirectories(const std::string& path) {
   return true;
 }
 
+// Whether /sys/dev/block/MAJOR:MINOR (or, for a partition, its disk) says removable.
+bool removableBlockDevice(dev_t device) {
+  const std::string base =
+      "/sys/dev/block/" + std::to_string(::major(device)) + ":" + std::to_string(::minor(device));
+  for (const char* file : {"/removable", "/../removable"}) {
+    std::ifstream flag(base + file);
+    char value = 0;
+    if (flag >> value) return value == '1';
+  }
+  return false;
+}
+
 }  // namespace
+
+OsServices::DriveKind driveKindOfHostDirectory(const std::string& hostDirectory) {
+  // statfs magic numbers.
+  constexpr std::array<unsigned long, 10> network = {
+      0x6969,      // NFS
+      0x517B,      // SMB
+      0xFF534D42,  // CIFS
+      0xFE534D42,  // SMB2
+      0x01021997,  // 9P
+      0x5346414F,  // AFS
+      0x00C36400,  // Ceph
+      0x73757245,  // Coda
+      0x564C,      // NCP
+      0x6B414653,  // kAFS
+  };
+  constexpr std::array<unsigned long, 2> cdrom = {0x9660, 0x15013346};  // ISO 9660, UDF
+  struct statfs fs {};
+  if (::statfs(hostDirectory.c_str(), &fs) != 0) return OsServices::DriveKind::fixed;
+  const auto type = static_cast<unsigned long>(fs.f_type) & 0xFFFFFFFFul;
+  if (std::find(network.begin(), network.end(), type) != network.end()) return OsServices::DriveKind::network;
+  if (std::find(cdrom.begin(), cdrom.end(), type) != cdrom.end()) return OsServices::DriveKind::cdrom;
+  struct stat info {};
+  if (::stat(hostDirectory.c_str(), &info) == 0 && ::major(info.st_dev) != 0 && removableBlockDevice(info.st_dev))
+    return OsServices::DriveKind::removable;
+  return OsServices::DriveKind::fixed;
+}
 
 std::string normaliseHostPath(std::string_view path, std::string_view base) {
   std::string full = path.starts_with("/") ? std::string(path) : std::string(base) + "/" + std::string(path);

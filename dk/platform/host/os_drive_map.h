@@ -41,9 +41,16 @@ namespace dk {
 
 struct DriveMapping {
   std::string host_root;  // absolute, no trailing "/" except for "/"
-  OsServices::DriveKind kind = OsServices::DriveKind::fixed;
+  // From the drives file; without one, the kind of the file system that
+  // holds the directory (driveKindOfHostDirectory).
+  std::optional<OsServices::DriveKind> kind;
   std::string label;      // "" = none
 };
+
+// Network file systems are network drives, ISO 9660 and UDF CD-ROM drives,
+// a file system on a removable block device a removable drive; the rest
+// (and a directory that cannot be asked) fixed disks.
+[[nodiscard]] OsServices::DriveKind driveKindOfHostDirectory(const std::string& hostDirectory);
 
 struct DeviceMapping {
   std::string host_path;  // a host file or device; or

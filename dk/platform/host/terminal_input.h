@@ -71,6 +71,7 @@ class TerminalInputDecoder {
   std::size_t decodeUtf8(std::string_view in, bool alt);
   std::size_t decodePaste(std::string_view in);
   void csiSequence(const Sequence& s);
+  // The kitty keyboard protocol (terminal_kitty_keys.cpp).
   void kittyKey(const Sequence& s);
   void tildeKey(const Sequence& s);
   void controlByte(std::uint8_t byte, Modifiers modifiers);

@@ -4,6 +4,7 @@
 // sysfs, devtmpfs, devpts, cgroup, tracefs, debugfs and the like). The
 // drive's own root is always walked.
 
+#include "dk/fileops/file_operation.h"
 #include "dk/platform/host/os_host.h"
 #include "dk/tools/tree_scan.h"
 
@@ -12,5 +13,10 @@ namespace dk {
 // The guard for walks on `os` (kept by reference). The pseudo file systems
 // are the ones mounted when it is made.
 [[nodiscard]] WalkGuard hostWalkGuard(HostOs& os);
+
+// What the host entry behind a DOS path is, seen without following links:
+// a link, a FIFO, socket or device node (special), or an ordinary file or
+// directory (also when it cannot be looked at).
+[[nodiscard]] EntryKind hostEntryKind(HostOs& os, std::string_view path);
 
 }  // namespace dk
