@@ -220,5 +220,31 @@ TEST_F(CommandEndToEnd, SigtermWhileACommandRunsEndsItAndRestoresTheTerminal) {
   EXPECT_TRUE(ended);
 }
 
+TEST_F(CommandEndToEnd, AProgramFileReplacedDuringACommandIsBadOrMissing) {
+  const std::string copy = work / "dkcopy";
+  std::filesystem::copy_file(DK_BINARY, copy);
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+  TmuxSession dk({"/bin/sh", "-c", copy + "; echo exit=$?; sleep 30"}, options());
+  ASSERT_TRUE(dk.started());
+  ASSERT_TRUE(panelsShown(dk));
+  dk.sendText("cp /bin/true replacement && mv replacement dkcopy");
+  dk.sendKeys({"Enter"});
+  ASSERT_TRUE(dk.waitForText("Bad or missing " + copy));
+  ASSERT_TRUE(dk.waitForText("Press ENTER to try again or ESC to abort"));
+  dk.sendText("x");  // other keys are ignored
+  dk.sendKeys({"Enter"});
+  for (int i = 0; i < 250; ++i) {
+    int shown = 0;
+    for (const std::string& row : dk.screenText()) shown += row.starts_with("Bad or missing") ? 1 : 0;
+    if (shown == 2) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  int shown = 0;
+  for (const std::string& row : dk.screenText()) shown += row.starts_with("Bad or missing") ? 1 : 0;
+  EXPECT_EQ(shown, 2);
+  dk.sendKeys({"Escape"});
+  EXPECT_TRUE(dk.waitForText("exit=1"));
+}
+
 }  // namespace
 }  // namespace dk
