@@ -16,6 +16,12 @@
 
 int main(int argc, char** argv) {
   dk::HostOs os(dk::HostSettings::fromProcess(argc, argv));
+  // Loader mode needs neither the terminal nor the program around it.
+  if (const auto parent = dk::reloadTailHandle(os)) {
+    std::uint8_t critical_error_happened = 0;
+    dk::DiskCall disk(os, critical_error_happened);
+    return dk::runLoaderMode(disk, *parent, dk::computeImageSum(disk, dk::programPath(os)));
+  }
   dk::TerminalDisplay display;
   dk::HostCommandRunner runner(STDIN_FILENO, STDOUT_FILENO);
   auto program = std::make_unique<dk::Program>(os, display);
