@@ -138,6 +138,32 @@ TEST_F(CommandEndToEnd, ANameInsertedByCtrlEnterRunsAsWhatItSaysAndNothingElse) 
   quit(dk);
 }
 
+TEST_F(CommandEndToEnd, CtrlRightBracketInsertsTheHostPathOfThePanelWithOneSlash) {
+  TmuxSession dk(dkInShell(), options());
+  ASSERT_TRUE(dk.started());
+  ASSERT_TRUE(panelsShown(dk));
+  dk.sendText("ls -d ");
+  dk.sendKeys({"C-]"});
+  dk.sendText(" > listed.txt");
+  dk.sendKeys({"Enter"});
+  ASSERT_TRUE(backWithEmptyLine(dk));
+  EXPECT_EQ(contentOf(work / "listed.txt"), work.path() + "/\n");
+  quit(dk);
+}
+
+TEST_F(CommandEndToEnd, CtrlRightBracketOnTheRootInsertsOneSlash) {
+  test::TmuxOptions at_root = options();
+  at_root.working_directory = "/";
+  TmuxSession dk(dkInShell(), at_root);
+  ASSERT_TRUE(dk.started());
+  ASSERT_TRUE(panelsShown(dk));
+  dk.sendText("echo [");
+  dk.sendKeys({"C-]"});
+  dk.sendText("]");
+  ASSERT_TRUE(dk.waitForText("C:\\>echo [/]"));
+  quit(dk);
+}
+
 TEST_F(CommandEndToEnd, QuickExecuteKeepsVariablesAliasesAndTheDirectoryBetweenCommandSets) {
   OptionsBlock o = defaultOptions();
   o.quick_execute = 1;
