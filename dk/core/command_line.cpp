@@ -120,6 +120,7 @@ bool CommandLine::insert(std::string_view text) {
   edited.text[command_line_maximum] = '\0';
   const std::size_t length = edited.length();
   if (length + text.size() > command_line_maximum) return false;
+  if (text.empty()) return true;
   char* at = edited.text.data() + edited.cursor;
   std::memmove(at + text.size(), at, length - edited.cursor + 1);
   std::memcpy(at, text.data(), text.size());
