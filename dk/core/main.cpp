@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   auto program = std::make_unique<dk::Program>(os, display);
   program->tree.setHost(dk::hostTreeFileLocator(os, dk::defaultTreeCacheDirectory()), dk::hostWalkGuard(os));
   dk::StartupHooks hooks;
-  hooks.main_loop = [](dk::Program& p) { (void)dk::runMainLoop(p); };
+  hooks.main_loop = [](dk::Program& p) { (void)dk::runMainLoop(p, dk::main_loop_entry); };
   hooks.runner = &runner;
   return dk::runDk(*program, hooks);
 }

@@ -142,11 +142,12 @@ DosError DosServices::findFirst(std::string_view mask, std::uint8_t attributes, 
     }
     return searches_.start(std::move(found), record);
   }
+  // As on a DOS disk, "." and ".." carry the stamp of the directory itself
+  // (both are written when the directory is made), not that of its parent.
   if (!directory.isRoot() && (attributes & attribute::directory) != 0) {
     for (bool parent : {false, true})
       if (matchesPattern(pattern, dotEntryName(parent)))
-        found.push_back(recordOf(parent ? ".." : ".", attribute::directory,
-                                 drives_->directoryStamp(parent ? directory.parent() : directory), 0));
+        found.push_back(recordOf(parent ? ".." : ".", attribute::directory, drives_->directoryStamp(directory), 0));
   }
   // Hidden, system and directory entries only when the mask asks for them.
   const std::uint8_t special = attribute::hidden | attribute::system | attribute::directory;

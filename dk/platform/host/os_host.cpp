@@ -160,6 +160,16 @@ DosError HostOs::readWholeFile(FileHandle handle, const FilePieces& take) {
   return dos_error::none;
 }
 
+std::vector<std::string> HostOs::settingsProblems() {
+  std::vector<std::string> out;
+  const std::string file = utf8ToCodePage437(settings().drives_file).value_or(settings().drives_file);
+  for (const DriveMap::LineProblem& problem : settings().drives.problems()) {
+    std::string what = utf8ToCodePage437(problem.what).value_or(problem.what);
+    out.push_back(file + ", line " + std::to_string(problem.line) + ": " + what + ".");
+  }
+  return out;
+}
+
 std::string HostOs::defaultHomeDirectory() {
   std::string directory = parentOf(settings().program_file);
   bool has_setup = false;

@@ -37,6 +37,8 @@ class HostOs final : public DosServices {
   // truncated while it runs); any other file is read in pieces.
   DosError readWholeFile(FileHandle handle, const FilePieces& take) override;
   std::string defaultHomeDirectory() override;
+  // The lines of the drives file that were left out.
+  std::vector<std::string> settingsProblems() override;
   DosResult<ExitStatus> execute(std::string_view program, std::string_view commandTail) override;
   DosError commandInterpreterBackDoor(std::string_view command) override;
   MemoryArena& memory() override { return memory_; }

@@ -58,7 +58,14 @@ void TerminalInputDecoder::timeOut() {
 }
 
 void TerminalInputDecoder::key(KeyWord word) {
-  if (word != 0) devices_.pushKey(word);
+  if (word != 0) keyEvent(word);
+}
+
+// A key ends every hold (see InputDevices): the reports that follow start
+// from no button held.
+void TerminalInputDecoder::keyEvent(KeyWord word) {
+  mouse_.releaseButtons();
+  devices_.pushKey(word);
 }
 
 void TerminalInputDecoder::named(NamedKey k, Modifiers modifiers) { key(namedKeyWord(k, modifiers)); }
@@ -253,6 +260,8 @@ void TerminalInputDecoder::csiSequence(const Sequence& s) {
     case 'O':          // focus out: releases may never arrive
       held_ = 0;
       pushShift();
+      mouse_.releaseButtons();
+      devices_.releaseButtons();
       return;
     default: break;
   }

@@ -76,7 +76,7 @@ void TerminalInputDecoder::kittyKey(const Sequence& s) {
     case 57425: return named(NamedKey::insert, m);
     case 57426: return named(NamedKey::del, m);
     case 57427: return named(NamedKey::keypad_5, m);
-    case 57362: if (m.ctrl) devices_.pushKey(0x0000); return;  // Ctrl-Pause is Ctrl-Break
+    case 57362: if (m.ctrl) keyEvent(0x0000); return;  // Ctrl-Pause is Ctrl-Break
     default: break;
   }
   if (code >= 57399 && code <= 57408) {
