@@ -291,6 +291,19 @@ TEST_F(CommandLineTest, TheHistoryDialogKeysCtrlEnterPlacesAndEscLeavesTheLine) 
   EXPECT_EQ(line.typed(), "copy a b");
 }
 
+TEST_F(CommandLineTest, ADoubleClickOnAHistoryLineRunsIt) {
+  startIn("C:\\");
+  runLine("dir");
+  runLine("ver");
+  display.keys({keys::alt_f8});
+  // Three lines ("dir", "ver", the empty one) in a box centred on 25 rows:
+  // the first line is on row 10.
+  std::uint64_t at = display.scriptEnd() + 200;
+  for (std::uint8_t buttons : {1, 0, 1, 0}) display.mouseAt(at += 60, 40, 10, buttons);
+  EXPECT_EQ(loop->run(), Continuation::run_command);
+  EXPECT_EQ(line.typed(), "dir");
+}
+
 TEST_F(CommandLineTest, AClickOutsideTheHistoryBoxClosesIt) {
   startIn("C:\\");
   runLine("dir");

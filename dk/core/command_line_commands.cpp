@@ -179,33 +179,28 @@ Continuation historyDialog(PanelContext& context, CommandLine& line) {
       });
       continue;
     }
-    switch (key) {
-      case keys::up: bar = bar == 0 ? count - 1 : bar - 1; break;
-      case keys::down: bar = bar == count - 1 ? 0 : bar + 1; break;
-      case keys::home:
-      case keys::page_up: bar = 0; break;
-      case keys::end:
-      case keys::page_down: bar = count - 1; break;
-      case keys::enter: close = Close::enter; break;
-      case keys::ctrl_enter: close = Close::place; break;
-      case keys::esc:
-      case keys::f10: close = Close::cancel; break;
-      default: {
-        const std::uint8_t character = characterByte(key);
-        if (character < 32 || characterByte(key) == 10) {
-          if (character == 10) close = Close::place;
+    const auto* command = findCommand(key, KeyTable<shell_text::HistoryKey>(shell_text::history_keys));
+    using shell_text::HistoryKey;
+    if (command != nullptr) {
+      switch (*command) {
+        case HistoryKey::up: bar = bar == 0 ? count - 1 : bar - 1; break;
+        case HistoryKey::down: bar = bar == count - 1 ? 0 : bar + 1; break;
+        case HistoryKey::top: bar = 0; break;
+        case HistoryKey::bottom: bar = count - 1; break;
+        case HistoryKey::run: close = Close::enter; break;
+        case HistoryKey::place: close = Close::place; break;
+        case HistoryKey::cancel: close = Close::cancel; break;
+      }
+    } else if (const std::uint8_t character = characterByte(key); character >= 32) {
+      // The next line below (cyclically) starting with the character.
+      const std::uint8_t wanted = t.upperCase(character);
+      for (int step = 1; step <= count; ++step) {
+        const int i = (bar + step) % count;
+        const std::string_view text = text_of(i);
+        if (!text.empty() && t.upperCase(static_cast<std::uint8_t>(text.front())) == wanted) {
+          bar = i;
           break;
         }
-        const std::uint8_t wanted = t.upperCase(character);
-        for (int step = 1; step <= count; ++step) {
-          const int i = (bar + step) % count;
-          const std::string_view text = text_of(i);
-          if (!text.empty() && t.upperCase(static_cast<std::uint8_t>(text.front())) == wanted) {
-            bar = i;
-            break;
-          }
-        }
-        break;
       }
     }
     if (close == Close::none) draw();

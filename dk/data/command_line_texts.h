@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "dk/data/colour_roles.h"
+#include "dk/data/key_table.h"
+#include "dk/data/key_words.h"
 
 namespace dk::shell_text {
 
@@ -16,5 +18,14 @@ inline constexpr std::uint8_t history_help_topic = 33;
 // the system that runs the commands (a host path, or DOS itself).
 inline constexpr std::string_view all_files_host = "/*";
 inline constexpr std::string_view all_files_dos = "\\*.*";
+
+// The keys of the history list.
+enum class HistoryKey : std::uint8_t { up, down, top, bottom, run, place, cancel };
+inline constexpr KeyBinding<HistoryKey> history_keys[] = {
+    {keys::up, HistoryKey::up},         {keys::down, HistoryKey::down},    {keys::home, HistoryKey::top},
+    {keys::page_up, HistoryKey::top},   {keys::end, HistoryKey::bottom},   {keys::page_down, HistoryKey::bottom},
+    {keys::enter, HistoryKey::run},     {0x000A, HistoryKey::place},       // any key with character 10
+    {keys::esc, HistoryKey::cancel},    {keys::f10, HistoryKey::cancel},
+};
 
 }  // namespace dk::shell_text
