@@ -8,10 +8,7 @@ CommandResult SimCommandRunner::run(std::string_view command, CommandPath path) 
   command = command.substr(0, std::min(command.find_first_of("\r\n"), command.size()));
   if (interpreter_.empty()) return {CommandStart::interpreter_missing, 0};
   ran_.push_back({std::string(command), path, directory_});
-  if (scripted_.empty()) {
-    if (after_command) after_command(command);
-    return {};
-  }
+  if (scripted_.empty()) return {};
   Scripted next = std::move(scripted_.front());
   scripted_.pop_front();
   if (next.result.start != CommandStart::ran) {
@@ -20,7 +17,6 @@ CommandResult SimCommandRunner::run(std::string_view command, CommandPath path) 
   }
   write(next.output);
   if (next.directory_after) directory_ = *next.directory_after;
-  if (after_command) after_command(command);
   return next.result;
 }
 

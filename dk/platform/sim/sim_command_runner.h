@@ -5,7 +5,6 @@
 // into the user screen as teletype text.
 
 #include <deque>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,8 +51,7 @@ class SimCommandRunner final : public CommandRunner {
   // The program files the loader was started from, and the end offsets handed over.
   [[nodiscard]] const std::vector<std::string>& loaderStarts() const { return loader_starts_; }
   [[nodiscard]] const std::vector<std::uint16_t>& imageEnds() const { return image_ends_; }
-  // A hook run after each command (a test changes the machine there).
-  std::function<void(std::string_view command)> after_command;
+
 
  private:
   std::string interpreter_ = "/bin/sh";
