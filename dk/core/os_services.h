@@ -74,6 +74,12 @@ class OsServices {
   // is left unfinished needs no clean-up.
   virtual DosError findFirst(std::string_view mask, std::uint8_t attributes, FindRecord& record) = 0;
   virtual DosError findNext(FindRecord& record) = 0;
+  // Find first for a caller that uses only the directories among the
+  // records ("." and ".." included): the others may be left out, which lets
+  // a machine skip looking at files. findNext goes on with the search.
+  virtual DosError findFirstDirectory(std::string_view mask, std::uint8_t attributes, FindRecord& record) {
+    return findFirst(mask, attributes, record);
+  }
 
   // --- Files -------------------------------------------------------------
   // Handles 0-4 are the standard devices; files get 5 and up, at most 20 open
@@ -183,8 +189,8 @@ class OsServices {
   virtual bool isHostProgram(std::string_view dosPath);
 
   // Where DK keeps DK.INI when DK= is not set: a DOS directory ending in "\".
-  // The program's own directory (host: when it is writable or already holds
-  // DK.INI; else the user's configuration directory, created on demand).
+  // The program's own directory (host: the user's configuration directory,
+  // $XDG_CONFIG_HOME/dk, created when first asked for).
   virtual std::string defaultHomeDirectory() = 0;
   // What the platform's own settings hold that it could not use (lines of a
   // file it left out), one line of text each, saying where and what is

@@ -32,6 +32,11 @@ class HostOs final : public DosServices {
   void adoptHostDirectory(std::string_view hostPath) override;
   bool isHostProgram(std::string_view dosPath) override;
   std::string hostCurrentDirectory() override;
+  // Whether the drives file puts the drive's directory tree file in its root.
+  [[nodiscard]] bool treeFileInRoot(DriveNumber drive) const {
+    const DriveMapping* mapping = settings().drives.at(drive);
+    return mapping != nullptr && mapping->tree_file_in_root;
+  }
 
   // The program's own file is mapped rather than copied (it cannot be
   // truncated while it runs); any other file is read in pieces.
