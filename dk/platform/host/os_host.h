@@ -29,6 +29,10 @@ class HostOs final : public DosServices {
   // The DOS path of an existing host entry; nothing when no drive holds it
   // or the path is beyond the DOS limits.
   std::optional<std::string> dosPathOf(std::string_view hostPath);
+  DosResult<std::string> commandPathOf(std::string_view dosPath) override;
+  void adoptHostDirectory(std::string_view hostPath) override;
+  bool isHostProgram(std::string_view dosPath) override;
+  std::string hostCurrentDirectory() override;
   // Whether the drives file puts the drive's directory tree file in its root.
   // A disk image keeps it in its root, as a DOS disk does.
   // Whether the drive is a disk image of the drives file.
@@ -62,8 +66,6 @@ class HostOs final : public DosServices {
   struct Interpreter;
 
  private:
-  std::string hostCurrentDirectory();
-  void adoptHostDirectory(const std::string& hostPath);
   std::string interpreterHostPath();
   [[nodiscard]] const HostSettings& settings() const { return host_.settings(); }
 
