@@ -2,7 +2,9 @@
 // of DK: images made by mkfs.fat, filled by mcopy, checked by fsck.fat -n,
 // listed by mdir and labelled as fatlabel reads them.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -256,15 +258,37 @@ TEST_F(DiskImage, AReadOnlyImageFileIsWriteProtected) {
   work.write("a.txt", "keep");
   mcopyIn(work / "a.txt", "A.TXT");
   ASSERT_EQ(::chmod(image().c_str(), 0444), 0);
-  if (int fd = ::open(image().c_str(), O_RDWR); fd >= 0) {
-    ::close(fd);
-    GTEST_SKIP() << "this user may write read-only files";
+  const std::string before = fileBytes(image());
+  // A user who may write read-only files sees the image on a read-only
+  // mount of its directory, in a mount namespace of a child's own.
+  const bool privileged = [&] {
+    int fd = ::open(image().c_str(), O_RDWR);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0;
+  }();
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (privileged) {
+      const char* dir = work.path().c_str();
+      if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount(dir, dir, nullptr, MS_BIND, nullptr) != 0 ||
+          ::mount(nullptr, dir, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+        ::_exit(77);
+    }
+    mount();
+    if (readFile(*os, "A:\\A.TXT").value != "keep") ::_exit(1);
+    if (writeFile(*os, "A:\\B.TXT", "x") != dos_error::critical_error_failed) ::_exit(2);
+    if (critical.seen.empty() || critical.seen.back().error_code != critical_code::write_protected) ::_exit(3);
+    if (os->setVolumeLabel(0, "NEW") == dos_error::none) ::_exit(4);
+    ::_exit(0);
   }
-  mount();
-  EXPECT_EQ(readFile(*os, "A:\\A.TXT").value, "keep");
-  EXPECT_EQ(writeFile(*os, "A:\\B.TXT", "x"), dos_error::critical_error_failed);
-  ASSERT_FALSE(critical.seen.empty());
-  EXPECT_EQ(critical.seen.back().error_code, critical_code::write_protected);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no read-only mount can be made here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that failed";
+  EXPECT_EQ(fileBytes(image()), before);
 }
 
 // Killed in the middle of writing files into the image, DK leaves at most
