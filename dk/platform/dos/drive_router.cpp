@@ -87,6 +87,24 @@ void DriveRouter::closing(DriveFile& file, bool written) {
   f.owner->closing(*f.file, written);
 }
 
+bool DriveRouter::copyRange(DriveFile& from, DriveFile& to, std::size_t count, std::size_t& moved) {
+  auto& source = routed(from);
+  auto& target = routed(to);
+  moved = 0;
+  return source.owner == target.owner && source.owner->copyRange(*source.file, *target.file, count, moved);
+}
+
+void DriveRouter::copyFileDetails(DriveFile& from, DriveFile& to) {
+  auto& source = routed(from);
+  auto& target = routed(to);
+  if (source.owner == target.owner) source.owner->copyFileDetails(*source.file, *target.file);
+}
+
+DriveAnswer DriveRouter::copyLink(const ResolvedPath& from, const ResolvedPath& to) {
+  if (&of(from) != &of(to)) return DriveAnswer::failed(dos_error::invalid_function);
+  return of(from).copyLink(from, to);
+}
+
 void DriveRouter::criticalErrorRaised(const CriticalError& error) {
   (error.character_device ? *rest_ : of(error.drive)).criticalErrorRaised(error);
 }

@@ -67,6 +67,10 @@ class DriveRouter final : public DriveBackEnd {
   OsServices::FileTime fileTime(DriveFile& file) override;
   void setFileTime(DriveFile& file, OsServices::FileTime stamp) override;
   void closing(DriveFile& file, bool written) override;
+  // Inside one back end only; between two, nothing (the copy reads and writes).
+  bool copyRange(DriveFile& from, DriveFile& to, std::size_t count, std::size_t& moved) override;
+  void copyFileDetails(DriveFile& from, DriveFile& to) override;
+  DriveAnswer copyLink(const ResolvedPath& from, const ResolvedPath& to) override;
   std::size_t readStandard(FileHandle handle, std::span<std::uint8_t> buffer) override {
     return rest_->readStandard(handle, buffer);
   }
