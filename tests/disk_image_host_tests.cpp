@@ -111,7 +111,7 @@ TEST_F(DiskImage, FilesMcopyPutInAreReadByteForByte) {
   EXPECT_EQ(findNames(*os, "A:\\SUB\\*.*"), (std::vector<std::string>{".", "..", "INNER.TXT"}));
   auto records = findAll(*os, "A:\\BIG.BIN", 0x37);
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].size, 70000u);
+  EXPECT_EQ(std::uint32_t{records[0].size}, 70000u);  // a copy: the record is packed
   EXPECT_EQ(os->getVolumeLabel(0).value, "FLOPPY");
   auto space = os->freeSpace(0);
   ASSERT_TRUE(space.ok());
