@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dk/core/menu_commands.h"
 #include "dk/core/setup_save.h"
 #include "dk/core/startup.h"
 #include "dk/panels/panel_key_commands.h"
@@ -36,6 +37,7 @@ Program::Program(OsServices& os_services, DisplayServices& display_services)
   panels.hooks.draw_command_prompt = [this] { command_line.draw(); };
   registerPanelCommands(commands, panel_context);
   tree.install();
+  registerMenuCommands(*this);
   commands.add(CommandId::screen_lines, [this] { return screenLines(*this); });
   commands.add(CommandId::save_setup, [this] {
     saveSetupCommand(*this);
