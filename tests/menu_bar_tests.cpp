@@ -339,5 +339,70 @@ TEST_F(MenuBarTest, TheOpenMenuIsDrawnWithMarksAndDisabledItems) {
   EXPECT_EQ(title_attributes, (std::vector<std::uint8_t>{plain, selected, selected, plain}));
 }
 
+TEST_F(MenuBarTest, TheMouseSelectsTitlesAndItemsAndChoosesOnRelease) {
+  using C = CommandId;
+  record({C::copy, C::copy_current, C::copy_by_name, C::help, C::directory_tree, C::right_re_read});
+  using Step = std::tuple<int, int, std::uint8_t>;
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::vector<KeyWord> keys_after;
+    std::vector<CommandId> ran;
+  };
+  const std::uint8_t left = mouse_button::left, middle = mouse_button::middle, right = mouse_button::right;
+  const Case cases[] = {
+      {"press on Files, drag to Copy", {{12, 0, left}, {12, 3, left}, {12, 6, left}, {12, 6, 0}}, {}, {C::copy}},
+      {"the middle button: Ctrl", {{12, 0, middle}, {14, 6, middle}, {14, 6, 0}}, {}, {C::copy_current}},
+      {"the right button: Shift", {{12, 0, right}, {14, 6, right}, {14, 6, 0}}, {}, {C::copy_by_name}},
+      {"across the titles to Tree", {{4, 0, left}, {12, 0, left}, {25, 0, left}, {25, 2, left}, {25, 2, 0}},
+       {},
+       {C::directory_tree}},
+      {"released on row 0: the first item, then keys", {{12, 0, left}, {13, 0, 0}}, {keys::enter}, {C::help}},
+      {"released outside the menu", {{12, 0, left}, {12, 6, left}, {70, 20, left}, {70, 20, 0}}, {}, {}},
+      {"released on a separator", {{12, 0, left}, {12, 10, left}, {12, 10, 0}}, {}, {}},
+      {"released on the frame", {{12, 0, left}, {10, 6, left}, {10, 6, 0}}, {}, {}},
+      {"the Right title's area reaches the last column", {{79, 0, left}, {50, 14, left}, {50, 14, 0}}, {}, {C::right_re_read}},
+  };
+  for (const Case& c : cases) {
+    std::uint64_t moment = display.scriptEnd();
+    for (auto [column, row, buttons] : c.steps) display.mouseAt(moment += 60, column, row, buttons);
+    std::vector<std::tuple<KeyWord, std::uint8_t>> keys_after;
+    for (KeyWord k : c.keys_after) keys_after.emplace_back(k, 0);
+    EXPECT_EQ(chooseHeld(keys_after), c.ran) << c.what;
+  }
+}
+
+TEST_F(MenuBarTest, EveryMenuOnA25LineScreenInEveryPanelMode) {
+  record({});
+  ASSERT_EQ(screen.rows(), 25);
+  const std::uint8_t modes[] = {panel_mode::file_list, panel_mode::info, panel_mode::tree};
+  for (std::uint8_t visible : {0, 1}) {
+    for (std::uint8_t mode : modes) {
+      panels->left().settings().mode = mode;
+      panels->left().settings().visible = visible;
+      (void)choose({});
+      std::vector<std::string> before;
+      for (int row = 0; row < 25; ++row) before.push_back(display.rowText(row));
+      for (int menu = 0; menu < menu_count; ++menu) {
+        // Down opens it; every close key of an open menu and of the bar.
+        for (KeyWord close : {keys::esc, keys::alt_alone}) {
+          std::vector<KeyWord> keys = {keys::f9};
+          for (int i = 0; i < menu; ++i) keys.push_back(keys::right);
+          keys.push_back(keys::down);
+          keys.push_back(keys::end);
+          keys.push_back(keys::page_up);
+          keys.push_back(close);
+          if (close == keys::alt_alone) keys.push_back(keys::f10);
+          std::vector<std::tuple<KeyWord, std::uint8_t>> steps;
+          for (KeyWord k : keys) steps.emplace_back(k, 0);
+          EXPECT_EQ(chooseHeld(steps), std::vector<CommandId>{}) << menu;
+          for (int row = 0; row < 25; ++row)
+            EXPECT_EQ(display.rowText(row), before[static_cast<std::size_t>(row)]) << menu << " row " << row;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dk
