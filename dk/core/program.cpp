@@ -40,6 +40,10 @@ Program::Program(OsServices& os_services, DisplayServices& display_services)
   tree.install();
   registerMenuCommands(*this);
   commands.add(CommandId::screen_lines, [this] { return screenLines(*this); });
+  commands.add(CommandId::auto_save_setup, [this] {
+    autoSaveCheck(*this);
+    return Continuation::auto_save;
+  });
   commands.add(CommandId::save_setup, [this] {
     saveSetupCommand(*this);
     return Continuation::auto_save;
