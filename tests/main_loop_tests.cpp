@@ -227,7 +227,12 @@ TEST_F(MainLoopTest, KeysOfCommandsStillToComeChangeNothing) {
   const std::vector<std::string> before = shown(display);
   const std::string path(panels->active().path());
   for (KeyWord key : later) {
-    runKeys({key});
+    // The menu bar keys open the bar; Esc closes it again with nothing chosen.
+    const bool opens_menu_bar = key == keys::f9 || key == keys::shift_f10 || key == keys::alt_alone;
+    if (opens_menu_bar)
+      runKeys({key, keys::esc});
+    else
+      runKeys({key});
     EXPECT_EQ(shown(display), before) << std::hex << key;
     EXPECT_EQ(panels->active().path(), path) << std::hex << key;
     EXPECT_EQ(std::uint16_t{panels->active().head.cursor}, 0) << std::hex << key;
