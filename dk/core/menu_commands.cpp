@@ -1,6 +1,7 @@
 #include "dk/core/menu_commands.h"
 
 #include "dk/core/program.h"
+#include "dk/core/settings_dialogs.h"
 #include "dk/panels/panel_dialog_commands.h"
 
 namespace dk {
@@ -159,6 +160,8 @@ void registerMenuCommands(Program& program) {
   registerSide(program, false, CommandId::left_brief);
   registerSide(program, true, CommandId::right_brief);
 
+  commands.add(CommandId::configuration_dialog, [&program] { return configurationDialog(program); });
+  commands.add(CommandId::advanced_options_dialog, [&program] { return advancedOptionsDialog(program); });
   commands.add(CommandId::help, [&program] {
     program.openHelpWindow(0);
     return Continuation::auto_save;
