@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "dk/core/default_options.h"
+#include "dk/core/setup_file.h"
 #include "sim_fixture.h"
 #include "tmux_harness.h"
 
@@ -30,6 +33,8 @@ class MenuBarInTerminal : public ::testing::Test {
     fs::last_write_time(work / "b.mmm", now - std::chrono::hours(48));
     fs::last_write_time(work / "a.zzz", now - std::chrono::hours(24));
     fs::last_write_time(work / "c.aaa", now - std::chrono::hours(1));
+  }
+  void start() {
     dk = std::make_unique<TmuxSession>(
         std::vector<std::string>{DK_BINARY},
         test::TmuxOptions{.columns = 80,
@@ -37,7 +42,6 @@ class MenuBarInTerminal : public ::testing::Test {
                           .environment = {{"HOME", home.path()}, {"XDG_CONFIG_HOME", home / "config"}, {"DK", home.path()}},
                           .working_directory = work.path()});
     ASSERT_TRUE(dk->started());
-    ASSERT_TRUE(dk->waitForText("a        zzz"));
   }
   // F9, Down (the active right panel's menu, or `rights` menus further on), then `letter`.
   void chooseRight(std::string_view letter, int rights = 0) {
@@ -83,6 +87,8 @@ class MenuBarInTerminal : public ::testing::Test {
 };
 
 TEST_F(MenuBarInTerminal, FormatsSortOrdersModesOnOffFilterAndDrive) {
+  start();
+  ASSERT_TRUE(dk->waitForText("a        zzz"));
   chooseRight("f");  // Full
   ASSERT_TRUE(dk->waitForText("│   Size  │  Date  │"));
   chooseRight("b");  // Brief
@@ -138,6 +144,47 @@ TEST_F(MenuBarInTerminal, FormatsSortOrdersModesOnOffFilterAndDrive) {
   dk->sendKeys({"Escape"});
   ASSERT_TRUE(dk->waitForTextGone("Drive letter"));
 
+  dk->sendKeys({"F10"});
+  ASSERT_TRUE(dk->waitForText("Do you want to quit"));
+  dk->sendKeys({"Enter"});
+  EXPECT_EQ(dk->waitForExit(), 0);
+}
+
+TEST_F(MenuBarInTerminal, OutOfRangeSettingsInTheSetupFile) {
+  PanelSettings left = defaultPanelSettings();
+  PanelSettings right = defaultPanelSettings();
+  left.visible = 1;
+  right.visible = 1;
+  left.sort = 200;
+  right.mode = 9;
+  left.path.assign("C:\\");
+  right.path.assign("C:\\");
+  OptionsBlock options = defaultOptions();
+  options.colour_set = 7;
+  options.screen_blank_delay = 255;
+  options.menu_bar_always_visible = 1;
+  const SetupImage image = buildSetupImage(left, right, options);
+  std::ofstream(home / "DK.INI", std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  start();
+  ASSERT_TRUE(dk->waitForText("Left    Files    Commands"));  // the menu bar always visible
+  ASSERT_TRUE(dk->waitForText("TMP"));
+  // Every menu opens and closes, on both sides; Unsorted is marked for sort 200.
+  for (int menu = 0; menu < 5; ++menu) {
+    dk->sendKeys({"F9"});
+    for (int i = 0; i < menu; ++i) dk->sendKeys({"Right"});
+    dk->sendKeys({"Down"});
+    ASSERT_TRUE(dk->waitForText("╝")) << menu;
+    if (menu == 1) EXPECT_TRUE(dk->waitForText("√Unsorted"));
+    dk->sendKeys({"Escape"});
+  }
+  dk->sendKeys({"F9", "Left", "Down"});
+  ASSERT_TRUE(dk->waitForText("Configuration..."));
+  dk->sendText("c");
+  ASSERT_TRUE(dk->waitForText("(•) 40 minutes"));
+  EXPECT_TRUE(dk->waitForText("(•) Color"));
+  dk->sendKeys({"Escape"});
+  ASSERT_TRUE(dk->waitForTextGone("40 minutes"));
   dk->sendKeys({"F10"});
   ASSERT_TRUE(dk->waitForText("Do you want to quit"));
   dk->sendKeys({"Enter"});
