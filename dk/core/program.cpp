@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dk/core/environment.h"
+#include "dk/core/file_command_wiring.h"
 #include "dk/core/menu_commands.h"
 #include "dk/core/setup_save.h"
 #include "dk/core/startup.h"
@@ -38,6 +39,7 @@ Program::Program(OsServices& os_services, DisplayServices& display_services)
   panels.hooks.draw_command_prompt = [this] { command_line.draw(); };
   registerPanelCommands(commands, panel_context);
   tree.install();
+  registerFileCommands(*this);
   registerMenuCommands(*this);
   commands.add(CommandId::screen_lines, [this] { return screenLines(*this); });
   commands.add(CommandId::auto_save_setup, [this] {
