@@ -24,24 +24,35 @@ constexpr MenuItem left_items[] = {
     {" Drive...", "Alt-F1", 15, C::left_drive, no_command, no_command, keys::alt_f1},
 };
 
-// The Left menu's texts, with the digit of the function-key labels shown as 2.
-constexpr MenuItem right_items[] = {
-    {" Brief", "", 8, C::right_brief},
-    {" Full", "", 8, C::right_full},
-    {" Info", "", 9, C::right_info},
-    {" Tree", "", 10, C::right_tree},
-    {" On/Off", "Ctrl-F2", 11, C::right_panel_on_off, no_command, no_command, keys::ctrl_f2},
-    {},
-    {" Name", "", 12, C::right_sort_name},
-    {" eXtension", "", 12, C::right_sort_extension},
-    {" tiMe", "", 12, C::right_sort_time},
-    {" Size", "", 12, C::right_sort_size},
-    {" Unsorted", "", 12, C::right_unsorted},
-    {},
-    {" Re-read", "", 13, C::right_re_read},
-    {" fiLter...", "", 14, C::right_filter},
-    {" Drive...", "Alt-F2", 15, C::right_drive, no_command, no_command, keys::alt_f2},
-};
+// The Right menu: the Left menu's items for the right panel, the digit of
+// their function-key labels and shortcuts shown as 2.
+constexpr CommandId rightSideOf(CommandId command) {
+  if (command == C::left_panel_on_off) return C::right_panel_on_off;
+  if (command == C::left_drive) return C::right_drive;
+  const int offset = static_cast<int>(C::right_brief) - static_cast<int>(C::left_brief);
+  if (command >= C::left_brief && command <= C::left_filter)
+    return static_cast<CommandId>(static_cast<int>(command) + offset);
+  return command;
+}
+
+constexpr std::array<MenuItem, std::size(left_items)> rightItems() {
+  std::array<MenuItem, std::size(left_items)> items{};
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    MenuItem item = left_items[i];
+    item.command = rightSideOf(item.command);
+    if (item.shortcut == keys::ctrl_f1) {
+      item.shortcut = keys::ctrl_f2;
+      item.key = "Ctrl-F2";
+    } else if (item.shortcut == keys::alt_f1) {
+      item.shortcut = keys::alt_f2;
+      item.key = "Alt-F2";
+    }
+    items[i] = item;
+  }
+  return items;
+}
+constexpr std::array<MenuItem, std::size(left_items)> right_items = rightItems();
+static_assert(right_items[4].command == C::right_panel_on_off && right_items[13].command == C::right_filter);
 
 constexpr MenuItem files_items[] = {
     {"Help", "F1", 0, C::help, C::help, C::help, keys::f1},
