@@ -404,5 +404,27 @@ TEST_F(MenuBarTest, EveryMenuOnA25LineScreenInEveryPanelMode) {
   }
 }
 
+TEST_F(MenuBarTest, AltPressedAndReleasedAloneOpensTheBarWhereTheOptionIsOn) {
+  record({CommandId::right_brief, CommandId::left_brief});
+  auto altAlone = [this] {
+    std::uint64_t moment = display.scriptEnd();
+    display.shiftAt(moment += 10, shift::alt);
+    display.shiftAt(moment += 10, 0);
+  };
+  state.options().alt_alone_selects_menu = 1;
+  altAlone();
+  EXPECT_EQ(chooseHeld({{keys::down, 0}, {keys::enter, 0}}), std::vector<CommandId>{CommandId::right_brief});
+  // Alt alone in an open menu goes back to the bar; again there closes it.
+  altAlone();
+  display.keyAt(display.scriptEnd() + 60, keys::down);
+  altAlone();
+  altAlone();
+  EXPECT_EQ(choose({}), std::vector<CommandId>{});
+  // With the option off Alt alone does nothing: Down moves the panel cursor.
+  state.options().alt_alone_selects_menu = 0;
+  altAlone();
+  EXPECT_EQ(choose({keys::down}), std::vector<CommandId>{});
+}
+
 }  // namespace
 }  // namespace dk
