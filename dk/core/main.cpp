@@ -1,8 +1,11 @@
 // DK, the Dravik Commander: the host DOS services and the terminal, the
 // program around them, and the main loop.
 
+#include <cstdio>
 #include <memory>
+#include <span>
 
+#include "dk/core/early_options.h"
 #include "dk/core/main_loop.h"
 #include "dk/core/program.h"
 #include "dk/core/startup.h"
@@ -24,6 +27,12 @@ void runMainLoop(dk::Program& program) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 0) {
+    if (const auto text = dk::earlyOptionText(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)))) {
+      std::fwrite(text->data(), 1, text->size(), stdout);
+      return 0;
+    }
+  }
   dk::HostOs os(dk::HostSettings::fromProcess(argc, argv));
   dk::TerminalDisplay display;
   auto program = std::make_unique<dk::Program>(os, display);
