@@ -171,8 +171,8 @@ class OsServices {
   // as the DOS path of the drive that holds it. Error 3 when neither.
   virtual DosResult<std::string> translateUserPath(std::string_view path) = 0;
   // Where DK keeps DK.INI when DK= is not set: a DOS directory ending in "\".
-  // The program's own directory (host: when it is writable or already holds
-  // DK.INI; else the user's configuration directory, created on demand).
+  // The program's own directory (host: the user's configuration directory,
+  // $XDG_CONFIG_HOME/dk, created when first asked for).
   virtual std::string defaultHomeDirectory() = 0;
   // What the platform's own settings hold that it could not use (lines of a
   // file it left out), one line of text each, saying where and what is
