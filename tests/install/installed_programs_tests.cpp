@@ -48,33 +48,38 @@ TEST_P(Installed, HoldsTheProgramsDataManualPagesAndDocumentation) {
   EXPECT_TRUE(fs::is_regular_file(root() / "share/doc/dravik-toolkit/README.md"));
 }
 
+// A home directory that holds nothing, and no home at all.
 TEST_P(Installed, DkShowsItsPanelsAndTheHelpFromTheInstalledHelpFile) {
-  TempDir home;
-  TempDir work;
-  std::ofstream(work.path() / "notes.txt") << "x";
-  const auto dataFiles = namesIn(root() / "share/dk");
-  dk::test::TmuxSession dk({program("dk")}, {.environment = {{"HOME", home.path().string()},
-                                                             {"XDG_CONFIG_HOME", ""},
-                                                             {"XDG_CACHE_HOME", ""},
-                                                             {"DK", ""},
-                                                             {"DK_DRIVES", ""}},
-                                              .working_directory = work.path().string()});
-  ASSERT_TRUE(dk.started());
-  ASSERT_TRUE(dk.waitForText("1Help   2Menu"));
-  EXPECT_TRUE(dk.waitForText("notes    txt"));
-  dk.sendKeys({"F1"});
-  ASSERT_TRUE(dk.waitForText("The Dravik Commander, Version 4.0"));
-  EXPECT_TRUE(dk.waitForText("The panels"));
-  dk.sendKeys({"Escape"});
-  ASSERT_TRUE(dk.waitForTextGone("The panels"));
-  dk.sendKeys({"F10"});
-  ASSERT_TRUE(dk.waitForText("Do you want to quit the Dravik Commander?"));
-  dk.sendKeys({"Enter"});
-  EXPECT_EQ(dk.waitForExit(), 0);
-  // An installed DK writes nothing beside itself or into its data directory.
-  EXPECT_EQ(namesIn(root() / "bin"), (std::set<std::string>{"dk", "novipar", "zolta"}));
-  EXPECT_EQ(namesIn(root() / "share/dk"), dataFiles);
-  EXPECT_TRUE(namesIn(work.path()) == std::set<std::string>{"notes.txt"});
+  TempDir emptyHome;
+  for (const std::string& home : {emptyHome.path().string(), std::string()}) {
+    SCOPED_TRACE("HOME=" + home);
+    TempDir work;
+    std::ofstream(work.path() / "notes.txt") << "x";
+    const auto dataFiles = namesIn(root() / "share/dk");
+    dk::test::TmuxSession dk({program("dk")}, {.environment = {{"HOME", home},
+                                                               {"XDG_CONFIG_HOME", ""},
+                                                               {"XDG_CACHE_HOME", ""},
+                                                               {"DK", ""},
+                                                               {"DK_DRIVES", ""}},
+                                                .working_directory = work.path().string()});
+    ASSERT_TRUE(dk.started());
+    ASSERT_TRUE(dk.waitForText("1Help   2Menu"));
+    EXPECT_TRUE(dk.waitForText("notes    txt"));
+    dk.sendKeys({"F1"});
+    ASSERT_TRUE(dk.waitForText("The Dravik Commander, Version 4.0"));
+    EXPECT_TRUE(dk.waitForText("The panels"));
+    dk.sendKeys({"Escape"});
+    ASSERT_TRUE(dk.waitForTextGone("The panels"));
+    dk.sendKeys({"F10"});
+    ASSERT_TRUE(dk.waitForText("Do you want to quit the Dravik Commander?"));
+    dk.sendKeys({"Enter"});
+    EXPECT_EQ(dk.waitForExit(), 0);
+    // An installed DK writes nothing beside itself, into its data directory or
+    // into the directory it ran in.
+    EXPECT_EQ(namesIn(root() / "bin"), (std::set<std::string>{"dk", "novipar", "zolta"}));
+    EXPECT_EQ(namesIn(root() / "share/dk"), dataFiles);
+    EXPECT_EQ(namesIn(work.path()), std::set<std::string>{"notes.txt"});
+  }
 }
 
 TEST_P(Installed, DkPrintsItsVersionAndUsage) {
