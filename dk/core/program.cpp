@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dk/core/environment.h"
+#include "dk/core/file_command_wiring.h"
 #include "dk/core/setup_save.h"
 #include "dk/core/startup.h"
 #include "dk/panels/panel_key_commands.h"
@@ -37,6 +38,7 @@ Program::Program(OsServices& os_services, DisplayServices& display_services)
   panels.hooks.draw_command_prompt = [this] { command_line.draw(); };
   registerPanelCommands(commands, panel_context);
   tree.install();
+  registerFileCommands(*this);
   commands.add(CommandId::screen_lines, [this] { return screenLines(*this); });
   commands.add(CommandId::save_setup, [this] {
     saveSetupCommand(*this);

@@ -66,6 +66,10 @@ class HostDrives final : public DriveBackEnd {
     std::string device;    // "NUL", "CON", ... for devices
     pid_t command = -1;    // a device mapped to a command: it reads `fd`
     bool reconnect = false;  // a device that failed: connected again before the next write
+    bool created = false;    // made by the create that opened it
+    // A copy's source modification time, kept at full precision when the
+    // copy is given the source's stamp.
+    std::optional<timespec> source_time;
     ~HostFile() override;
   };
 
@@ -114,6 +118,9 @@ class HostDrives final : public DriveBackEnd {
   void setFileTime(DriveFile& file, OsServices::FileTime stamp) override;
   OsServices::FileTime fileTime(DriveFile& file) override;
   void closing(DriveFile& file, bool written) override;
+  bool copyRange(DriveFile& from, DriveFile& to, std::size_t count, std::size_t& moved) override;
+  void copyFileDetails(DriveFile& from, DriveFile& to) override;
+  DriveAnswer copyLink(const ResolvedPath& from, const ResolvedPath& to) override;
   // Standard input, output and error of the process.
   std::size_t readStandard(FileHandle handle, std::span<std::uint8_t> buffer) override;
   std::size_t writeStandard(FileHandle handle, std::span<const std::uint8_t> buffer) override;
