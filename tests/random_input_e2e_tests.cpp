@@ -116,10 +116,10 @@ TEST_P(RandomInputEndToEnd, AfterAStormOfInputF10StillQuits) {
 
   // Whatever the storm opened (a dialog, the viewer), Esc closes it; F10
   // then asks the quit question. A dialog opened from a dialog (the tree
-  // that F10 opens from the copy dialog) takes an Esc for each.
+  // that F10 opens from the copy dialog) takes an Esc for each, so each attempt sends one more.
   bool asked = false;
   for (int attempt = 0; attempt < 8 && !asked; ++attempt) {
-    for (int esc = 0; esc < 2; ++esc) {
+    for (int esc = 0; esc < 2 + attempt; ++esc) {
       dk.sendBytes("\x1b");
       (void)dk.settledCapture(2s);
     }
