@@ -21,6 +21,8 @@
 #include "dk/screen/key_reader.h"
 #include "dk/screen/mouse.h"
 #include "dk/screen/screen.h"
+#include "dk/viewers/search_pattern.h"
+#include "dk/viewers/viewer_commands.h"
 
 namespace dk {
 
@@ -45,6 +47,10 @@ struct Program {
   CommandRegistry commands;
   PanelContext panel_context{panels, key_reader, mouse, dialogs, command_line, commands};
   PanelMouse panel_mouse{panel_context};
+  // The search string compiled for the viewer, the editor and find file.
+  SearchMemory search;
+  ViewerCommands viewer_commands{
+      {panel_context, os, search, [this](std::string_view path) { return critical_errors.disketteCheck(path); }}};
 
   // After a terminal resize: the new number of rows, the panels drawn for
   // it, the whole screen shown.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dk/core/safe_save.h"
+#include "dk/data/colour_roles.h"
 #include "dk/data/editor_keys.h"
 #include "dk/data/editor_texts.h"
 #include "dk/data/viewer_texts.h"
@@ -1070,6 +1071,9 @@ EditorOutcome runEditor(EditorServices& services, std::string_view dosPath) {
   if (help != HelpKind::none) window.height -= editor_texts::help_panel_rows;
   editor.setWindow(window, small);
   editor.setHelpKind(help);
+  if (small && window.row > 0)
+    screen.writeText(window.column + editor_texts::dirinfo_title_column, window.row - 1, editor_texts::edit_title,
+                     screen.attributeOfRole(colour_role::panel_cursor));
   services.search.hex_mode = false;
   state.options().clock = 0;
   state.options().key_bar = 1;
