@@ -126,6 +126,12 @@ class Editor {
   void hexType(std::uint8_t c);
   [[nodiscard]] std::size_t hexRows() const { return text_.length() / 16 + 1; }
 
+  // A mouse event while a button is held; true when it moved the cursor
+  // line vertically.
+  bool mouse(const MouseReading& pointer);
+  void pointAtText(int row, int column);
+  void pointAtHex(int row, int column);
+
   void search(bool askFirst);
   bool save();
   bool saveAs();
@@ -157,6 +163,8 @@ class Editor {
   bool literal_ = false;
   std::vector<std::uint8_t> deleted_;
   std::string shown_status_;
+  bool mouse_held_ = false;  // a button is held since an earlier pass
+  bool mouse_acts_ = false;  // that press began inside the window
 };
 
 std::size_t Editor::displayColumn(std::span<const std::uint8_t> line, std::size_t upto) {
@@ -730,6 +738,71 @@ void Editor::hexType(std::uint8_t c) {
   hexCommand(EditorCommand::right);
 }
 
+// --- Mouse ----------------------------------------------------------------------
+
+bool Editor::mouse(const MouseReading& pointer) {
+  if (!mouse_held_) {
+    mouse_held_ = true;
+    mouse_acts_ = pointInRectangle(pointer.column, pointer.row, window_);
+  }
+  if (!mouse_acts_) return false;
+  const int row = pointer.row - window_.row;
+  const int column = pointer.column - window_.column;
+  if (row < 0 || row >= height()) {
+    const EditorCommand move = row < 0 ? EditorCommand::up : EditorCommand::down;
+    if (hex()) {
+      hexCommand(move);
+    } else if (row < 0 ? lineUp() : lineDown()) {
+      cursor_ = std::min(indexAtColumn(desired_column_), text_.lineLength());
+    }
+    return true;
+  }
+  if (hex())
+    pointAtHex(row, column);
+  else
+    pointAtText(row, column);
+  return false;
+}
+
+void Editor::pointAtText(int row, int column) {
+  const std::size_t wanted = top_line_ + static_cast<std::size_t>(row);
+  if (wanted == line_number_ && column == window_.width - 1) {
+    if (cursor_ < text_.lineLength() && this->column() < cursor_column_limit) ++cursor_;
+    return;
+  }
+  std::size_t start = top_start_;
+  for (int k = 0; k < row; ++k) {
+    const auto next = text_.nextLine(start);
+    if (!next) return;  // below the last line
+    start = *next;
+  }
+  if (wanted != line_number_) {
+    storeLine();
+    goToLine(start, wanted);
+  }
+  cursor_ = std::min(indexAtColumn(column_offset_ + static_cast<std::size_t>(column)), text_.lineLength());
+}
+
+void Editor::pointAtHex(int row, int column) {
+  int byte = 0;
+  bool low = false;
+  const bool characters = column >= 63;
+  if (characters) {
+    byte = std::min(column - 63, 15);
+  } else {
+    const int c = std::max(column, 11) - 11;
+    int r = c % 13;
+    if (r == 12) r = 11;
+    byte = 4 * (c / 13) + r / 3;
+    low = r % 3 != 0;
+  }
+  const std::size_t offset = (hex_top_row_ + static_cast<std::size_t>(row)) * 16 + static_cast<std::size_t>(byte);
+  if (offset > text_.length()) return;  // past the end of the text
+  hex_offset_ = offset;
+  hex_column_ = characters;
+  low_nibble_ = low && offset < text_.length();
+}
+
 // --- Search ---------------------------------------------------------------------
 
 void Editor::search(bool askFirst) {
@@ -969,14 +1042,16 @@ void Editor::run() {
   keepVisible(false);
   Dialogs& dialogs = services_.dialogs;
   for (;;) {
+    if (mouse_held_ && dialogs.pointer().buttons == 0) mouse_held_ = false;
     dialogs.setHelpTopic(editor_texts::help_topic);
     const int context = small_ ? small_context : hex() ? hex_context : text_context;
     const KeyWord key = dialogs.readKey(static_cast<std::uint8_t>(context));
     screen_.hideCursor();
     if (scanByte(key) == keys::mouse_scan) {
-      placeCursor();
+      keepVisible(mouse(dialogs.pointer()));
       continue;
     }
+    mouse_held_ = false;
     bool vertical = false;
     if (literal_) {
       literal_ = false;
