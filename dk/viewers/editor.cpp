@@ -14,6 +14,7 @@
 #include "dk/screen/message_box.h"
 #include "dk/viewers/editor_text.h"
 #include "dk/viewers/file_start.h"
+#include "dk/viewers/search_dialog.h"
 #include "dk/viewers/viewer.h"
 #include "dk/viewers/viewer_format.h"
 
@@ -806,24 +807,10 @@ void Editor::pointAtHex(int row, int column) {
 // --- Search ---------------------------------------------------------------------
 
 void Editor::search(bool askFirst) {
-  CarryOverBlock& carry = services_.state.carryOver();
-  if (askFirst) {
-    std::array<char, search_string_maximum + 1> typed{};
-    const std::string_view current = searchString(carry);
-    std::copy(current.begin(), current.end(), typed.begin());
-    if (inputBox(services_.dialogs, editor_texts::edit_title, viewer_texts::search_prompt, typed,
-                 search_string_maximum, 0) != 0)
-      return;
-    storeSearchString(carry, std::string_view(typed.data()));
-  }
-  const std::string needle(searchString(carry));
-  if (needle.empty()) return;
+  if (askFirst && !askSearchString(services_, editor_texts::edit_title)) return;
+  if (searchString(services_.state.carryOver()).empty()) return;
   storeLine();
-  Boxes& boxes = services_.dialogs.boxes();
-  boxes.setArgument(1, prepareArgument(needle, 0, viewer_texts::name_maximum));
-  boxes.clearOnceFlag();
-  (void)boxes.showBoxOnce(editor_texts::searching, 40, 7);
-  compileSearchPattern(services_.search, needle, services_.state.transient.upper_case);
+  const std::string needle = beginSearch(services_, editor_texts::searching);
   const SearchPatterns& patterns = services_.search.patterns;
   const std::size_t text_length = patterns.text.size();
   const auto bytes = text_.bytes();
@@ -847,7 +834,7 @@ void Editor::search(bool askFirst) {
     p += count - text_length + 1;
   }
   if (found && services_.keys.pollInterruptKeys()) abandoned = true;
-  boxes.closeBox(SaveAreaId::progress);
+  endSearch(services_);
   if (found && !abandoned) {
     if (hex()) {
       hex_offset_ = *found;
@@ -861,15 +848,7 @@ void Editor::search(bool askFirst) {
     }
     return;
   }
-  if (!abandoned) {
-    boxes.setArgument(1, prepareArgument(needle, 0, viewer_texts::name_maximum));
-    const std::array<BoxLine, 2> lines{viewer_texts::not_found, viewer_texts::quoted_argument};
-    BoxTexts texts;
-    texts.title = editor_texts::edit_title;
-    texts.lines = lines;
-    texts.error = true;
-    (void)messageBox(services_.dialogs, texts);
-  }
+  if (!abandoned) reportNotFound(services_, editor_texts::edit_title, needle);
   if (!hex()) text_.loadLine(text_.lineStart());
 }
 
