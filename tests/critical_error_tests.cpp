@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "child_check.h"
 #include "dialog_fixture.h"
 #include "dk/platform/host/os_host.h"
 #include "dk/platform/sim/sim_os.h"
@@ -274,12 +275,7 @@ TEST_F(CriticalErrorTest, RestorePutsThePreviousHandlerBack) {
 // process's own mount namespace, so nothing outside the test sees it.
 namespace host {
 
-// Child exit codes.
-constexpr int passed = 0;
-constexpr int no_read_only_mount = 90;
-constexpr int box_not_shown = 91;
-constexpr int write_failed = 92;
-constexpr int retry_not_offered = 93;
+constexpr std::string_view no_read_only_mount = "no read-only file system can be mounted here";
 
 bool ownMountNamespace() {
   if (::unshare(CLONE_NEWNS) != 0) {
@@ -300,9 +296,10 @@ bool ownMountNamespace() {
   return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
-int writeOnReadOnlyDisk(const std::string& directory) {
-  if (!ownMountNamespace()) return no_read_only_mount;
-  if (::mount("tmpfs", directory.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0) return no_read_only_mount;
+// Returns the check that failed, "" when all held.
+std::string writeOnReadOnlyDisk(const std::string& directory) {
+  if (!ownMountNamespace()) return std::string(no_read_only_mount);
+  if (::mount("tmpfs", directory.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0) return std::string(no_read_only_mount);
 
   testing::DialogFixture dialogs;
   HostSettings settings;
@@ -331,27 +328,20 @@ int writeOnReadOnlyDisk(const std::string& directory) {
   };
   dialogs.dialogs.setHooks(hooks);
   const auto file = os.create("D:\\NEW.TXT", 0);
-  if (!shown) return box_not_shown;
-  if (!retry) return retry_not_offered;
-  if (!file.ok()) return write_failed;
+  if (!shown) return "no box \"Error on drive D\" with \"Attempt to write on write-protected disk.\"";
+  if (!retry) return "the box offers no \" Retry   Abort \"";
+  if (!file.ok()) return "the retried create failed with error " + std::to_string(file.error);
   os.close(file.value);
-  return passed;
+  return {};
 }
 
 }  // namespace host
 
 TEST(CriticalErrorOnHost, WriteProtectedDiskShowsRetryAbortAndRetryWorks) {
   testing::TempDirectory area;
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) ::_exit(host::writeOnReadOnlyDisk(area.path()));
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == host::no_read_only_mount) GTEST_SKIP() << "no read-only file system can be mounted here";
-  EXPECT_EQ(WEXITSTATUS(status), host::passed)
-      << "91: no box, 92: the retried write failed, 93: no Retry button";
+  const std::string failed = testing::failedCheckInChild([&] { return host::writeOnReadOnlyDisk(area.path()); });
+  if (failed == host::no_read_only_mount) GTEST_SKIP() << failed;
+  EXPECT_EQ(failed, "") << "failed check in the child with the read-only file system";
 }
 
 }  // namespace

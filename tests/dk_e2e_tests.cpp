@@ -103,9 +103,13 @@ TEST_F(DkEndToEnd, TheScreenBlanksAfterTheDelayAndComesBackOnAKey) {
   ASSERT_TRUE(dk.waitForTextGone("10Quit", 75s));
   dk.sendText("x");
   EXPECT_TRUE(dk.waitForText("10Quit"));
-  // The key that ended the saver reached nothing: the command line is empty.
-  std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(dk.screenText()[23].find('x'), std::string::npos);
+  // The key that ended the saver reached nothing: a key typed after it is
+  // the first one on the command line, right after the prompt.
+  const std::string line = dk.screenText()[23];
+  const std::string prompt = line.substr(0, line.find_last_not_of(' ') + 1);
+  EXPECT_EQ(prompt.find('x'), std::string::npos) << "the x reached the command line";
+  dk.sendText("y");
+  EXPECT_TRUE(dk.waitForText(prompt + "y"));
 }
 
 }  // namespace

@@ -620,6 +620,52 @@ TEST(DriveMapTest, FileAndEnvironmentMapLettersWithKindsAndLabels) {
   EXPECT_EQ(DriveMap().at(2)->host_root, "/");
 }
 
+// Lines of the drives file that cannot be used are left out, each kept with
+// its number and what is wrong; the lines around them still count.
+TEST(DriveMapTest, InvalidLinesAreLeftOutAndReported) {
+  struct Case {
+    const char* line;
+    const char* what;  // "" = a valid line
+  };
+  const Case cases[] = {
+      {"D: /srv/data", ""},
+      {"   # only a comment", ""},
+      {"", ""},
+      {"D: floppy", "\"floppy\" is not a host directory, a kind or a label"},
+      {"E: srv/data", "\"srv/data\" is not a host directory, a kind or a label"},
+      {"F:", "nothing after \"F:\""},
+      {"G /srv/g", "not a drive letter or a device name with a colon"},
+      {"1: /srv/one", "not a drive letter or a device name with a colon"},
+      {"just words", "not a drive letter or a device name with a colon"},
+      {"NUL: /dev/null", "\"NUL\" is not a drive letter or a device that can be mapped"},
+      {"LPT9: /dev/lp9", "\"LPT9\" is not a drive letter or a device that can be mapped"},
+      {"PRN:", "nothing after \"PRN:\""},
+      {"COM2: |", "no command after \"|\""},
+      {"LPT2: printout.txt", "\"printout.txt\" is not a host file or \"|\" and a command"},
+      {"A: removable", ""},
+      {"A: /media/usb", ""},
+      {"PRN: | lpr", ""},
+  };
+  std::string text;
+  std::vector<DriveMap::LineProblem> expected;
+  int number = 0;
+  for (const Case& c : cases) {
+    text += std::string(c.line) + "\n";
+    ++number;
+    if (*c.what != 0) expected.push_back({number, c.what});
+  }
+  const DriveMap map = DriveMap::parse(text, "", "/home/u");
+  EXPECT_EQ(map.problems(), expected);
+  ASSERT_NE(map.at(3), nullptr);
+  EXPECT_EQ(map.at(3)->host_root, "/srv/data");  // the valid lines still count
+  ASSERT_NE(map.at(0), nullptr);
+  EXPECT_EQ(map.at(0)->kind, OsServices::DriveKind::removable);
+  ASSERT_NE(map.device("PRN"), nullptr);
+  EXPECT_EQ(map.device("PRN")->command, "lpr");
+  for (DriveNumber d : {4, 5, 6}) EXPECT_EQ(map.at(d), nullptr) << d;  // E:, F:, G: are no drives
+  EXPECT_TRUE(DriveMap::parse("D: /srv\n\n# nothing else\n", "", "/home/u").problems().empty());
+}
+
 TEST(CountryTest, LocaleFormatsGiveTheCountrySettings) {
   CountryInfo us = countryFromFormats("%m/%d/%y", "%H:%M:%S", "", ".");
   EXPECT_EQ(us.date_format, 0);

@@ -16,6 +16,7 @@
 #include "dk/panels/panel_commands.h"
 #include "dk/panels/panels.h"
 #include "dk/platform/sim/sim_display.h"
+#include "child_check.h"
 #include "panel_sim_fixture.h"
 
 namespace dk {
@@ -188,46 +189,40 @@ TEST_F(HostPanelBadInputTest, TheCurrentDirectoryRemovedFromOutside) {
   EXPECT_TRUE(soundRecord(active()));
 }
 
-// Child exit codes of the unreadable-directory test.
-enum : int {
-  passed = 0,
-  no_unprivileged_user = 90,
-  locked_read_did_not_fail = 91,
-  locked_not_marked = 92,
-  locked_record_unsound = 93,
-  closed_entered = 94,
-  locked_not_entered = 95,
-  no_retry_prompt = 96,
-  parent_not_reached = 97,
-};
+constexpr std::string_view no_ordinary_user = "no ordinary user to run as";
 
-// Runs as an ordinary user: permissions do not stop root.
-int unreadableDirectories(PanelBadInputTest<testing::HostMachine>& t) {
-  if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return no_unprivileged_user;
-  if (::geteuid() == 0) return no_unprivileged_user;
+// Runs as an ordinary user: permissions do not stop root. Returns the check
+// that failed, "" when all held.
+std::string unreadableDirectories(PanelBadInputTest<testing::HostMachine>& t) {
+  if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return std::string(no_ordinary_user);
+  if (::geteuid() == 0) return std::string(no_ordinary_user);
   // A read of a directory that cannot be listed fails, keeps only "..",
   // and stays marked for re-reading.
   PanelRecord lone;
   lone.settings() = defaultPanelSettings();
   lone.setPath("D:\\LOCKED");
   PanelServices services = t.panels->services(lone);
-  if (readDirectory(lone, false, services) != ReadResult::failed) return locked_read_did_not_fail;
-  if (lone.reread_needed != 1) return locked_not_marked;
-  if (lone.shownCount() != 1 || lone.entries[0].nameView() != ".." || !soundRecord(lone)) return locked_record_unsound;
+  if (readDirectory(lone, false, services) != ReadResult::failed) return "the read of LOCKED did not fail";
+  if (lone.reread_needed != 1) return "LOCKED is not marked for re-reading";
+  if (lone.shownCount() != 1 || lone.entries[0].nameView() != ".." || !soundRecord(lone))
+    return "the record of LOCKED holds more than \"..\" or is unsound";
 
   // A directory that cannot be searched is not entered: nothing changes.
   t.cursorTo("CLOSED");
-  if (enterDirectory(*t.panels) || t.active().path() != "D:\\" || t.cursorName() != "CLOSED") return closed_entered;
+  if (enterDirectory(*t.panels) || t.active().path() != "D:\\" || t.cursorName() != "CLOSED")
+    return "CLOSED was entered, or the panel moved";
   // One that can be searched but not listed is entered; its read fails and
   // the drive retry prompt is offered; giving up leaves ".." to go back by.
   t.cursorTo("LOCKED");
-  if (!enterDirectory(*t.panels) || t.active().path() != "D:\\LOCKED") return locked_not_entered;
+  if (!enterDirectory(*t.panels) || t.active().path() != "D:\\LOCKED") return "LOCKED was not entered";
   t.panels->refresh();
-  if (t.prompted != std::vector<char>{'D'} || t.active().reread_needed != 1) return no_retry_prompt;
-  if (!soundRecord(t.active()) || t.names() != Names{".."}) return locked_record_unsound;
+  if (t.prompted != std::vector<char>{'D'} || t.active().reread_needed != 1)
+    return "no retry prompt for drive D after the failed read";
+  if (!soundRecord(t.active()) || t.names() != Names{".."}) return "the panel in LOCKED shows more than \"..\"";
   t.active().head.cursor = 0;
-  if (!enterDirectory(*t.panels) || t.active().path() != "D:\\" || t.cursorName() != "LOCKED") return parent_not_reached;
-  return passed;
+  if (!enterDirectory(*t.panels) || t.active().path() != "D:\\" || t.cursorName() != "LOCKED")
+    return "\"..\" did not lead back to D:\\ with the cursor on LOCKED";
+  return {};
 }
 
 TEST_F(HostPanelBadInputTest, UnreadableDirectories) {
@@ -241,16 +236,12 @@ TEST_F(HostPanelBadInputTest, UnreadableDirectories) {
   std::filesystem::permissions(machine.dir.path(), std::filesystem::perms::all);
   ASSERT_EQ(::chmod((machine.dir / "locked").c_str(), 0311), 0);
   ASSERT_EQ(::chmod((machine.dir / "closed").c_str(), 0), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) ::_exit(unreadableDirectories(*this));
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == no_unprivileged_user) GTEST_SKIP() << "no ordinary user to run as";
-  EXPECT_EQ(WEXITSTATUS(status), passed);
+  // The checks run in a child that gives up root.
+  const std::string failed = testing::failedCheckInChild([&] { return unreadableDirectories(*this); });
   ::chmod((machine.dir / "locked").c_str(), 0755);
   ::chmod((machine.dir / "closed").c_str(), 0755);
+  if (failed == no_ordinary_user) GTEST_SKIP() << failed;
+  EXPECT_EQ(failed, "") << "failed check, run as an ordinary user";
 }
 
 }  // namespace

@@ -222,6 +222,16 @@ TEST_F(DkTerminal, ThePanelFrameWithItsGlyphsAndColours) {
   EXPECT_EQ(screen.rowText(23).substr(0, 3), "C:\\");
 }
 
+// Whether every row of an 80 x 25 screen shows the same characters in the same colours.
+bool sameRows(const test::Screen& after, const test::Screen& before) {
+  for (int row = 0; row < 25; ++row) {
+    if (after.rowText(row) != before.rowText(row)) return false;
+    for (int column = 0; column < 80; ++column)
+      if (after.at(column, row).pcAttribute() != before.at(column, row).pcAttribute()) return false;
+  }
+  return true;
+}
+
 // Every row of an 80 x 25 screen but `skipped` shows the same characters in
 // the same colours.
 void expectSameRows(const test::Screen& after, const test::Screen& before, int skipped = -1) {
@@ -239,16 +249,14 @@ TEST_F(DkTerminal, MadeTooSmallWhileRunningShowsTheMessageThenTheScreenAgain) {
   ASSERT_TRUE(dk.started());
   ASSERT_TRUE(dk.waitForText("10Quit"));
   ASSERT_TRUE(dk.waitForText("readme"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const test::Screen before = dk.capture();
+  const test::Screen before = dk.settledCapture();
   dk.resize(60, 20);
   ASSERT_TRUE(dk.waitForText("DK needs a terminal of at least"));
   EXPECT_TRUE(dk.waitForTextGone("10Quit"));
   dk.resize(80, 25);
   ASSERT_TRUE(dk.waitForText("10Quit"));
   ASSERT_TRUE(dk.waitForTextGone("DK needs a terminal"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const test::Screen after = dk.capture();
+  const test::Screen after = dk.waitForScreen([&](const test::Screen& now) { return sameRows(now, before); });
   expectSameRows(after, before);
   dk.sendKeys({"F10"});
   ASSERT_TRUE(dk.waitForText("Do you want to quit"));
@@ -264,8 +272,7 @@ TEST_F(DkTerminal, GarbageInputLeavesTheScreenAsItWas) {
   ASSERT_TRUE(dk.started());
   ASSERT_TRUE(dk.waitForText("10Quit"));
   ASSERT_TRUE(dk.waitForText("readme"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const test::Screen before = dk.capture();
+  const test::Screen before = dk.settledCapture();
   const std::string garbage = std::string("\x1b[1;5") + "\x1b[99;99;99;99y" + "\x1b[" + std::string(100, '7') + "m" +
                               "\x1b[?62;22c" + "\x1b[I" + "\xff\xfe\xc3" + "\x1b[[Z" + "\x1bO~" + "\x1b[27;5;0~" +
                               "\x1b[57999u" + "\x1b[1114112u" + "\x1b[0u" + "\x1b[;;;;;;;;;;~" + "\x1b[201~" +

@@ -90,6 +90,12 @@ class PseudoTerminal {
   int slave_ = -1;
 };
 
+// Waits until what was typed can be read on the terminal (at most two seconds).
+bool inputArrived(int terminal) {
+  pollfd ready{terminal, POLLIN, 0};
+  return ::poll(&ready, 1, 2000) == 1;
+}
+
 bool sameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag;
 }
@@ -233,7 +239,7 @@ TEST(TerminalState, KeyboardProtocolIsTakenWhenTheTerminalAnswers) {
   ASSERT_EQ(display.enterScreen(), ScreenStatus::ready);
   EXPECT_NE(pty.output().find("\x1b[?u\x1b[c"), std::string::npos);  // the query
   pty.type("\x1b[?0u\x1b[?62c");
-  ::usleep(5000);
+  ASSERT_TRUE(inputArrived(pty.slave()));
   EXPECT_FALSE(display.peekKey());
   EXPECT_TRUE(display.keyboardProtocol());
   EXPECT_NE(pty.output().find("\x1b[>31u"), std::string::npos);
@@ -425,7 +431,7 @@ TEST(TerminalState, PointerIsTheCellWithItsAttributeXored) {
   // 1Fh XOR 77h = 68h: dark grey on brown.
   EXPECT_NE(pty.output().find("\x1b[4;8H\x1b[90;43m."), std::string::npos);
   pty.type("\x1b[<35;20;10M");
-  ::usleep(5000);
+  ASSERT_TRUE(inputArrived(pty.slave()));
   (void)display.mouseState();
   const std::string moved = pty.output();
   EXPECT_NE(moved.find("\x1b[4;8H\x1b[97;44m."), std::string::npos) << "the old cell comes back";

@@ -279,6 +279,30 @@ Screen TmuxSession::capture() {
   return parseCapture(text, columns, rows);
 }
 
+Screen TmuxSession::settledCapture(std::chrono::milliseconds timeout) {
+  // Five polls of the same picture: the frame is complete and nothing follows it.
+  constexpr int same_needed = 5;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::string last = tmux({"capture-pane", "-p", "-e", "-N", "-t", "0"});
+  for (int same = 0; same < same_needed && std::chrono::steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(poll_interval);
+    std::string now = tmux({"capture-pane", "-p", "-e", "-N", "-t", "0"});
+    same = now == last ? same + 1 : 0;
+    last = std::move(now);
+  }
+  return capture();
+}
+
+Screen TmuxSession::waitForScreen(const std::function<bool(const Screen&)>& wanted, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  Screen screen = capture();
+  while (!wanted(screen) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(poll_interval);
+    screen = capture();
+  }
+  return screen;
+}
+
 std::optional<int> TmuxSession::waitForExit(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   do {

@@ -11,6 +11,7 @@
 //   EXPECT_EQ(dk.capture().at(0, 0).background, 4);
 
 #include <chrono>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -74,6 +75,13 @@ class TmuxSession {
   [[nodiscard]] std::vector<std::string> screenText();
   // The screen with colours.
   [[nodiscard]] Screen capture();
+  // The screen once the program has finished drawing it: the same text and
+  // colours in captures over a few polls in a row (the last capture after
+  // the timeout).
+  [[nodiscard]] Screen settledCapture(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  // Waits until the screen is as `wanted` says; the last capture.
+  [[nodiscard]] Screen waitForScreen(const std::function<bool(const Screen&)>& wanted,
+                                     std::chrono::milliseconds timeout = std::chrono::seconds(5));
   // Waits until the program has ended; its exit status (128 + n when signal
   // n ended it), or nothing on timeout. The pane stays open afterwards with
   // what the program left on the screen.

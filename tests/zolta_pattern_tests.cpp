@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "zolta/pattern.h"
+#include "zolta/two_way.h"
 
 namespace zolta {
 namespace {
@@ -92,6 +93,60 @@ TEST(ZoltaSearchPattern, FindsTheFirstPositionLikeThePlainComparison) {
         const std::string window = randomText(static_cast<std::size_t>(round) % 400, letters);
         ASSERT_EQ(SearchPattern(pattern).findFirst(bytesOf(window)), plainFindFirst(pattern, window))
             << "pattern " << pattern << " window " << window;
+    }
+}
+
+// Two-byte alphabets give patterns with every kind of period and windows full of near misses.
+TEST(ZoltaTwoWaySearch, FindsTheFirstPositionLikeThePlainComparison) {
+    std::mt19937 generator(4096);
+    const std::string alphabet = "aAbB";
+    std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
+    const auto randomText = [&](std::size_t size) {
+        std::string text;
+        for (std::size_t index = 0; index < size; ++index) text += alphabet[letter(generator)];
+        return text;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const std::string pattern = randomText(1 + static_cast<std::size_t>(round) % 12);
+        const std::string window = randomText(static_cast<std::size_t>(round) % 90);
+        std::vector<unsigned char> folded;
+        for (const char character : pattern) folded.push_back(foldByte(static_cast<unsigned char>(character)));
+        ASSERT_EQ(TwoWaySearch(folded).findFirst(bytesOf(window)), plainFindFirst(pattern, window))
+            << "pattern " << pattern << " window " << window;
+    }
+}
+
+// "ab" repeated in both cases, where half the positions pass the sifting bytes and each
+// comparison runs far before it fails: long enough that the search changes to the linear
+// method part way through the window.
+TEST(ZoltaSearchPattern, FindsTheFirstPositionInDenseWindows) {
+    std::mt19937 generator(512);
+    std::uniform_int_distribution<std::size_t> place(0, 30000);
+    std::uniform_int_distribution<int> coin(0, 1);
+    const auto inRandomCase = [&](std::string text) {
+        for (char& character : text) {
+            if (coin(generator) == 1) character = static_cast<char>(character ^ 0x20);
+        }
+        return text;
+    };
+    const auto repeated = [](std::size_t times) {
+        std::string text;
+        for (std::size_t index = 0; index < times; ++index) text += "ab";
+        return text;
+    };
+    for (int round = 0; round < 200; ++round) {
+        const std::size_t before = 1 + static_cast<std::size_t>(round) % 40;
+        const std::size_t after = round % 7 == 0 ? 750 : static_cast<std::size_t>(round) % 23;
+        const std::string middle = round % 3 == 0 ? "@" : "b";
+        const std::string pattern = repeated(before) + middle + repeated(after);
+        std::string window = inRandomCase(repeated(20000));
+        if (round % 4 != 3) {
+            const std::size_t at = std::min(place(generator), window.size() - pattern.size());
+            window.replace(at, pattern.size(), inRandomCase(pattern));
+        }
+        if (round % 5 == 1) window[place(generator)] = round % 3 == 0 ? '`' : 'B';  // near misses
+        ASSERT_EQ(SearchPattern(pattern).findFirst(bytesOf(window)), plainFindFirst(pattern, window))
+            << "round " << round;
     }
 }
 

@@ -2,30 +2,25 @@
 // 2,048 bytes and with the chunk the program uses, and through the program itself.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstddef>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
-#include <sstream>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "zolta/program.h"
 #include "zolta/search.h"
+#include "zolta_test_support.h"
 
 namespace zolta {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace zolta::testing;
 
 constexpr std::size_t dosChunk = 2048;
 
@@ -34,31 +29,6 @@ const std::string usageText =
     "\n"
     "Usage: zolta <string> <file>\n"
     "Returns: errorlevel 1 when found. 0 when not found.\n";
-
-class TemporaryDirectory {
-public:
-    TemporaryDirectory() {
-        std::string name = (fs::temp_directory_path() / "zolta-XXXXXX").string();
-        if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = name;
-    }
-    ~TemporaryDirectory() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-struct Outcome {
-    int exitCode = -1;
-    std::string standardOutput;
-    std::string errorOutput;
-};
 
 // The arguments of a run; "{file}" stands for the path of the case's file.
 struct Case {
@@ -129,47 +99,6 @@ std::string replaceFile(std::string text, const std::string& file) {
     return text;
 }
 
-std::string readAll(const fs::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
-
-Outcome runLibrary(const std::vector<std::string>& arguments, std::size_t chunk) {
-    const std::vector<std::string_view> views(arguments.begin(), arguments.end());
-    std::ostringstream out;
-    std::ostringstream err;
-    Outcome outcome;
-    outcome.exitCode = runZolta(views, out, err, chunk);
-    outcome.standardOutput = out.str();
-    outcome.errorOutput = err.str();
-    return outcome;
-}
-
-Outcome runProgram(const std::vector<std::string>& arguments, const fs::path& directory) {
-    const std::string outPath = (directory / "stdout").string();
-    const std::string errPath = (directory / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> all = {ZOLTA_BINARY};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& argument : all) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, ZOLTA_BINARY, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    Outcome outcome;
-    if (spawned != 0) return outcome;
-    int status = 0;
-    waitpid(child, &status, 0);
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.standardOutput = readAll(outPath);
-    outcome.errorOutput = readAll(errPath);
-    return outcome;
-}
-
 enum class Runner { libraryDosChunk, libraryChosenChunk, program };
 
 class ZoltaCases : public ::testing::TestWithParam<Runner> {
@@ -200,13 +129,90 @@ TEST_P(ZoltaCases, GiveTheirExitCodeAndMessages) {
     }
 }
 
-// Opening a directory succeeds on Linux; reading it fails.
+// Reading a process's memory at address 0 fails with an input/output error.
 TEST_P(ZoltaCases, ReadErrorEndsTheSearchWithExitCodeZero) {
-    const std::string name = directory_.path().string();
+    const std::string name = "/proc/self/mem";
     const Outcome outcome = run({"hello", name});
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.standardOutput, "");
     EXPECT_EQ(outcome.errorOutput, "Error reading \"" + name + "\"\n");
+}
+
+// On DOS a directory cannot be opened as a file.
+TEST_P(ZoltaCases, DirectoryCannotBeOpened) {
+    for (const fs::path& name : {directory_.path(), directory_.path() / "."}) {
+        const Outcome outcome = run({"hello", name.string()});
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.standardOutput, "Error opening \"" + name.string() + "\" for reading\n");
+        EXPECT_EQ(outcome.errorOutput, "");
+    }
+}
+
+// Writes `content` in pieces of `piece` bytes; a reader that has ended makes a write fail.
+void writeInPieces(int descriptor, const std::string& content, std::size_t piece) {
+    for (std::size_t at = 0; at < content.size(); at += piece) {
+        const std::size_t size = std::min(piece, content.size() - at);
+        if (::write(descriptor, content.data() + at, size) != static_cast<ssize_t>(size)) return;
+    }
+}
+
+// A pipe or a FIFO delivers the data a piece at a time, often fewer bytes than a chunk
+// and fewer than the pattern. The writer keeps writing after a match is found.
+struct StreamCase {
+    std::string name;
+    std::string pattern;
+    std::string content;
+    std::size_t piece;
+    int exitCode;
+};
+
+std::vector<StreamCase> streamCases() {
+    const std::string longPattern = mixedCaseText(3000);
+    return {
+        {"found at the end", "needle", filler(300'000) + "NeEdLe", 4096, 1},
+        {"found across pieces", "needle", filler(4093) + "NEEDLE" + filler(200'000), 4096, 1},
+        {"not found", "needle", filler(300'000) + "needl", 4096, 0},
+        {"pattern longer than a piece", lowerCase(longPattern), filler(5000) + longPattern, 1000, 1},
+        {"pattern longer than a piece, last byte differs", lowerCase(longPattern) + "x", filler(5000) + longPattern + "y",
+         1000, 0},
+    };
+}
+
+TEST(ZoltaStreams, PipeAsTheFile) {
+    std::signal(SIGPIPE, SIG_IGN);
+    for (const auto& streamCase : streamCases()) {
+        SCOPED_TRACE(streamCase.name);
+        const TemporaryDirectory directory;
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        const pid_t child = startProgram({streamCase.pattern, "/dev/stdin"}, directory.path(), ends[0]);
+        ::close(ends[0]);
+        writeInPieces(ends[1], streamCase.content, streamCase.piece);
+        ::close(ends[1]);
+        const Outcome outcome = finishProgram(child, directory.path());
+        EXPECT_EQ(outcome.exitCode, streamCase.exitCode);
+        EXPECT_EQ(outcome.standardOutput, "");
+        EXPECT_EQ(outcome.errorOutput, "");
+    }
+}
+
+TEST(ZoltaStreams, FifoAsTheFile) {
+    std::signal(SIGPIPE, SIG_IGN);
+    for (const auto& streamCase : streamCases()) {
+        SCOPED_TRACE(streamCase.name);
+        const TemporaryDirectory directory;
+        const fs::path fifo = directory.path() / "fifo";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const pid_t child = startProgram({streamCase.pattern, fifo.string()}, directory.path());
+        const int writer = ::open(fifo.c_str(), O_WRONLY);  // waits for the program to open it
+        ASSERT_GE(writer, 0);
+        writeInPieces(writer, streamCase.content, streamCase.piece);
+        ::close(writer);
+        const Outcome outcome = finishProgram(child, directory.path());
+        EXPECT_EQ(outcome.exitCode, streamCase.exitCode);
+        EXPECT_EQ(outcome.standardOutput, "");
+        EXPECT_EQ(outcome.errorOutput, "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Zolta, ZoltaCases,

@@ -1,8 +1,10 @@
 #include "zolta/program.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "zolta/pattern.h"
 #include "zolta/search.h"
@@ -15,6 +17,13 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// A directory cannot be opened as a file, as on DOS.
+FileHandle openForReading(const std::string& name) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(name, ignored)) return nullptr;
+    return FileHandle(std::fopen(name.c_str(), "rb"));
+}
 
 void showUsage(std::ostream& out) {
     out << "ZOLTA v1.0, find string in binary file\n"
@@ -41,7 +50,7 @@ int runZolta(std::span<const std::string_view> arguments, std::ostream& standard
         standardOutput << "Error allocating " << pattern.size() + chunk << " bytes of memory\n";
         return exitNotFound;
     }
-    const FileHandle file(std::fopen(fileName.c_str(), "rb"));
+    const FileHandle file = openForReading(fileName);
     if (!file) {
         standardOutput << "Error opening \"" << fileName << "\" for reading\n";
         return exitNotFound;

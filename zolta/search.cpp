@@ -1,6 +1,7 @@
 #include "zolta/search.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -8,7 +9,11 @@ namespace zolta {
 
 std::optional<SearchBuffer> SearchBuffer::allocate(std::size_t tailSize, std::size_t chunk) {
     try {
-        return SearchBuffer(std::vector<unsigned char>(tailSize + chunk), tailSize);
+        std::vector<unsigned char> storage(tailSize + chunk + 2 * alignment);
+        const auto base = reinterpret_cast<std::uintptr_t>(storage.data());
+        const std::uintptr_t tailEnd = base + tailSize + alignment - 1;
+        const std::size_t chunkStart = tailEnd - tailEnd % alignment - base;
+        return SearchBuffer(std::move(storage), chunkStart, tailSize, chunk);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     } catch (const std::length_error&) {
@@ -25,8 +30,7 @@ SearchResult searchFile(std::FILE& file, const SearchPattern& pattern, SearchBuf
         if (k == 0) return SearchResult::notFound;
         // Positions 0 .. k: the last comparison ends exactly at the end of the data read.
         if (pattern.findFirst(bytes.first(k + n))) return SearchResult::found;
-        std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(k),
-                  bytes.begin() + static_cast<std::ptrdiff_t>(k + n), bytes.begin());
+        std::memmove(bytes.data(), bytes.data() + k, n);
     }
 }
 

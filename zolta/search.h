@@ -19,24 +19,32 @@ inline constexpr std::size_t chunkSize = 128 * 1024;
 
 enum class SearchResult { notFound, found, readError };
 
-// n + chunk bytes, zero-filled when allocated: the carried-over tail, then the chunk.
+// The carried-over tail of n bytes, zero-filled when allocated, then room for a chunk. The
+// chunk starts at a page boundary: the kernel copies into an aligned destination several
+// times faster.
 class SearchBuffer {
 public:
+    static constexpr std::size_t alignment = 4096;
+
     static std::optional<SearchBuffer> allocate(std::size_t tailSize, std::size_t chunk);
     std::size_t tailSize() const { return tailSize_; }
-    std::size_t chunk() const { return bytes_.size() - tailSize_; }
-    std::span<unsigned char> bytes() { return bytes_; }
+    std::size_t chunk() const { return chunk_; }
+    // The tail followed by the chunk.
+    std::span<unsigned char> bytes() { return {storage_.data() + chunkStart_ - tailSize_, tailSize_ + chunk_}; }
 
 private:
-    SearchBuffer(std::vector<unsigned char> bytes, std::size_t tailSize)
-        : bytes_(std::move(bytes)), tailSize_(tailSize) {}
-    std::vector<unsigned char> bytes_;
+    SearchBuffer(std::vector<unsigned char> storage, std::size_t chunkStart, std::size_t tailSize,
+                 std::size_t chunk)
+        : storage_(std::move(storage)), chunkStart_(chunkStart), tailSize_(tailSize), chunk_(chunk) {}
+    std::vector<unsigned char> storage_;
+    std::size_t chunkStart_;
     std::size_t tailSize_;
+    std::size_t chunk_;
 };
 
-// Reads `file` to its end or to the first match. The buffer's tail size must be the
-// pattern's length; the pattern holds no zero byte, so the zero tail before the first
-// chunk never takes part in a match.
+// Reads `file` to its end or to the first match. The buffer's tail
+// size must be the pattern's length; the pattern holds no zero byte, so the zero tail
+// before the first chunk never takes part in a match.
 SearchResult searchFile(std::FILE& file, const SearchPattern& pattern, SearchBuffer& buffer);
 
 }  // namespace zolta

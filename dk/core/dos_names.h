@@ -1,6 +1,6 @@
 #pragma once
-// DOS name and path rules shared by both implementations of the DOS services:
-// which characters a name may hold, the 11-character directory form, pattern
+// DOS name and path rules, for the DOS services and for whatever else names
+// files: which characters a name may hold, the 11-character directory form, pattern
 // matching with "?" and "*", device names and the resolution of a DOS path
 // against a drive's current directory.
 

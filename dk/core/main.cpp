@@ -8,13 +8,15 @@
 #include "dk/core/startup.h"
 #include "dk/platform/host/os_host.h"
 #include "dk/platform/host/terminal_display.h"
+#include "dk/tools/host/host_tree_file.h"
+#include "dk/tools/host/host_walk_guard.h"
 
 namespace {
 
 void runMainLoop(dk::Program& program) {
   // Commands cannot run yet: a command line handed to the loop stays where
   // it is and the loop goes on.
-  dk::Continuation point = dk::Continuation::refresh_panels;
+  dk::Continuation point = dk::main_loop_entry;
   while ((point = dk::runMainLoop(program, point)) == dk::Continuation::run_command)
     point = dk::Continuation::refresh_panels;
 }
@@ -25,6 +27,7 @@ int main(int argc, char** argv) {
   dk::HostOs os(dk::HostSettings::fromProcess(argc, argv));
   dk::TerminalDisplay display;
   auto program = std::make_unique<dk::Program>(os, display);
+  program->tree.setHost(dk::hostTreeFileLocator(os, dk::defaultTreeCacheDirectory()), dk::hostWalkGuard(os));
   dk::StartupHooks hooks;
   hooks.main_loop = runMainLoop;
   return dk::runDk(*program, hooks);

@@ -21,7 +21,7 @@ void MainLoop::continueAt(Continuation point) {
       [[fallthrough]];
     case Continuation::menu_bar_line:
       drawMenuBarLineWhenVisible(p.screen);
-      tree_cursor_moved = false;
+      p.panels.tree_cursor_moved = false;
       p.mouse.clearDoubleClick();
       [[fallthrough]];
     case Continuation::auto_save:
@@ -32,6 +32,30 @@ void MainLoop::continueAt(Continuation point) {
   }
 }
 
+// The deadline of the delayed tree action: set when the auto change
+// directory option is on, the active panel is a visible tree whose cursor
+// moved since point (4) and its selected directory is not the current one.
+void MainLoop::setTreeDeadline() {
+  Program& p = program_;
+  const OptionsBlock& options = p.state.options();
+  PanelRecord& active = p.panels.active();
+  const bool due = options.auto_change_directory != 0 && active.isVisible() && active.mode() == panel_mode::tree &&
+                   p.panels.tree_cursor_moved &&
+                   !sameTreePath(p.state.carryOver().tree_path.text(), p.panels.currentDirectory());
+  if (!due) {
+    p.key_reader.clearTimerDeadline();
+    return;
+  }
+  const TimeOfDay now = p.os.timeOfDay();
+  unsigned hundredths = now.hundredths + options.auto_change_delay_hundredths;
+  unsigned seconds = now.seconds + options.auto_change_delay_seconds + hundredths / 100;
+  unsigned minutes = now.minutes + seconds / 60;
+  unsigned hours = now.hours + minutes / 60;
+  p.key_reader.setTimerDeadline(TimeOfDay{static_cast<std::uint8_t>(hours % 24), static_cast<std::uint8_t>(minutes % 60),
+                                          static_cast<std::uint8_t>(seconds % 60),
+                                          static_cast<std::uint8_t>(hundredths % 100)});
+}
+
 Continuation MainLoop::run(Continuation start) {
   Program& p = program_;
   Continuation point = start;
@@ -39,14 +63,13 @@ Continuation MainLoop::run(Continuation start) {
     if (point == Continuation::quit || point == Continuation::run_command) return point;
     continueAt(point);
     p.command_line.placeCursor();
-    // The delayed tree action waits for the tree panel; no deadline until then.
-    p.key_reader.clearTimerDeadline();
+    setTreeDeadline();
     if (p.state.carryOver().auto_menu_pending != 0) {
       p.state.carryOver().auto_menu_pending = 0;
       point = p.commands.run(CommandId::user_menu);
       continue;
     }
-    if (p.mouse.state().buttons != 0) {
+    if (p.mouse.state().buttons != 0 || p.panel_mouse.dragging()) {
       point = p.panel_mouse.handle();
       continue;
     }

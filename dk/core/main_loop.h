@@ -25,15 +25,20 @@ class MainLoop {
   // One key as the pass handles it: speed search, dispatch, command line.
   Continuation handleKey(KeyWord key);
 
-  // Set by the tree panel's cursor movement.
-  bool tree_cursor_moved = false;
 
  private:
+  void setTreeDeadline();
+
   Program& program_;
 };
 
+// Where the loop is entered after the start-up, which has already read and
+// drawn both panels (and asked about a drive it could not read): a pass
+// begins with the auto save.
+inline constexpr Continuation main_loop_entry = Continuation::auto_save;
+
 // Runs the main loop over the program's parts until the user quits or a
 // command is to run.
-Continuation runMainLoop(Program& program, Continuation start = Continuation::refresh_panels);
+Continuation runMainLoop(Program& program, Continuation start = main_loop_entry);
 
 }  // namespace dk

@@ -168,6 +168,10 @@ class OsServices {
   // The program's own directory (host: when it is writable or already holds
   // DK.INI; else the user's configuration directory, created on demand).
   virtual std::string defaultHomeDirectory() = 0;
+  // What the platform's own settings hold that it could not use (lines of a
+  // file it left out), one line of text each, saying where and what is
+  // wrong; the start-up shows them before the panels appear.
+  virtual std::vector<std::string> settingsProblems() { return {}; }
 
   // --- Programs ----------------------------------------------------------
   // Load and execute `program` (a DOS path) with the command tail (at most

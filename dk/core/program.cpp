@@ -7,6 +7,7 @@
 #include "dk/panels/panel_key_commands.h"
 #include "dk/screen/ega_lines.h"
 #include "dk/data/key_bar_labels.h"
+#include "dk/viewers/help_viewer.h"
 
 namespace dk {
 
@@ -27,6 +28,7 @@ Program::Program(OsServices& os_services, DisplayServices& display_services)
     : os(os_services), display(display_services) {
   key_reader.hooks().show_key_bar = [this](int set) { key_bar.show(set); };
   key_reader.hooks().screen_resized = [this] { followScreenSize(); };
+  key_reader.hooks().help = [this](int topic) { openHelpWindow(topic); };
   DialogHooks hooks;
   hooks.right_panel = [this] { return state.transient.active_panel == state.transient.right_panel; };
   dialogs.setHooks(std::move(hooks));
@@ -34,6 +36,7 @@ Program::Program(OsServices& os_services, DisplayServices& display_services)
   panels.hooks.draw_command_prompt = [this] { command_line.draw(); };
   registerPanelCommands(commands, panel_context);
   viewer_commands.registerCommands(commands);
+  tree.install();
   commands.add(CommandId::screen_lines, [this] { return screenLines(*this); });
   commands.add(CommandId::save_setup, [this] {
     saveSetupCommand(*this);
@@ -54,6 +57,15 @@ void Program::followScreenSize() {
     mouse.initialise();
   }
   screen.showScreen();
+}
+
+void Program::openHelpWindow(int topic) {
+  // DK.HLP is looked for where it is at the time of asking: the home
+  // directory is known only once the start-up has found it.
+  const std::vector<std::string> directories = helpDirectories(os, state.transient.home_directory.text());
+  HelpServices help{dialogs, mouse, disk, directories,
+                    [this](std::string_view path) { return critical_errors.disketteCheck(path); }};
+  showHelp(help, topic);
 }
 
 int Program::panelKeyBarContext() const {

@@ -23,6 +23,7 @@
 #include "dk/screen/screen.h"
 #include "dk/viewers/search_pattern.h"
 #include "dk/viewers/viewer_commands.h"
+#include "dk/tools/directory_tree.h"
 
 namespace dk {
 
@@ -51,10 +52,13 @@ struct Program {
   SearchMemory search;
   ViewerCommands viewer_commands{
       {panel_context, os, search, [this](std::string_view path) { return critical_errors.disketteCheck(path); }}};
+  DirectoryTree tree{panel_context, boxes};
 
   // After a terminal resize: the new number of rows, the panels drawn for
   // it, the whole screen shown.
   void followScreenSize();
+  // F1: the help window on `topic`, from DK.HLP.
+  void openHelpWindow(int topic);
   // The key-bar context of the panels: 0 with EGA or better, 9 without.
   [[nodiscard]] int panelKeyBarContext() const;
 };

@@ -83,6 +83,8 @@ std::array<std::uint8_t, extension_text_size> readExtensionText(DiskCall& disk, 
 // Step 10: the settings into the save area, where the panel copies and the
 // options copy go; defaults when DK.INI is missing or invalid.
 void loadSettings(Program& p, std::string_view home) {
+  // Settings of the platform it could not use: each said, then left out.
+  for (const std::string& problem : p.os.settingsProblems()) teletype(p, problem + "\r\n");
   const SetupLoadResult loaded = loadSetupFile(p.disk, home);
   SetupContents contents;
   if (loaded.status == SetupLoad::valid) {

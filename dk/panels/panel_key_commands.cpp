@@ -26,7 +26,10 @@ namespace {
 Continuation move(PanelContext& context, MoveKey key) {
   PanelRecord& panel = context.panels.active();
   if (!visibleListOrTree(panel)) return Continuation::auto_save;
-  if (panel.mode() == panel_mode::tree) return Continuation::auto_save;  // the tree moves its own cursor
+  if (panel.mode() == panel_mode::tree) {
+    if (context.panels.hooks.move_tree) context.panels.hooks.move_tree(panel, key);
+    return Continuation::auto_save;
+  }
   context.panels.moveKey(panel, key);
   return Continuation::auto_save;
 }
@@ -183,6 +186,11 @@ Continuation keyBarOnOff(PanelContext& context) {
 }
 
 Continuation reRead(PanelContext& context) {
+  PanelRecord& panel = context.panels.active();
+  if (panel.mode() == panel_mode::tree && context.panels.hooks.rebuild_tree) {
+    context.panels.hooks.rebuild_tree(panel);
+    return Continuation::refresh_panels;
+  }
   reReadActive(context.panels);
   return Continuation::refresh_panels;
 }
@@ -236,7 +244,10 @@ Continuation delayedTreeAction(PanelContext& context) {
 std::optional<KeyWord> speedSearchKey(PanelContext& context, KeyWord key) {
   PanelRecord& active = context.panels.active();
   if (!visibleListOrTree(active) || !keys::altKeyCharacter(key)) return key;
-  if (active.mode() != panel_mode::file_list) return std::nullopt;  // the tree's search comes with the tree
+  if (active.mode() == panel_mode::tree) {
+    if (!context.panels.hooks.tree_speed_search) return std::nullopt;
+    return context.panels.hooks.tree_speed_search(active, key);
+  }
   SpeedSearch search(context.panels, active);
   return search.run(key, [&context] { return context.keys.readKeyWithHelp(11).key; });
 }

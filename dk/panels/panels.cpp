@@ -339,6 +339,7 @@ void Panels::setMode(PanelRecord& panel, std::uint8_t mode) {
     panel.settings().previous_mode = panel.mode();
     panel.settings().mode = mode;
     forgetContents(panel);
+    if (mode == panel_mode::tree) state_.carryOver().tree_path.assign("");  // no selected directory yet
   }
   panel.reread_needed = 1;
   markDependent(panel);

@@ -8,10 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "dk/core/continuation.h"
 #include "dk/core/program_state.h"
 #include "dk/panels/directory_reader.h"
 #include "dk/panels/panel_draw.h"
 #include "dk/panels/panel_navigation.h"
+#include "dk/screen/mouse.h"
 #include "dk/screen/screen.h"
 
 namespace dk {
@@ -24,6 +26,13 @@ struct PanelHooks {
   // Tree panels: reading (true = read) and drawing their lines inside the frame.
   std::function<bool(PanelRecord&)> read_tree;
   std::function<void(PanelRecord&, bool right)> draw_tree;
+  // Tree panels: the move keys, the speed search from its first key (the
+  // key that ended it, none after Esc), a mouse click or drag step, and
+  // Ctrl-R (the tree built again).
+  std::function<void(PanelRecord&, MoveKey)> move_tree;
+  std::function<std::optional<KeyWord>(PanelRecord&, KeyWord first)> tree_speed_search;
+  std::function<Continuation(PanelRecord&, const MouseReading&)> tree_click;
+  std::function<void(PanelRecord&)> rebuild_tree;
   // Directory sizes of a panel (auto directory sizes option).
   std::function<void(PanelRecord&)> compute_directory_sizes;
 };
@@ -107,6 +116,8 @@ class Panels {
 
   // Right-button drag state (drag_bit).
   std::uint8_t drag_state = 0;
+  // Set whenever the cursor of a tree panel changes; cleared at continuation point (4).
+  bool tree_cursor_moved = false;
 
  private:
   ProgramState& state_;

@@ -48,7 +48,9 @@ bool SpeedSearch::tryText(const std::array<char, speed_search_length + 1>& candi
   std::size_t n = 0;
   while (n < speed_search_length && candidate[n] != 0) ++n;
   std::string_view text(candidate.data(), n);
-  if (!text.empty()) {
+  if (!text.empty() && finder_) {
+    if (!finder_(text, next)) return false;
+  } else if (!text.empty()) {
     std::size_t start = panel_.head.cursor + (next ? 1u : 0u);
     auto found = findNameStart(panel_, text, start, panels_.state().transient.upper_case);
     if (!found) return false;

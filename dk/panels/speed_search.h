@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "dk/panels/panels.h"
 
@@ -21,6 +23,12 @@ inline constexpr std::size_t speed_search_length = 12;
 class SpeedSearch {
  public:
   SpeedSearch(Panels& panels, PanelRecord& panel) : panels_(panels), panel_(panel) {}
+  // Moves the cursor to the first name from the cursor on (from the entry
+  // after it when `next`) that begins with the text; false when none does.
+  using Finder = std::function<bool(std::string_view text, bool next)>;
+  // A search over other names than the panel's entries (the tree's).
+  SpeedSearch(Panels& panels, PanelRecord& panel, Finder finder)
+      : panels_(panels), panel_(panel), finder_(std::move(finder)) {}
 
   enum class Outcome : std::uint8_t { going_on, ended_by_esc, ended_by_key };
   // Handles one key: edits or extends the text when a name begins with the
@@ -39,6 +47,7 @@ class SpeedSearch {
 
   Panels& panels_;
   PanelRecord& panel_;
+  Finder finder_;
   std::array<char, speed_search_length + 1> text_{};
   std::uint8_t cursor_ = 0;
   bool literal_ = false;

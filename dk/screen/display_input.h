@@ -125,6 +125,13 @@ struct InputEvent {
 // Keys, shift-state and mouse changes in the order they happened. Changes in
 // front of a key take effect when the key is looked at; changes with no key
 // behind them take effect one per applyOne (one per idle step).
+//
+// A terminal only reports the buttons, and a release can be lost (let go
+// outside the window, focus moved elsewhere, a multiplexer switched panes).
+// Every loop that follows a held button reads no keys until the release, so
+// a key that comes in while a button is held first ends the hold: a release
+// at the last position goes in front of the key. Losing the focus ends it
+// the same way (releaseButtons).
 class InputDevices {
  public:
   // The BIOS buffer holds 15 keys; a paste is let through whole, but a runaway
@@ -132,6 +139,7 @@ class InputDevices {
   static constexpr std::size_t max_events = 4096;
 
   void push(const InputEvent& event) {
+    if (event.kind == InputEvent::Kind::key) releaseButtons();
     if (event.kind == InputEvent::Kind::mouse) {
       if (!events_.empty() && events_.back().kind == InputEvent::Kind::mouse &&
           events_.back().mouse.buttons == event.mouse.buttons) {
@@ -146,6 +154,14 @@ class InputDevices {
     if (events_.size() < max_events) events_.push_back(event);
   }
   void pushKey(KeyWord key) { push({InputEvent::Kind::key, key, 0, {}}); }
+  // Ends every hold: a release at the last position, unless no button is held
+  // once the waiting changes have taken effect.
+  void releaseButtons() {
+    MouseState last = lastMouse();
+    if (last.buttons == 0) return;
+    last.buttons = 0;
+    push({InputEvent::Kind::mouse, 0, 0, last});
+  }
   void pushShift(std::uint8_t state) {
     const std::uint8_t last = lastShift();
     if (state != last) push({InputEvent::Kind::shift, 0, state, {}});
@@ -192,6 +208,12 @@ class InputDevices {
   void applyLeadingChanges() {
     while (applyOne()) {
     }
+  }
+  // The mouse as it will be once every waiting change has taken effect.
+  [[nodiscard]] MouseState lastMouse() const {
+    for (auto it = events_.rbegin(); it != events_.rend(); ++it)
+      if (it->kind == InputEvent::Kind::mouse) return it->mouse;
+    return mouse_.state();
   }
   [[nodiscard]] std::uint8_t lastShift() const {
     for (auto it = events_.rbegin(); it != events_.rend(); ++it)

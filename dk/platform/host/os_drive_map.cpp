@@ -121,22 +121,38 @@ DriveMap DriveMap::parse(std::string_view fileText, std::string_view environment
   DriveMap map;
   std::istringstream lines{std::string(fileText)};
   std::string line;
+  int number = 0;
+  auto problem = [&map, &number](std::string what) { map.problems_.push_back({number, std::move(what)}); };
+  auto quoted = [](std::string_view text) { return "\"" + std::string(text) + "\""; };
   while (std::getline(lines, line)) {
+    ++number;
     std::string_view text = trim(std::string_view(line).substr(0, line.find('#')));
+    if (text.empty()) continue;
     if (auto colon = text.find(':'); colon > 1 && colon != std::string_view::npos) {
       std::string name(text.substr(0, colon));
       for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
       std::string_view value = trim(text.substr(colon + 1));
-      if (!isMappableDevice(name) || value.empty()) continue;
+      if (!isMappableDevice(name)) {
+        problem(quoted(name) + " is not a drive letter or a device that can be mapped");
+        continue;
+      }
+      if (value.empty()) {
+        problem("nothing after " + quoted(name + ":"));
+        continue;
+      }
       DeviceMapping device;
       if (value.front() == '|') device.command = std::string(trim(value.substr(1)));
       else if (value.starts_with("/") || value.starts_with("~")) device.host_path = normaliseHostPath(expandHome(value, home));
       if (!device.command.empty() || !device.host_path.empty()) map.devices_[name] = device;
+      else if (value.front() == '|') problem("no command after \"|\"");
+      else problem(quoted(value) + " is not a host file or \"|\" and a command");
       continue;
     }
-    if (text.size() < 2 || text[1] != ':') continue;
-    auto drive = letterOf(text[0]);
-    if (!drive) continue;
+    auto drive = text.size() >= 2 && text[1] == ':' ? letterOf(text[0]) : std::nullopt;
+    if (!drive) {
+      problem("not a drive letter or a device name with a colon");
+      continue;
+    }
     std::string_view value = trim(text.substr(2));
     auto& slot = map.drives_[*drive];
     DriveMapping mapping = slot.value_or(DriveMapping{});
@@ -153,6 +169,8 @@ DriveMap DriveMap::parse(std::string_view fileText, std::string_view environment
     } else if (value.starts_with("/") || value.starts_with("~")) {
       mapping.host_root = normaliseHostPath(expandHome(value, home));
     } else {
+      if (value.empty()) problem("nothing after " + quoted(text.substr(0, 2)));
+      else problem(quoted(value) + " is not a host directory, a kind or a label");
       continue;
     }
     slot = mapping;

@@ -4,7 +4,8 @@
 // family (with modifier parameters and modifyOtherKeys), rxvt, the Linux
 // console, the kitty keyboard protocol (including modifier presses and
 // releases), SGR and X10 mouse reports, bracketed paste, focus reports and
-// the replies to the keyboard-protocol query. Unknown or broken sequences
+// the replies to the keyboard-protocol query. A key or the focus going
+// elsewhere ends every mouse button hold. Unknown or broken sequences
 // are skipped; nothing a terminal sends can make it fail.
 
 #include <cstdint>
@@ -71,12 +72,15 @@ class TerminalInputDecoder {
   std::size_t decodeUtf8(std::string_view in, bool alt);
   std::size_t decodePaste(std::string_view in);
   void csiSequence(const Sequence& s);
+  // The kitty keyboard protocol (terminal_kitty_keys.cpp).
   void kittyKey(const Sequence& s);
   void tildeKey(const Sequence& s);
   void controlByte(std::uint8_t byte, Modifiers modifiers);
   void named(NamedKey key, Modifiers modifiers);
   void character(char32_t codepoint, Modifiers modifiers, std::uint8_t scan = 0);
   void key(KeyWord word);
+  // Any key word, Ctrl-Break's 0000h included.
+  void keyEvent(KeyWord word);
   [[nodiscard]] Modifiers consoleModifiers() const;
   void modifierKey(int code, int event, int modifiers_parameter);
   void locksFrom(int modifiers_parameter);

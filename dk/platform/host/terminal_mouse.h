@@ -19,6 +19,8 @@ class TerminalMouse {
   // One X10 report: the three bytes after "ESC [ M", each offset by 32.
   bool x10Report(std::uint8_t code, std::uint8_t column, std::uint8_t row);
   [[nodiscard]] MouseState state() const { return state_; }
+  // The hold ended without a release report (a key came, the focus left).
+  void releaseButtons() { state_.buttons = 0; }
 
  private:
   MouseState state_{};

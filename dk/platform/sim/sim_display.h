@@ -37,6 +37,9 @@ class SimDisplay final : public DisplayServices {
   // Mouse at cell (column, row) with the buttons held (mouse_button bits).
   void mouseAt(std::uint64_t moment, int column, int row, std::uint8_t buttons);
   void mouse(int column, int row, std::uint8_t buttons);
+  // The input devices themselves, for input that comes in now (for example
+  // through a terminal decoder).
+  [[nodiscard]] InputDevices& input() { return devices_; }
   // The moment of the last scripted event still to come, or now.
   [[nodiscard]] std::uint64_t scriptEnd() const;
 

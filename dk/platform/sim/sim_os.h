@@ -14,30 +14,15 @@
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "dk/core/os_services.h"
-#include "dk/core/dos_names.h"
-#include "dk/core/search_table.h"
+#include "dk/platform/dos/dos_services.h"
+#include "dk/platform/sim/sim_drives.h"
 
 namespace dk {
-
-struct SimStamp {
-  std::uint16_t time = 12 << 11;                      // 12:00:00
-  std::uint16_t date = (15 << 9) | (6 << 5) | 15;     // 1995-06-15
-};
-
-struct SimDriveSpec {
-  OsServices::DriveKind kind = OsServices::DriveKind::fixed;
-  std::uint64_t capacity = 32u << 20;  // bytes
-  std::uint16_t bytes_per_sector = 512;
-  std::uint16_t sectors_per_cluster = 4;
-  std::string label;                   // "" = none
-};
 
 // What a scripted program sees while it runs (load and execute).
 class SimOs;
@@ -50,7 +35,7 @@ struct SimProgramRun {
 };
 using SimProgram = std::function<std::uint8_t(SimProgramRun&)>;  // returns the exit code
 
-class SimOs final : public OsServices {
+class SimOs final : public DosServices {
  public:
   SimOs();
   ~SimOs() override;
@@ -88,10 +73,10 @@ class SimOs final : public OsServices {
   // fail with error 32 (sharing violation); compatibility mode still works.
   void setSharingViolation(std::string_view path, bool on);
   // Every critical error raised, in order.
-  [[nodiscard]] const std::vector<CriticalError>& criticalErrors() const { return critical_errors_; }
+  [[nodiscard]] const std::vector<CriticalError>& criticalErrors() const { return sim_.criticalErrors(); }
   // How often DOS itself had to ask for the other diskette of a shared drive
   // (what the diskette check of DK exists to prevent).
-  [[nodiscard]] int dosDiskettePrompts() const { return dos_diskette_prompts_; }
+  [[nodiscard]] int dosDiskettePrompts() const { return sim_.dosDiskettePrompts(); }
 
   // --- Machine settings --------------------------------------------------
   void setVersion(DosVersion version, DosVersion trueVersion);
@@ -119,40 +104,6 @@ class SimOs final : public OsServices {
   [[nodiscard]] const std::vector<std::string>& backDoorCommands() const { return back_door_commands_; }
 
   // --- OsServices ----------------------------------------------------------
-  DosError findFirst(std::string_view mask, std::uint8_t attributes, FindRecord& record) override;
-  DosError findNext(FindRecord& record) override;
-  DosResult<FileHandle> open(std::string_view path, OpenAccess access) override;
-  DosResult<FileHandle> create(std::string_view path, std::uint8_t attributes) override;
-  DosResult<FileHandle> createNew(std::string_view path, std::uint8_t attributes) override;
-  DosError close(FileHandle handle) override;
-  DosResult<std::size_t> read(FileHandle handle, std::span<std::uint8_t> buffer) override;
-  DosResult<std::size_t> write(FileHandle handle, std::span<const std::uint8_t> buffer) override;
-  DosResult<std::uint64_t> seek(FileHandle handle, std::int64_t offset, SeekOrigin origin) override;
-  DosError truncate(FileHandle handle) override;
-  DosResult<FileTime> getFileTime(FileHandle handle) override;
-  DosError setFileTime(FileHandle handle, FileTime stamp) override;
-  DosResult<std::uint16_t> deviceInformation(FileHandle handle) override;
-  DosError deleteFile(std::string_view path) override;
-  DosError deleteMatching(std::uint8_t drive, const FcbName& pattern, std::uint8_t attributes) override;
-  DosError rename(std::string_view from, std::string_view to) override;
-  DosError replaceFile(std::string_view temporaryPath, std::string_view targetPath) override;
-  DosResult<std::uint8_t> getAttributes(std::string_view path) override;
-  DosError setAttributes(std::string_view path, std::uint8_t attributes) override;
-  DosError makeDirectory(std::string_view path) override;
-  DosError removeDirectory(std::string_view path) override;
-  DosError changeDirectory(std::string_view path) override;
-  DosResult<std::string> getCurrentDirectory(std::uint8_t drive) override;
-  DriveNumber getCurrentDrive() override { return current_drive_; }
-  DosError setCurrentDrive(DriveNumber drive) override;
-  DosResult<std::uint8_t> getLogicalDriveMap(DriveNumber drive) override;
-  DosError setLogicalDriveMap(DriveNumber drive) override;
-  DosResult<DriveKind> driveKind(DriveNumber drive) override;
-  DosResult<FreeSpace> freeSpace(DriveNumber drive) override;
-  DosResult<std::string> getVolumeLabel(DriveNumber drive) override;
-  DosError setVolumeLabel(DriveNumber drive, std::string_view label) override;
-  DosError deleteVolumeLabel(DriveNumber drive) override;
-  DosResult<std::string> canonicalPath(std::string_view path) override;
-  DosResult<std::string> translateUserPath(std::string_view path) override;
   std::string defaultHomeDirectory() override;
   DosResult<ExitStatus> execute(std::string_view program, std::string_view commandTail) override;
   DosError commandInterpreterBackDoor(std::string_view command) override;
@@ -168,38 +119,14 @@ class SimOs final : public OsServices {
   TimeOfDay timeOfDay() override;
   DateOfDay dateOfDay() override { return date_; }
 
-  struct Entry;
-  struct Medium;
-  struct Physical;
-  struct OpenFile;
-  struct Located;
-
  private:
-  struct Drive {
-    SimDriveSpec spec;
-    std::shared_ptr<Physical> physical;
-    std::string current_directory;  // form of get current directory
-  };
-  Drive* drive(DriveNumber number);
-  const Drive* drive(DriveNumber number) const;
-  DosResult<ResolvedPath> resolve(std::string_view path, bool wildcards = false) const;
-  // Checks the medium of `number` for the access, raising critical errors
-  // until it is fine (none) or the handler failed (83).
-  DosError access(DriveNumber number, bool writing);
-  Located locate(const ResolvedPath& path) const;
-  std::shared_ptr<Entry> ensureDirectories(const ResolvedPath& path);
   SimStamp now() const;
   void boot();
-  DosResult<FileHandle> createFile(std::string_view path, std::uint8_t attributes, bool mustBeNew);
-  std::uint64_t freeBytes(const Drive& d) const;
-  DosResult<FileHandle> openDevice(const std::string& name);
+  // A path the builder names, from the root of its drive.
+  [[nodiscard]] DosResult<ResolvedPath> fromRoot(std::string_view path) const;
+  [[nodiscard]] DriveNumber numberOf(char letter) const;
 
-  std::map<DriveNumber, Drive> drives_;
-  DriveNumber current_drive_ = 2;
-  std::map<FileHandle, std::unique_ptr<OpenFile>> files_;
-  SearchTable searches_;
-  std::vector<CriticalError> critical_errors_;
-  int dos_diskette_prompts_ = 0;
+  SimDrives& sim_;
   DosVersion version_{6, 22, 0xFF};
   DosVersion true_version_{6, 22, 0xFF};
   CountryInfo country_{};
@@ -215,7 +142,6 @@ class SimOs final : public OsServices {
   bool ctrl_break_ = false;
   bool back_door_ = true;
   std::map<std::string, SimProgram> programs_;
-  std::vector<std::string> shared_elsewhere_;
   std::vector<Execution> executions_;
   std::vector<std::string> back_door_commands_;
 };

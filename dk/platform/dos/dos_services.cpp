@@ -1,0 +1,623 @@
+#include "dk/platform/dos/dos_services.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace dk {
+
+struct DosServices::OpenFile {
+  std::unique_ptr<DriveFile> file;
+  DriveNumber drive = 0;
+  std::string device;  // "NUL", "CON", ... for devices
+  OpenAccess access = OpenAccess::read_only;
+  bool written = false;
+  std::optional<FileTime> pending_time;  // applied at close, as DOS does
+};
+
+namespace {
+
+constexpr FileHandle first_file_handle = 5;
+constexpr FileHandle handle_limit = 20;
+constexpr std::uint8_t device_attribute = 0x40;
+
+FindRecord recordOf(std::uint8_t attributes, OsServices::FileTime stamp, std::uint64_t size) {
+  FindRecord r;
+  r.attribute = attributes;
+  r.time = stamp.time;
+  r.date = stamp.date;
+  r.size = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(size);
+  return r;
+}
+
+FindRecord recordOf(std::string_view name, std::uint8_t attributes, OsServices::FileTime stamp, std::uint64_t size) {
+  FindRecord r = recordOf(attributes, stamp, size);
+  std::memcpy(r.name.data(), name.data(), std::min<std::size_t>(name.size(), 12));
+  return r;
+}
+
+// "README  TXT" as "README.TXT".
+FindRecord recordOf(const FcbName& name, std::uint8_t attributes, OsServices::FileTime stamp, std::uint64_t size) {
+  FindRecord r = recordOf(attributes, stamp, size);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < 8 && name[i] != ' '; ++i) r.name[at++] = name[i];
+  if (name[8] != ' ') {
+    r.name[at++] = '.';
+    for (std::size_t i = 8; i < 11 && name[i] != ' '; ++i) r.name[at++] = name[i];
+  }
+  return r;
+}
+
+// A label (or a device name) in the 11-character directory form.
+FcbName blankPadded(std::string_view text) {
+  FcbName out;
+  out.fill(' ');
+  for (std::size_t i = 0; i < text.size() && i < out.size(); ++i) out[i] = text[i];
+  return out;
+}
+
+// A directory that cannot be looked at is a path that was not found.
+DosError asPathError(DosError error) { return error == dos_error::file_not_found ? dos_error::path_not_found : error; }
+
+}  // namespace
+
+DosServices::DosServices(std::unique_ptr<DriveBackEnd> drives) : drives_(std::move(drives)) {}
+
+DosServices::~DosServices() = default;
+
+// --- Paths and critical errors ----------------------------------------------------
+
+DosResult<ResolvedPath> DosServices::resolve(std::string_view path, bool wildcards) const {
+  auto resolved = resolveDosPath(
+      path, current_drive_, [&](DriveNumber drive) { return current_directories_[drive]; }, wildcards);
+  if (resolved.ok() && !drives_->hasDrive(resolved.value.drive))
+    return DosResult<ResolvedPath>::failure(dos_error::invalid_drive);
+  return resolved;
+}
+
+DosError DosServices::raise(DriveNumber drive, const std::string& device, bool writing, std::uint8_t code) {
+  CriticalError error;
+  error.drive = drive;
+  if (!device.empty()) {
+    error.character_device = true;
+    std::fill(error.device_name.begin(), error.device_name.end(), ' ');
+    std::copy_n(device.begin(), std::min<std::size_t>(device.size(), 8), error.device_name.begin());
+  }
+  error.writing = writing || code == critical_code::write_protected;
+  error.error_code = code;
+  drives_->criticalErrorRaised(error);
+  return raiseCriticalError(error) == CriticalAnswer::fail ? dos_error::critical_error_failed : dos_error::none;
+}
+
+template <class Call>
+DosError DosServices::withRetries(DriveNumber drive, const std::string& device, bool writing, Call&& call) {
+  for (;;) {
+    DriveAnswer answer = call();
+    if (!answer.critical) return answer.error;
+    if (DosError e = raise(drive, device, writing, *answer.critical)) return e;
+  }
+}
+
+DosError DosServices::reach(DriveNumber drive, bool writing) {
+  if (drive >= drive_count || !drives_->hasDrive(drive)) return dos_error::invalid_drive;
+  return withRetries(drive, {}, writing, [&] { return drives_->reach(drive, writing); });
+}
+
+DosResult<ResolvedPath> DosServices::programFile(std::string_view program) {
+  using Result = DosResult<ResolvedPath>;
+  auto resolved = resolve(program);
+  if (!resolved.ok()) return resolved;
+  if (DosError e = reach(resolved.value.drive, false)) return Result::failure(e);
+  auto status = drives_->status(resolved.value);
+  if (!status.ok()) return Result::failure(status.error);
+  if (!status.value.exists) return Result::failure(dos_error::file_not_found);
+  if (status.value.directory || resolved.value.isRoot()) return Result::failure(dos_error::access_denied);
+  return resolved;
+}
+
+// --- Directory search ---------------------------------------------------------------
+
+DosError DosServices::findFirst(std::string_view mask, std::uint8_t attributes, FindRecord& record) {
+  auto resolved = resolve(mask, true);
+  if (!resolved.ok()) return resolved.error;
+  const ResolvedPath& path = resolved.value;
+  if (DosError e = reach(path.drive, false)) return e;
+  FcbName pattern = path.isRoot() ? parseFileName("*.*") : parseFileName(path.lastComponent());
+  std::vector<FindRecord> found;
+  if (!path.isRoot() && !hasWildcards(pattern)) {
+    if (auto device = deviceName(path.lastComponent())) {
+      found.push_back(recordOf(*device, device_attribute, drives_->now(), 0));
+      return searches_.start(std::move(found), record);
+    }
+  }
+  ResolvedPath directory = path.parent();
+  auto status = drives_->status(directory);
+  if (!status.ok()) return asPathError(status.error);
+  if (!status.value.exists || !status.value.directory) return dos_error::path_not_found;
+  // An attribute mask of exactly the label bit finds the label alone, in the root.
+  if (attributes == attribute::volume_label) {
+    std::string label = drives_->label(path.drive);
+    if (directory.isRoot() && !label.empty() && matchesPattern(pattern, blankPadded(label))) {
+      std::string name = label.size() > 8 ? label.substr(0, 8) + "." + label.substr(8) : label;
+      found.push_back(recordOf(name, attribute::volume_label, {}, 0));
+    }
+    return searches_.start(std::move(found), record);
+  }
+  // As on a DOS disk, "." and ".." carry the stamp of the directory itself
+  // (both are written when the directory is made), not that of its parent.
+  if (!directory.isRoot() && (attributes & attribute::directory) != 0) {
+    for (bool parent : {false, true})
+      if (matchesPattern(pattern, dotEntryName(parent)))
+        found.push_back(recordOf(parent ? ".." : ".", attribute::directory, drives_->directoryStamp(directory), 0));
+  }
+  // Hidden, system and directory entries only when the mask asks for them.
+  const std::uint8_t special = attribute::hidden | attribute::system | attribute::directory;
+  struct Found final : DriveBackEnd::EntrySink {
+    std::vector<FindRecord>& records;
+    const FcbName& pattern;
+    std::uint8_t refused;
+    Found(std::vector<FindRecord>& r, const FcbName& p, std::uint8_t x) : records(r), pattern(p), refused(x) {}
+    void expect(std::size_t count) override { records.reserve(records.size() + count); }
+    void take(const DirectoryEntry& entry) override {
+      if ((entry.attributes & refused) != 0 || !matchesPattern(pattern, entry.name)) return;
+      records.push_back(recordOf(entry.name, entry.attributes, entry.stamp, entry.size));
+    }
+  } sink{found, pattern, static_cast<std::uint8_t>(special & ~attributes)};
+  const std::size_t dots = found.size();
+  DosError error = withRetries(path.drive, {}, false, [&] {
+    found.resize(dots);
+    return drives_->list(directory, pattern, sink);
+  });
+  if (error) return error;
+  return searches_.start(std::move(found), record);
+}
+
+DosError DosServices::findNext(FindRecord& record) { return searches_.next(record); }
+
+// --- Handles -----------------------------------------------------------------------
+
+DosServices::OpenFile* DosServices::openFile(FileHandle handle) {
+  auto it = files_.find(handle);
+  return it == files_.end() ? nullptr : it->second.get();
+}
+
+DriveFile* DosServices::driveFile(FileHandle handle, OpenAccess* access) {
+  OpenFile* file = openFile(handle);
+  if (file == nullptr) return nullptr;
+  if (access != nullptr) *access = file->access;
+  return file->file.get();
+}
+
+DosResult<FileHandle> DosServices::addHandle(std::unique_ptr<OpenFile> file) {
+  FileHandle handle = first_file_handle;
+  while (files_.count(handle) != 0) ++handle;
+  if (handle >= handle_limit) return DosResult<FileHandle>::failure(dos_error::too_many_open_files);
+  files_[handle] = std::move(file);
+  return {dos_error::none, handle};
+}
+
+namespace {
+
+// Whether a handle is left for one more open file (asked before a file is
+// created or truncated, so that running out of handles changes nothing).
+bool handleLeft(std::size_t open) { return open < handle_limit - first_file_handle; }
+
+}  // namespace
+
+DosResult<FileHandle> DosServices::openDevice(const std::string& device) {
+  if (!handleLeft(files_.size())) return DosResult<FileHandle>::failure(dos_error::too_many_open_files);
+  auto file = std::make_unique<OpenFile>();
+  file->device = device;
+  file->access = OpenAccess::read_write;
+  file->file = drives_->openDevice(device);
+  return addHandle(std::move(file));
+}
+
+// --- Files -------------------------------------------------------------------------
+
+DosResult<FileHandle> DosServices::open(std::string_view path, OpenAccess mode) {
+  using Result = DosResult<FileHandle>;
+  if (accessOf(mode) > 2) return Result::failure(dos_error::invalid_access);
+  if (auto device = deviceName(path)) return openDevice(*device);
+  auto resolved = resolve(path);
+  if (!resolved.ok()) return Result::failure(resolved.error);
+  const ResolvedPath& where = resolved.value;
+  if (DosError e = reach(where.drive, false)) return Result::failure(e);
+  auto status = drives_->status(where);
+  if (!status.ok()) return Result::failure(status.error);
+  if (!status.value.exists) return Result::failure(dos_error::file_not_found);
+  if (where.isRoot() || status.value.directory) return Result::failure(dos_error::access_denied);
+  if (accessOf(mode) != 0 && status.value.read_only) return Result::failure(dos_error::access_denied);
+  // A file another program holds open: compatibility mode goes ahead, a
+  // sharing mode is refused.
+  if (sharingOf(mode) != 0 && drives_->heldElsewhere(where)) return Result::failure(dos_error::sharing_violation);
+  if (!handleLeft(files_.size())) return Result::failure(dos_error::too_many_open_files);
+  auto file = std::make_unique<OpenFile>();
+  DosError error = withRetries(where.drive, {}, accessOf(mode) != 0, [&] { return drives_->open(where, mode, file->file); });
+  if (error) return Result::failure(error);
+  file->drive = where.drive;
+  file->access = mode;
+  return addHandle(std::move(file));
+}
+
+DosResult<FileHandle> DosServices::createFile(std::string_view path, std::uint8_t attributes, bool mustBeNew) {
+  using Result = DosResult<FileHandle>;
+  if (auto device = deviceName(path)) return openDevice(*device);
+  auto resolved = resolve(path);
+  if (!resolved.ok()) return Result::failure(resolved.error);
+  const ResolvedPath& where = resolved.value;
+  if (where.isRoot()) return Result::failure(dos_error::access_denied);
+  // Creating a file with the label bit in the root sets the drive's label.
+  if ((attributes & attribute::volume_label) != 0) {
+    if (where.components.size() != 1) return Result::failure(dos_error::access_denied);
+    std::string label = where.components[0];
+    std::erase(label, '.');
+    if (DosError e = setVolumeLabel(where.drive, label)) return Result::failure(e);
+    return openDevice("NUL");
+  }
+  if (DosError e = reach(where.drive, true)) return Result::failure(e);
+  auto status = drives_->status(where);
+  if (!status.ok()) return Result::failure(asPathError(status.error));
+  if (status.value.exists) {
+    if (mustBeNew) return Result::failure(dos_error::file_exists);
+    if (status.value.directory || status.value.read_only) return Result::failure(dos_error::access_denied);
+  }
+  if (!handleLeft(files_.size())) return Result::failure(dos_error::too_many_open_files);
+  auto file = std::make_unique<OpenFile>();
+  auto wanted = static_cast<std::uint8_t>((attributes & 0x27) | attribute::archive);
+  DosError error = withRetries(where.drive, {}, true, [&] {
+    return drives_->create(where, wanted, mustBeNew, status.value.exists, file->file);
+  });
+  if (error) return Result::failure(error);
+  file->drive = where.drive;
+  file->access = OpenAccess::read_write;
+  return addHandle(std::move(file));
+}
+
+DosResult<FileHandle> DosServices::create(std::string_view path, std::uint8_t attributes) {
+  return createFile(path, attributes, false);
+}
+
+DosResult<FileHandle> DosServices::createNew(std::string_view path, std::uint8_t attributes) {
+  return createFile(path, attributes, true);
+}
+
+DosError DosServices::close(FileHandle handle) {
+  if (handle < first_file_handle) return dos_error::none;
+  auto it = files_.find(handle);
+  if (it == files_.end()) return dos_error::invalid_handle;
+  OpenFile& file = *it->second;
+  if (file.device.empty()) {
+    if (file.pending_time) drives_->setFileTime(*file.file, *file.pending_time);
+    drives_->closing(*file.file, file.written);
+  }
+  files_.erase(it);
+  return dos_error::none;
+}
+
+DosResult<std::size_t> DosServices::read(FileHandle handle, std::span<std::uint8_t> buffer) {
+  using Result = DosResult<std::size_t>;
+  if (handle < first_file_handle) return {dos_error::none, drives_->readStandard(handle, buffer)};
+  OpenFile* file = openFile(handle);
+  if (file == nullptr) return Result::failure(dos_error::invalid_handle);
+  if (file->device.empty() && accessOf(file->access) == 1) return Result::failure(dos_error::access_denied);
+  std::size_t got = 0;
+  DosError error = withRetries(file->drive, file->device, false, [&] {
+    got = 0;
+    return drives_->read(*file->file, buffer, got);
+  });
+  if (error) return Result::failure(error);
+  return {dos_error::none, got};
+}
+
+DosResult<std::size_t> DosServices::write(FileHandle handle, std::span<const std::uint8_t> buffer) {
+  using Result = DosResult<std::size_t>;
+  if (handle < first_file_handle) return {dos_error::none, drives_->writeStandard(handle, buffer)};
+  OpenFile* file = openFile(handle);
+  if (file == nullptr) return Result::failure(dos_error::invalid_handle);
+  const bool device = !file->device.empty();
+  if (!device && accessOf(file->access) == 0) return Result::failure(dos_error::access_denied);
+  if (buffer.empty()) {
+    // A write of nothing sets the end of the file at the current position.
+    if (device) return {dos_error::none, 0};
+    if (DosError e = withRetries(file->drive, {}, true, [&] { return drives_->truncate(*file->file); }))
+      return Result::failure(e);
+    file->written = true;
+    return {dos_error::none, 0};
+  }
+  std::size_t done = 0;
+  DosError error = withRetries(file->drive, file->device, true, [&] {
+    std::size_t put = 0;
+    DriveAnswer answer = drives_->write(*file->file, buffer.subspan(done), put);
+    done += put;
+    return answer;
+  });
+  if (error) return Result::failure(error);
+  file->written = true;
+  return {dos_error::none, done};
+}
+
+DosResult<std::uint64_t> DosServices::seek(FileHandle handle, std::int64_t offset, SeekOrigin origin) {
+  OpenFile* file = openFile(handle);
+  if (file == nullptr) return DosResult<std::uint64_t>::failure(dos_error::invalid_handle);
+  return drives_->seek(*file->file, offset, origin);
+}
+
+DosError DosServices::truncate(FileHandle handle) { return write(handle, {}).error; }
+
+DosResult<OsServices::FileTime> DosServices::getFileTime(FileHandle handle) {
+  OpenFile* file = openFile(handle);
+  if (file == nullptr) return DosResult<FileTime>::failure(dos_error::invalid_handle);
+  if (file->pending_time) return {dos_error::none, *file->pending_time};
+  if (!file->device.empty()) return {dos_error::none, drives_->now()};
+  return {dos_error::none, drives_->fileTime(*file->file)};
+}
+
+DosError DosServices::setFileTime(FileHandle handle, FileTime stamp) {
+  OpenFile* file = openFile(handle);
+  if (file == nullptr) return dos_error::invalid_handle;
+  file->pending_time = stamp;
+  return dos_error::none;
+}
+
+DosResult<std::uint16_t> DosServices::deviceInformation(FileHandle handle) {
+  if (handle < first_file_handle) return {dos_error::none, 0x80D3};
+  OpenFile* file = openFile(handle);
+  if (file == nullptr) return DosResult<std::uint16_t>::failure(dos_error::invalid_handle);
+  if (file->device == "NUL") return {dos_error::none, 0x8084};
+  if (file->device == "CON") return {dos_error::none, 0x80D3};
+  if (!file->device.empty()) return {dos_error::none, 0x80C0};
+  return {dos_error::none, static_cast<std::uint16_t>(file->drive & 0x3F)};
+}
+
+// --- Entries -------------------------------------------------------------------------
+
+DosError DosServices::deleteFile(std::string_view path) {
+  auto resolved = resolve(path);
+  if (!resolved.ok()) return resolved.error;
+  const ResolvedPath& where = resolved.value;
+  if (where.isRoot()) return dos_error::access_denied;
+  if (DosError e = reach(where.drive, true)) return e;
+  auto status = drives_->status(where);
+  if (!status.ok()) return status.error;
+  if (!status.value.exists) return dos_error::file_not_found;
+  // A link to a directory is deleted as the link it is.
+  if ((status.value.directory && !status.value.link) || status.value.read_only) return dos_error::access_denied;
+  return withRetries(where.drive, {}, true, [&] { return drives_->deleteFile(where); });
+}
+
+DosError DosServices::deleteMatching(std::uint8_t driveCode, const FcbName& pattern, std::uint8_t attributes) {
+  DriveNumber drive = driveCode == 0 ? current_drive_ : static_cast<DriveNumber>(driveCode - 1);
+  if (drive >= drive_count || !drives_->hasDrive(drive)) return dos_error::invalid_drive;
+  if (DosError e = reach(drive, true)) return e;
+  if ((attributes & attribute::volume_label) != 0) {
+    std::string label = drives_->label(drive);
+    if (label.empty() || !matchesPattern(pattern, blankPadded(label))) return dos_error::file_not_found;
+    return removeLabel(drive);
+  }
+  auto directory = resolveDosPathFrom("", drive, current_directories_[drive], false);
+  if (!directory.ok()) return dos_error::path_not_found;
+  auto status = drives_->status(directory.value);
+  if (!status.ok() || !status.value.exists || !status.value.directory) return dos_error::path_not_found;
+  // Directories and read-only files stay; hidden and system ones only when allowed.
+  const std::uint8_t refused = attribute::directory | attribute::read_only;
+  const std::uint8_t allowed = attributes & (attribute::hidden | attribute::system);
+  struct Doomed final : DriveBackEnd::EntrySink {
+    std::vector<FcbName> names;
+    const FcbName& pattern;
+    std::uint8_t kept;
+    Doomed(const FcbName& p, std::uint8_t k) : pattern(p), kept(k) {}
+    void take(const DirectoryEntry& entry) override {
+      if ((entry.attributes & kept) == 0 && matchesPattern(pattern, entry.name)) names.push_back(entry.name);
+    }
+  } doomed{pattern, static_cast<std::uint8_t>(refused | ((attribute::hidden | attribute::system) & ~allowed))};
+  DosError listed = withRetries(drive, {}, false, [&] {
+    doomed.names.clear();
+    return drives_->list(directory.value, pattern, doomed);
+  });
+  if (listed == dos_error::critical_error_failed) return listed;
+  if (listed) return dos_error::path_not_found;
+  bool deleted = false;
+  for (const FcbName& name : doomed.names) {
+    ResolvedPath entry = directory.value;
+    entry.components.push_back(fromFcbName(name));
+    DosError e = withRetries(drive, {}, true, [&] { return drives_->deleteFile(entry); });
+    if (e == dos_error::critical_error_failed) return e;
+    deleted = deleted || e == dos_error::none;
+  }
+  return deleted ? dos_error::none : dos_error::file_not_found;
+}
+
+DosError DosServices::moveCheck(std::string_view from, std::string_view to, Move& move) {
+  auto source = resolve(from);
+  if (!source.ok()) return source.error;
+  auto target = resolve(to);
+  if (!target.ok()) return target.error;
+  if (source.value.drive != target.value.drive) return dos_error::not_same_device;
+  if (source.value.isRoot() || target.value.isRoot()) return dos_error::access_denied;
+  if (DosError e = reach(source.value.drive, true)) return e;
+  auto from_status = drives_->status(source.value);
+  if (!from_status.ok()) return from_status.error;
+  if (!from_status.value.exists) return dos_error::file_not_found;
+  auto to_status = drives_->status(target.value);
+  if (!to_status.ok()) return asPathError(to_status.error);
+  move = {std::move(source.value), std::move(target.value), from_status.value, to_status.value};
+  return dos_error::none;
+}
+
+DosError DosServices::rename(std::string_view from, std::string_view to) {
+  Move move;
+  if (DosError e = moveCheck(from, to, move)) return e;
+  if (move.target_status.exists) return dos_error::access_denied;
+  // Nothing moves into itself.
+  const auto& s = move.source.components;
+  const auto& t = move.target.components;
+  if (t.size() > s.size() && std::equal(s.begin(), s.end(), t.begin())) return dos_error::access_denied;
+  return withRetries(move.source.drive, {}, true, [&] { return drives_->rename(move.source, move.target); });
+}
+
+DosError DosServices::replaceFile(std::string_view temporaryPath, std::string_view targetPath) {
+  Move move;
+  if (DosError e = moveCheck(temporaryPath, targetPath, move)) return e;
+  if (move.source_status.directory || (move.target_status.exists && move.target_status.directory))
+    return dos_error::access_denied;
+  return withRetries(move.source.drive, {}, true, [&] { return drives_->replace(move.source, move.target); });
+}
+
+DosResult<std::uint8_t> DosServices::getAttributes(std::string_view path) {
+  using Result = DosResult<std::uint8_t>;
+  if (deviceName(path)) return {dos_error::none, device_attribute};
+  auto resolved = resolve(path);
+  if (!resolved.ok()) return Result::failure(resolved.error);
+  if (DosError e = reach(resolved.value.drive, false)) return Result::failure(e);
+  auto status = drives_->status(resolved.value);
+  if (!status.ok()) return Result::failure(status.error);
+  if (!status.value.exists || resolved.value.isRoot()) return Result::failure(dos_error::file_not_found);
+  return drives_->attributes(resolved.value);
+}
+
+DosError DosServices::setAttributes(std::string_view path, std::uint8_t attributes) {
+  auto resolved = resolve(path);
+  if (!resolved.ok()) return resolved.error;
+  if ((attributes & (attribute::directory | attribute::volume_label)) != 0) return dos_error::access_denied;
+  if (DosError e = reach(resolved.value.drive, true)) return e;
+  auto status = drives_->status(resolved.value);
+  if (!status.ok()) return status.error;
+  if (!status.value.exists || resolved.value.isRoot()) return dos_error::file_not_found;
+  return withRetries(resolved.value.drive, {}, true,
+                     [&] { return drives_->setAttributes(resolved.value, attributes); });
+}
+
+// --- Directories and drives --------------------------------------------------------------
+
+DosError DosServices::makeDirectory(std::string_view path) {
+  auto resolved = resolve(path);
+  if (!resolved.ok()) return resolved.error;
+  const ResolvedPath& where = resolved.value;
+  if (where.isRoot()) return dos_error::access_denied;
+  if (where.canonical().size() > max_directory_path_length) return dos_error::path_not_found;
+  if (DosError e = reach(where.drive, true)) return e;
+  auto status = drives_->status(where);
+  if (!status.ok()) return asPathError(status.error);
+  if (status.value.exists) return dos_error::access_denied;
+  return withRetries(where.drive, {}, true, [&] { return drives_->makeDirectory(where); });
+}
+
+DosError DosServices::removeDirectory(std::string_view path) {
+  auto resolved = resolve(path);
+  if (!resolved.ok()) return resolved.error;
+  const ResolvedPath& where = resolved.value;
+  if (where.isRoot()) return dos_error::remove_current_directory;
+  if (DosError e = reach(where.drive, true)) return e;
+  auto status = drives_->status(where);
+  if (!status.ok()) return asPathError(status.error);
+  if (!status.value.exists || !status.value.directory || status.value.link) return dos_error::path_not_found;
+  for (DriveNumber d = 0; d < drive_count; ++d) {
+    if (current_directories_[d].empty() || !drives_->hasDrive(d)) continue;
+    auto current = resolveDosPathFrom("", d, current_directories_[d], false);
+    if (current.ok() && drives_->sameDirectory(current.value, where)) return dos_error::remove_current_directory;
+  }
+  return withRetries(where.drive, {}, true, [&] { return drives_->removeDirectory(where); });
+}
+
+DosError DosServices::changeDirectory(std::string_view path) {
+  auto resolved = resolve(path);
+  if (!resolved.ok()) return resolved.error;
+  const ResolvedPath& where = resolved.value;
+  if (where.canonical().size() > max_directory_path_length) return dos_error::path_not_found;
+  if (DosError e = reach(where.drive, false)) return e;
+  auto status = drives_->status(where);
+  if (!status.ok()) return asPathError(status.error);
+  if (!status.value.exists || !status.value.directory) return dos_error::path_not_found;
+  if (!drives_->mayEnter(where)) return dos_error::access_denied;
+  current_directories_[where.drive] = where.withoutDrive();
+  return dos_error::none;
+}
+
+DosResult<std::string> DosServices::getCurrentDirectory(std::uint8_t driveCode) {
+  DriveNumber drive = driveCode == 0 ? current_drive_ : static_cast<DriveNumber>(driveCode - 1);
+  if (drive >= drive_count || !drives_->hasDrive(drive)) return DosResult<std::string>::failure(dos_error::invalid_drive);
+  if (DosError e = reach(drive, false)) return DosResult<std::string>::failure(e);
+  // A current directory that vanished gives way to its nearest parent.
+  std::string& current = current_directories_[drive];
+  while (!current.empty()) {
+    auto where = resolveDosPathFrom("", drive, current, false);
+    if (where.ok()) {
+      auto status = drives_->status(where.value);
+      if (status.ok() && status.value.exists && status.value.directory) break;
+    }
+    auto cut = current.rfind('\\');
+    current = cut == std::string::npos ? std::string{} : current.substr(0, cut);
+  }
+  return {dos_error::none, current};
+}
+
+DosError DosServices::setCurrentDrive(DriveNumber drive) {
+  if (drive >= drive_count || !drives_->hasDrive(drive)) return dos_error::invalid_drive;
+  current_drive_ = drive;
+  return dos_error::none;
+}
+
+DosResult<std::uint8_t> DosServices::getLogicalDriveMap(DriveNumber drive) {
+  if (drive >= drive_count || !drives_->hasDrive(drive)) return DosResult<std::uint8_t>::failure(dos_error::invalid_drive);
+  return {dos_error::none, drives_->logicalDriveMap(drive)};
+}
+
+DosError DosServices::setLogicalDriveMap(DriveNumber drive) {
+  if (drive >= drive_count || !drives_->hasDrive(drive)) return dos_error::invalid_drive;
+  drives_->setLogicalDriveMap(drive);
+  return dos_error::none;
+}
+
+DosResult<OsServices::DriveKind> DosServices::driveKind(DriveNumber drive) {
+  if (drive >= drive_count || !drives_->hasDrive(drive)) return DosResult<DriveKind>::failure(dos_error::invalid_drive);
+  return {dos_error::none, drives_->driveKind(drive)};
+}
+
+DosResult<FreeSpace> DosServices::freeSpace(DriveNumber drive) {
+  if (DosError e = reach(drive, false)) return DosResult<FreeSpace>::failure(e);
+  return drives_->freeSpace(drive);
+}
+
+DosResult<std::string> DosServices::getVolumeLabel(DriveNumber drive) {
+  if (DosError e = reach(drive, false)) return DosResult<std::string>::failure(e);
+  return {dos_error::none, drives_->label(drive)};
+}
+
+DosError DosServices::setVolumeLabel(DriveNumber drive, std::string_view label) {
+  if (drive >= drive_count || !drives_->hasDrive(drive)) return dos_error::invalid_drive;
+  if (label.empty() || label.size() > 11) return dos_error::path_not_found;
+  std::string text;
+  for (char c : label) {
+    if (c != ' ' && !isValidNameCharacter(static_cast<std::uint8_t>(c))) return dos_error::path_not_found;
+    text += static_cast<char>(dosUpperCase(static_cast<std::uint8_t>(c)));
+  }
+  if (DosError e = reach(drive, true)) return e;
+  return drives_->setLabel(drive, text);
+}
+
+DosError DosServices::deleteVolumeLabel(DriveNumber drive) {
+  if (DosError e = reach(drive, true)) return e;
+  return removeLabel(drive);
+}
+
+DosError DosServices::removeLabel(DriveNumber drive) {
+  if (drives_->label(drive).empty()) return dos_error::file_not_found;
+  return drives_->setLabel(drive, "");
+}
+
+DosResult<std::string> DosServices::canonicalPath(std::string_view path) {
+  auto resolved = resolve(path, true);
+  if (!resolved.ok()) return DosResult<std::string>::failure(resolved.error);
+  return {dos_error::none, resolved.value.canonical()};
+}
+
+DosResult<std::string> DosServices::translateUserPath(std::string_view path) {
+  if (!path.empty() && path.front() == '/') {
+    auto dos = drives_->dosPathOfHost(path);
+    if (!dos) return DosResult<std::string>::failure(dos_error::path_not_found);
+    return {dos_error::none, *dos};
+  }
+  return canonicalPath(path);
+}
+
+}  // namespace dk

@@ -1,0 +1,479 @@
+#include "dk/platform/host/os_host_drives.h"
+
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "dk/platform/host/os_attributes.h"
+#include "dk/platform/host/os_codepage.h"
+#include "dk/platform/host/os_entry_probe.h"
+#include "dk/platform/host/os_host_errors.h"
+#include "dk/platform/host/os_replace.h"
+
+namespace dk {
+
+using host::answerOf;
+using host::dosErrorOf;
+using host::join;
+
+namespace {
+
+// Labels are kept in UTF-8 with the drive mappings; DK sees code page 437,
+// in upper case and at most 11 characters, whatever the user wrote there.
+std::string labelOf(const DriveMapping& mapping) {
+  std::string label = utf8ToCodePage437(mapping.label).value_or(std::string{});
+  if (label.size() > 11) label.resize(11);
+  while (!label.empty() && label.back() == ' ') label.pop_back();
+  for (char& c : label) c = static_cast<char>(dosUpperCase(static_cast<std::uint8_t>(c)));
+  return label;
+}
+
+OsServices::FileTime fileTimeOf(std::time_t when) {
+  DosStamp stamp = dosStampOf(when);
+  return {stamp.time, stamp.date};
+}
+
+}  // namespace
+
+HostDrives::HostFile::~HostFile() {
+  if (fd >= 0) ::close(fd);
+  // The command has its end of the input now and finishes.
+  while (command > 0 && ::waitpid(command, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+HostDrives::HostDrives(HostSettings settings) : settings_(std::move(settings)) {}
+
+HostDrives::~HostDrives() = default;
+
+// --- Paths -------------------------------------------------------------------------
+
+DosResult<HostDrives::Place> HostDrives::place(const ResolvedPath& path) {
+  using Result = DosResult<Place>;
+  const DriveMapping* mapping = settings_.drives.at(path.drive);
+  if (mapping == nullptr) return Result::failure(dos_error::invalid_drive);
+  Place out;
+  out.drive = path.drive;
+  out.host = mapping->host_root;
+  out.root = path.isRoot();
+  out.exists = true;
+  for (std::size_t i = 0; i < path.components.size(); ++i) {
+    bool last = i + 1 == path.components.size();
+    auto name = toFcbName(path.components[i]);
+    if (!name) return Result::failure(last ? dos_error::file_not_found : dos_error::path_not_found);
+    out.host_directory = out.host;
+    int error = 0;
+    auto entry = aliases_.find(out.host, *name, error);
+    if (error != 0) {
+      if (host::isCritical(error)) return Result::failure(dos_error::drive_not_ready);
+      return Result::failure(error == EACCES ? dos_error::access_denied : dos_error::path_not_found);
+    }
+    if (!entry) {
+      if (!last) return Result::failure(dos_error::path_not_found);
+      out.host = join(out.host, hostNameForNew(*name));
+      out.exists = false;
+      return {dos_error::none, out};
+    }
+    out.host = join(out.host, entry->host_name);
+  }
+  if (out.root) out.host_directory = out.host;
+  return {dos_error::none, out};
+}
+
+DosResult<HostDrives::Place> HostDrives::placeOf(const ResolvedPath& path) {
+  if (recent_ && recent_->path.drive == path.drive && recent_->path.components == path.components)
+    return {dos_error::none, recent_->place};
+  auto where = place(path);
+  if (where.ok()) recent_ = Recent{path, where.value};
+  return where;
+}
+
+std::optional<std::string> HostDrives::dosPathOfHost(std::string_view hostPath) {
+  if (hostPath.empty() || hostPath.front() != '/') return std::nullopt;
+  auto where = settings_.drives.driveOfHostPath(normaliseHostPath(hostPath));
+  if (!where) return std::nullopt;
+  std::string directory = settings_.drives.at(where->drive)->host_root;
+  std::string out{driveLetter(where->drive), ':', '\\'};
+  std::string_view rest = where->below;
+  bool first = true;
+  while (!rest.empty()) {
+    auto cut = rest.find('/');
+    std::string_view component = rest.substr(0, cut);
+    rest = cut == std::string_view::npos ? std::string_view{} : rest.substr(cut + 1);
+    int error = 0;
+    auto listing = aliases_.listing(directory, error);
+    if (listing == nullptr) return std::nullopt;
+    auto it = std::find_if(listing->entries.begin(), listing->entries.end(),
+                           [&](const AliasCache::Entry& e) { return e.host_name == component; });
+    if (it == listing->entries.end()) return std::nullopt;
+    if (!first) out += '\\';
+    out += fromFcbName(it->dos_name);
+    first = false;
+    directory = join(directory, component);
+  }
+  if (out.size() > max_path_length) return std::nullopt;
+  return out;
+}
+
+// --- Drives ------------------------------------------------------------------------
+
+bool HostDrives::hasDrive(DriveNumber drive) const { return drive < drive_count && settings_.drives.at(drive) != nullptr; }
+
+OsServices::DriveKind HostDrives::driveKind(DriveNumber drive) {
+  const DriveMapping* mapping = settings_.drives.at(drive);
+  return mapping->kind ? *mapping->kind : driveKindOfHostDirectory(mapping->host_root);
+}
+
+DriveAnswer HostDrives::reach(DriveNumber drive, bool /*writing*/) {
+  recent_.reset();  // a new operation: entries may have changed since the last
+  const std::string& root = settings_.drives.at(drive)->host_root;
+  struct stat info {};
+  if (::stat(root.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && ::access(root.c_str(), R_OK | X_OK) == 0)
+    return DriveAnswer::fine();
+  return DriveAnswer::hardware(critical_code::not_ready);
+}
+
+DosResult<FreeSpace> HostDrives::freeSpace(DriveNumber drive) {
+  using Result = DosResult<FreeSpace>;
+  struct statvfs info {};
+  if (::statvfs(settings_.drives.at(drive)->host_root.c_str(), &info) != 0)
+    return Result::failure(dos_error::drive_not_ready);
+  // A cluster is a block.
+  std::uint64_t block = info.f_frsize != 0 ? info.f_frsize : info.f_bsize;
+  FreeSpace out;
+  out.bytes_per_sector = static_cast<std::uint16_t>(block >= 512 ? 512 : block);
+  out.sectors_per_cluster = static_cast<std::uint16_t>(std::min<std::uint64_t>(block / out.bytes_per_sector, 0xFFFF));
+  out.free_clusters = static_cast<std::uint32_t>(std::min<std::uint64_t>(info.f_bavail, 0xFFFFFFFFu));
+  out.total_clusters = static_cast<std::uint32_t>(std::min<std::uint64_t>(info.f_blocks, 0xFFFFFFFFu));
+  return {dos_error::none, out};
+}
+
+std::string HostDrives::label(DriveNumber drive) { return labelOf(*settings_.drives.at(drive)); }
+
+DosError HostDrives::setLabel(DriveNumber drive, std::string_view label) {
+  return settings_.drives.setLabel(drive, codePage437ToUtf8(label), settings_.drives_file) ? dos_error::none
+                                                                                            : dos_error::access_denied;
+}
+
+bool HostDrives::sameDirectory(const ResolvedPath& a, const ResolvedPath& b) {
+  auto first = placeOf(a);
+  auto second = placeOf(b);
+  return first.ok() && second.ok() && first.value.host == second.value.host;
+}
+
+// --- Attributes ------------------------------------------------------------------
+
+std::optional<std::uint8_t> HostDrives::learnStoredAttributes(const EntryProbe& probe, const AliasCache::Entry* listed) {
+  std::int64_t changed = changeTimeOf(probe.info);
+  // Setting the extended attribute changes the entry's ctime, so a listed
+  // entry whose ctime is unchanged keeps the value read before.
+  if (listed != nullptr && listed->attributes_changed_ns == changed) return listed->stored_attributes;
+  if (probe.attribute_read) {
+    if (probe.attribute_error == 0) xattr_support_[probe.info.st_dev] = true;
+    if (probe.attribute_error == ENOTSUP) xattr_support_[probe.info.st_dev] = false;
+  }
+  if (listed != nullptr) {
+    listed->attributes_changed_ns = changed;
+    listed->stored_attributes = probe.stored;
+  }
+  return probe.stored;
+}
+
+std::uint8_t HostDrives::attributesOf(std::string_view directory, std::string_view hostName, const struct stat& info,
+                                      int directoryFd, const AliasCache::Entry* listed) {
+  EntryProbe probe;
+  probe.info = info;
+  probe.found = true;
+  auto support = xattr_support_.find(info.st_dev);
+  bool known = listed != nullptr && listed->attributes_changed_ns == changeTimeOf(info);
+  if (!known && (support == xattr_support_.end() || support->second)) {
+    std::uint8_t value[128];
+    ssize_t length = readDosAttribute(directoryFd, directory, hostName, value, sizeof value, have_getxattrat_);
+    probe.attribute_read = true;
+    if (length >= 0)
+      probe.stored = parseDosAttribute(std::span<const std::uint8_t>(value, static_cast<std::size_t>(length)));
+    else
+      probe.attribute_error = errno;
+  }
+  return host::combinedAttributes(info, learnStoredAttributes(probe, listed), hostName);
+}
+
+DosError HostDrives::storeAttributes(const std::string& hostPath, std::uint8_t attributes) {
+  struct stat info {};
+  if (::stat(hostPath.c_str(), &info) != 0) return dosErrorOf(errno);
+  bool read_only = (attributes & attribute::read_only) != 0;
+  mode_t mode = info.st_mode & 07777;
+  mode_t wanted = read_only ? mode & ~mode_t{S_IWUSR | S_IWGRP | S_IWOTH} : mode | S_IWUSR;
+  if (S_ISDIR(info.st_mode)) wanted = mode;  // directories stay writable: DOS creates files in them
+  // Extended attributes of a file can only be written while it is
+  // writable: the write permission comes (back) first and goes last.
+  mode_t meanwhile = S_ISDIR(info.st_mode) ? mode : mode | S_IWUSR;
+  if (meanwhile != mode && ::chmod(hostPath.c_str(), meanwhile) != 0) return dosErrorOf(errno);
+  std::uint8_t stored = static_cast<std::uint8_t>((attributes & 0x27) | (S_ISDIR(info.st_mode) ? attribute::directory : 0));
+  std::string value = formatDosAttribute(stored);
+  int failure = ::setxattr(hostPath.c_str(), dos_attribute_name, value.data(), value.size(), 0) != 0 ? errno : 0;
+  if (failure == ENOTSUP) failure = 0;  // accepted without effect
+  mode_t final_mode = failure == 0 ? wanted : mode;
+  if (final_mode != meanwhile && ::chmod(hostPath.c_str(), final_mode) != 0 && failure == 0) failure = errno;
+  errno = failure;
+  return dosErrorOf(failure);
+}
+
+// --- Entries -----------------------------------------------------------------------
+
+DosResult<EntryStatus> HostDrives::status(const ResolvedPath& path) {
+  auto where = placeOf(path);
+  if (!where.ok()) return DosResult<EntryStatus>::failure(where.error);
+  EntryStatus out;
+  struct stat info {};
+  if (!where.value.exists || ::lstat(where.value.host.c_str(), &info) != 0) return {dos_error::none, out};
+  out.exists = true;
+  out.link = S_ISLNK(info.st_mode);
+  // A link is seen as what it points to; a dangling one as a file that cannot be opened.
+  if (out.link && ::stat(where.value.host.c_str(), &info) != 0) return {dos_error::none, out};
+  out.directory = S_ISDIR(info.st_mode);
+  out.read_only = (info.st_mode & S_IWUSR) == 0;
+  return {dos_error::none, out};
+}
+
+OsServices::FileTime HostDrives::directoryStamp(const ResolvedPath& directory) {
+  auto where = placeOf(directory);
+  struct stat info {};
+  if (!where.ok() || ::stat(where.value.host.c_str(), &info) != 0) return {};
+  return fileTimeOf(info.st_mtime);
+}
+
+DosResult<std::uint8_t> HostDrives::attributes(const ResolvedPath& path) {
+  using Result = DosResult<std::uint8_t>;
+  auto where = placeOf(path);
+  if (!where.ok()) return Result::failure(where.error);
+  struct stat info {};
+  const std::string& host = where.value.host;
+  if (::stat(host.c_str(), &info) != 0 && ::lstat(host.c_str(), &info) != 0)
+    return Result::failure(dos_error::file_not_found);
+  auto slash = host.rfind('/');
+  std::string_view view(host);
+  return {dos_error::none, attributesOf(view.substr(0, slash + 1), view.substr(slash + 1), info)};
+}
+
+DriveAnswer HostDrives::setAttributes(const ResolvedPath& path, std::uint8_t attributes) {
+  auto where = placeOf(path);
+  if (!where.ok()) return DriveAnswer::failed(where.error);
+  DosError result = dos_error::none;
+  int failure = hostCall(path.drive, true, [&] {
+    result = storeAttributes(where.value.host, attributes);
+    return result == dos_error::none ? 0 : errno;
+  });
+  return answerOf(failure, true, [&](int error) { return result != dos_error::none ? result : dosErrorOf(error); });
+}
+
+DriveAnswer HostDrives::makeDirectory(const ResolvedPath& path) {
+  auto where = placeOf(path);
+  if (!where.ok()) return DriveAnswer::failed(where.error);
+  int failure = hostCall(path.drive, true, [&] { return ::mkdir(where.value.host.c_str(), 0777) != 0 ? errno : 0; });
+  forget(where.value.host_directory);
+  return answerOf(failure, true,
+                  [](int error) { return error == ENOENT ? dos_error::path_not_found : dos_error::access_denied; });
+}
+
+DriveAnswer HostDrives::removeDirectory(const ResolvedPath& path) {
+  auto where = placeOf(path);
+  if (!where.ok()) return DriveAnswer::failed(where.error);
+  int failure = hostCall(path.drive, true, [&] { return ::rmdir(where.value.host.c_str()) != 0 ? errno : 0; });
+  forget(where.value.host_directory);
+  forget(where.value.host);
+  return answerOf(failure, true, [](int error) {
+    return error == ENOTDIR || error == ENOENT ? dos_error::path_not_found : dos_error::access_denied;
+  });
+}
+
+DriveAnswer HostDrives::deleteFile(const ResolvedPath& path) {
+  auto where = placeOf(path);
+  if (!where.ok()) return DriveAnswer::failed(where.error);
+  if (!where.value.exists) return DriveAnswer::failed(dos_error::file_not_found);
+  int failure = hostCall(path.drive, true, [&] { return ::unlink(where.value.host.c_str()) != 0 ? errno : 0; });
+  forget(where.value.host_directory);
+  return answerOf(failure, true, dosErrorOf);
+}
+
+DriveAnswer HostDrives::rename(const ResolvedPath& from, const ResolvedPath& to) {
+  auto old_place = placeOf(from);
+  if (!old_place.ok()) return DriveAnswer::failed(old_place.error);
+  auto new_place = placeOf(to);
+  if (!new_place.ok()) return DriveAnswer::failed(new_place.error);
+  int failure = hostCall(from.drive, true, [&] {
+    return ::renameat2(AT_FDCWD, old_place.value.host.c_str(), AT_FDCWD, new_place.value.host.c_str(),
+                       RENAME_NOREPLACE) != 0
+               ? errno
+               : 0;
+  });
+  forget(old_place.value.host_directory);
+  forget(new_place.value.host_directory);
+  return answerOf(failure, true, [](int error) {
+    return error == EEXIST || error == ENOTEMPTY ? dos_error::access_denied : dosErrorOf(error);
+  });
+}
+
+DriveAnswer HostDrives::replace(const ResolvedPath& temporary, const ResolvedPath& target) {
+  auto fresh = placeOf(temporary);
+  if (!fresh.ok()) return DriveAnswer::failed(fresh.error);
+  auto old = placeOf(target);
+  if (!old.ok()) return DriveAnswer::failed(old.error);
+  int failure = hostCall(temporary.drive, true, [&] { return replaceHostFile(fresh.value.host, old.value.host); });
+  forget(fresh.value.host_directory);
+  forget(old.value.host_directory);
+  return answerOf(failure, true,
+                  [](int error) { return error == EISDIR ? dos_error::access_denied : dosErrorOf(error); });
+}
+
+bool HostDrives::mayEnter(const ResolvedPath& directory) {
+  // A directory the user may not search cannot be current (commands could not run in it).
+  auto where = placeOf(directory);
+  return where.ok() && ::access(where.value.host.c_str(), X_OK) == 0;
+}
+
+// --- Files -------------------------------------------------------------------------
+
+DriveAnswer HostDrives::open(const ResolvedPath& path, OpenAccess access, std::unique_ptr<DriveFile>& file) {
+  auto where = placeOf(path);
+  if (!where.ok()) return DriveAnswer::failed(where.error);
+  int flags = (accessOf(access) == 0 ? O_RDONLY : accessOf(access) == 1 ? O_WRONLY : O_RDWR) | O_CLOEXEC;
+  auto opened = std::make_unique<HostFile>();
+  int failure = hostCall(path.drive, accessOf(access) != 0, [&] {
+    opened->fd = ::open(where.value.host.c_str(), flags);
+    return opened->fd < 0 ? errno : 0;
+  });
+  if (failure != 0) return answerOf(failure, accessOf(access) != 0, dosErrorOf);
+  opened->drive = path.drive;
+  opened->host_path = where.value.host;
+  file = std::move(opened);
+  return DriveAnswer::fine();
+}
+
+DriveAnswer HostDrives::create(const ResolvedPath& path, std::uint8_t attributes, bool mustBeNew, bool existed,
+                               std::unique_ptr<DriveFile>& file) {
+  auto where = placeOf(path);
+  if (!where.ok()) return DriveAnswer::failed(where.error);
+  auto opened = std::make_unique<HostFile>();
+  int flags = O_RDWR | O_CREAT | O_CLOEXEC | (mustBeNew ? O_EXCL : O_TRUNC);
+  int failure = hostCall(path.drive, true, [&] {
+    opened->fd = ::open(where.value.host.c_str(), flags, 0666);
+    return opened->fd < 0 ? errno : 0;
+  });
+  if (failure != 0) {
+    return answerOf(failure, true, [&](int error) {
+      if (error == EEXIST && mustBeNew) return dos_error::file_exists;
+      return error == ENOENT ? dos_error::path_not_found : dosErrorOf(error);
+    });
+  }
+  forget(where.value.host_directory);
+  if (attributes != attribute::archive || existed) storeAttributes(where.value.host, attributes);
+  opened->drive = path.drive;
+  opened->host_path = where.value.host;
+  file = std::move(opened);
+  return DriveAnswer::fine();
+}
+
+DriveAnswer HostDrives::read(DriveFile& file, std::span<std::uint8_t> buffer, std::size_t& moved) {
+  auto& f = static_cast<HostFile&>(file);
+  if (f.fd < 0) return DriveAnswer::hardware(critical_code::not_ready);  // a device nobody mapped
+  ssize_t got = 0;
+  auto attempt = [&] {
+    do {
+      got = ::read(f.fd, buffer.data(), buffer.size());
+    } while (got < 0 && errno == EINTR);
+    return got < 0 ? errno : 0;
+  };
+  int failure = f.device.empty() ? hostCall(f.drive, false, attempt) : attempt();
+  if (failure != 0) return answerOf(failure, false, dosErrorOf);
+  moved = static_cast<std::size_t>(got);
+  return DriveAnswer::fine();
+}
+
+DriveAnswer HostDrives::write(DriveFile& file, std::span<const std::uint8_t> buffer, std::size_t& moved) {
+  auto& f = static_cast<HostFile&>(file);
+  if (!f.device.empty()) return writeDevice(f, buffer, moved);
+  int failure = hostCall(f.drive, true, [&] {
+    while (moved < buffer.size()) {
+      ssize_t put = ::write(f.fd, buffer.data() + moved, buffer.size() - moved);
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      if (put == 0) return 0;
+      moved += static_cast<std::size_t>(put);
+    }
+    return 0;
+  });
+  // A full disk is a short count, as DOS has it.
+  if (failure == ENOSPC || failure == EDQUOT) return DriveAnswer::fine();
+  return answerOf(failure, true, dosErrorOf);
+}
+
+DriveAnswer HostDrives::truncate(DriveFile& file) {
+  auto& f = static_cast<HostFile&>(file);
+  off_t at = ::lseek(f.fd, 0, SEEK_CUR);
+  int failure = hostCall(f.drive, true, [&] { return ::ftruncate(f.fd, at) != 0 ? errno : 0; });
+  return answerOf(failure, true, dosErrorOf);
+}
+
+DosResult<std::uint64_t> HostDrives::seek(DriveFile& file, std::int64_t offset, SeekOrigin origin) {
+  auto& f = static_cast<HostFile&>(file);
+  if (f.fd < 0) return {dos_error::none, 0};
+  int whence = origin == SeekOrigin::start ? SEEK_SET : origin == SeekOrigin::current ? SEEK_CUR : SEEK_END;
+  off_t at = ::lseek(f.fd, static_cast<off_t>(offset), whence);
+  if (at < 0) return DosResult<std::uint64_t>::failure(dos_error::invalid_function);
+  return {dos_error::none, static_cast<std::uint64_t>(at)};
+}
+
+OsServices::FileTime HostDrives::fileTime(DriveFile& file) {
+  auto& f = static_cast<HostFile&>(file);
+  struct stat info {};
+  if (f.fd < 0 || ::fstat(f.fd, &info) != 0) return now();
+  return fileTimeOf(info.st_mtime);
+}
+
+void HostDrives::setFileTime(DriveFile& file, OsServices::FileTime stamp) {
+  auto& f = static_cast<HostFile&>(file);
+  if (f.fd < 0) return;
+  timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = hostTimeOf({stamp.time, stamp.date});
+  times[1].tv_nsec = 0;
+  ::futimens(f.fd, times);
+}
+
+void HostDrives::closing(DriveFile& file, bool written) {
+  auto& f = static_cast<HostFile&>(file);
+  if (!written || f.host_path.empty()) return;
+  std::uint8_t value[128];
+  ssize_t length = ::getxattr(f.host_path.c_str(), dos_attribute_name, value, sizeof value);
+  if (length <= 0) return;
+  auto stored = parseDosAttribute(std::span<const std::uint8_t>(value, static_cast<std::size_t>(length)));
+  if (stored && (*stored & attribute::archive) == 0) {
+    std::string text = formatDosAttribute(static_cast<std::uint8_t>(*stored | attribute::archive));
+    ::setxattr(f.host_path.c_str(), dos_attribute_name, text.data(), text.size(), 0);
+  }
+}
+
+std::size_t HostDrives::readStandard(FileHandle handle, std::span<std::uint8_t> buffer) {
+  if (handle != 0) return 0;
+  ssize_t got = ::read(0, buffer.data(), buffer.size());
+  return got < 0 ? 0 : static_cast<std::size_t>(got);
+}
+
+std::size_t HostDrives::writeStandard(FileHandle handle, std::span<const std::uint8_t> buffer) {
+  if (handle != 1 && handle != 2) return buffer.size();
+  ssize_t put = ::write(handle, buffer.data(), buffer.size());
+  return put < 0 ? 0 : static_cast<std::size_t>(put);
+}
+
+OsServices::FileTime HostDrives::now() { return fileTimeOf(std::time(nullptr)); }
+
+}  // namespace dk

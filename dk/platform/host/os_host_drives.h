@@ -1,0 +1,161 @@
+#pragma once
+// The drives of a Linux host: drive letters mapped to host directories
+// (os_drive_map.h), every host entry seen under one stable 8.3 name
+// (os_alias_cache.h), attributes through user.DOSATTRIB (os_attributes.h),
+// the DOS devices connected to /dev/null, the terminal or what the user
+// mapped them to, errno turned into DOS error codes, a full disk as a short
+// write, and EROFS, EIO, ENOMEDIUM, ENXIO and an unreachable drive
+// directory reported as hardware-level failures.
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dk/platform/dos/drive_back_end.h"
+#include "dk/platform/host/os_alias_cache.h"
+#include "dk/platform/host/os_drive_map.h"
+#include "dk/platform/host/os_parallel.h"
+
+namespace dk {
+
+struct EntryProbe;  // os_entry_probe.h
+
+struct HostSettings {
+  DriveMap drives;
+  std::string drives_file;           // where labels are kept; "" = only in memory
+  std::string working_directory;     // host; becomes the current drive and directory
+  std::vector<std::string> environment;  // "NAME=value" as the process has them
+  std::string program_file;          // host path of DK's own program file
+  std::string command_tail;          // the arguments joined by blanks
+  std::string config_directory;      // $XDG_CONFIG_HOME/dk
+  // Fault injection, for tests on machines where they cannot mount a
+  // read-only or a full file system: called before every host call that
+  // reads or writes a drive's files or directories (open, create, read,
+  // write, delete, rename, make and remove directory, listing); a non-zero
+  // errno it returns is taken as that call's failure (EROFS, EIO, ENXIO,
+  // ENOSPC, ...), and the call is made when it returns 0. Empty in DK.
+  std::function<int(DriveNumber drive, bool writing)> fault;
+
+  // The drives file, DK_DRIVES, the working directory, the environment and
+  // the program file of this process.
+  static HostSettings fromProcess(int argc = 0, char** argv = nullptr);
+};
+
+class HostDrives final : public DriveBackEnd {
+ public:
+  // Where a resolved DOS path is on the host.
+  struct Place {
+    DriveNumber drive = 0;
+    std::string host;            // the host path (of the entry, or the one a new entry gets)
+    std::string host_directory;  // its directory
+    bool exists = false;
+    bool root = false;
+  };
+  // A host file or a DOS device held open.
+  struct HostFile : DriveFile {
+    int fd = -1;
+    DriveNumber drive = 0;
+    std::string host_path;
+    std::string device;    // "NUL", "CON", ... for devices
+    pid_t command = -1;    // a device mapped to a command: it reads `fd`
+    bool reconnect = false;  // a device that failed: connected again before the next write
+    ~HostFile() override;
+  };
+
+  explicit HostDrives(HostSettings settings);
+  ~HostDrives() override;
+
+  [[nodiscard]] const HostSettings& settings() const { return settings_; }
+  // Maps a resolved DOS path onto the host; the last component may be missing.
+  DosResult<Place> place(const ResolvedPath& path);
+  // The DOS path of an existing host entry; nothing when no drive holds it
+  // or the path is beyond the DOS limits.
+  std::optional<std::string> dosPathOfHost(std::string_view hostPath) override;
+
+  // Drives: a letter is a mapping; its directory unreachable is a medium not ready.
+  [[nodiscard]] bool hasDrive(DriveNumber drive) const override;
+  DriveAnswer reach(DriveNumber drive, bool writing) override;
+  OsServices::DriveKind driveKind(DriveNumber drive) override;
+  DosResult<FreeSpace> freeSpace(DriveNumber drive) override;
+  std::string label(DriveNumber drive) override;
+  DosError setLabel(DriveNumber drive, std::string_view label) override;
+  // Two DOS paths are the same directory when they lead to the same host path.
+  bool sameDirectory(const ResolvedPath& a, const ResolvedPath& b) override;
+  // Entries: found through the alias cache, looked at with lstat and stat.
+  DosResult<EntryStatus> status(const ResolvedPath& path) override;
+  DosResult<std::uint8_t> attributes(const ResolvedPath& path) override;
+  DriveAnswer setAttributes(const ResolvedPath& path, std::uint8_t attributes) override;
+  DriveAnswer list(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) override;  // os_host_listing.cpp
+  OsServices::FileTime directoryStamp(const ResolvedPath& directory) override;
+  bool mayEnter(const ResolvedPath& directory) override;
+  DriveAnswer rename(const ResolvedPath& from, const ResolvedPath& to) override;
+  DriveAnswer replace(const ResolvedPath& temporary, const ResolvedPath& target) override;  // os_replace.h
+  DriveAnswer deleteFile(const ResolvedPath& path) override;
+  DriveAnswer makeDirectory(const ResolvedPath& path) override;
+  DriveAnswer removeDirectory(const ResolvedPath& path) override;
+  // Files: descriptors; a write on a full disk stops short.
+  DriveAnswer create(const ResolvedPath& path, std::uint8_t attributes, bool mustBeNew, bool existed,
+                     std::unique_ptr<DriveFile>& file) override;
+  DriveAnswer open(const ResolvedPath& path, OpenAccess access, std::unique_ptr<DriveFile>& file) override;
+  std::unique_ptr<DriveFile> openDevice(const std::string& device) override;  // os_host_devices.cpp
+  DriveAnswer write(DriveFile& file, std::span<const std::uint8_t> buffer, std::size_t& moved) override;
+  DriveAnswer read(DriveFile& file, std::span<std::uint8_t> buffer, std::size_t& moved) override;
+  DosResult<std::uint64_t> seek(DriveFile& file, std::int64_t offset, SeekOrigin origin) override;
+  DriveAnswer truncate(DriveFile& file) override;
+  void setFileTime(DriveFile& file, OsServices::FileTime stamp) override;
+  OsServices::FileTime fileTime(DriveFile& file) override;
+  void closing(DriveFile& file, bool written) override;
+  // Standard input, output and error of the process.
+  std::size_t readStandard(FileHandle handle, std::span<std::uint8_t> buffer) override;
+  std::size_t writeStandard(FileHandle handle, std::span<const std::uint8_t> buffer) override;
+  OsServices::FileTime now() override;
+
+ private:
+  // Makes a host call (returning 0 or an errno) unless the scripted fault
+  // of the drive answers first.
+  template <class Call>
+  int hostCall(DriveNumber drive, bool writing, Call&& call) {
+    int error = settings_.fault ? settings_.fault(drive, writing) : 0;
+    return error != 0 ? error : call();
+  }
+  // `listed` (an entry of a cached listing) remembers the stored bits.
+  std::uint8_t attributesOf(std::string_view directory, std::string_view hostName, const struct stat& info,
+                            int directoryFd = -1, const AliasCache::Entry* listed = nullptr);
+  // The stored hidden, system and archive bits a probe found (or the listed
+  // entry knew), remembered in the entry and per device.
+  std::optional<std::uint8_t> learnStoredAttributes(const EntryProbe& probe, const AliasCache::Entry* listed);
+  DosError storeAttributes(const std::string& hostPath, std::uint8_t attributes);
+  void forget(const std::string& hostDirectory) {
+    aliases_.invalidate(hostDirectory);
+    recent_.reset();
+  }
+  // place(), keeping the answer for the next calls of the same operation
+  // that name the same path (a status, then the operation itself).
+  DosResult<Place> placeOf(const ResolvedPath& path);
+  // NUL, CON, or the host file or command a device is mapped to; the
+  // descriptor stays closed for a device that is not ready.
+  void connectDevice(HostFile& file);
+  DriveAnswer writeDevice(HostFile& file, std::span<const std::uint8_t> buffer, std::size_t& moved);
+
+  HostSettings settings_;
+  AliasCache aliases_;
+  std::map<dev_t, bool> xattr_support_;
+  std::atomic<bool> have_getxattrat_{true};
+  WorkerPool pool_;  // lists large directories
+  // The place last found; dropped when the next operation reaches its
+  // drive and whenever a directory changes.
+  struct Recent {
+    ResolvedPath path;
+    Place place;
+  };
+  std::optional<Recent> recent_;
+};
+
+}  // namespace dk

@@ -1,0 +1,122 @@
+// Host directory listings for find first: the names from the alias cache,
+// the status and stored attributes of every entry that may match, taken on
+// the worker pool's threads for a large directory (while it is still being
+// read, when it is read now).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+#include "dk/platform/host/os_attributes.h"
+#include "dk/platform/host/os_entry_probe.h"
+#include "dk/platform/host/os_host_drives.h"
+#include "dk/platform/host/os_host_errors.h"
+
+namespace dk {
+
+namespace {
+
+// A directory of fewer entries has their status taken on the calling thread.
+constexpr std::size_t small_directory = 64;
+
+}  // namespace
+
+DriveAnswer HostDrives::list(const ResolvedPath& directoryPath, const FcbName& pattern, EntrySink& sink) {
+  auto where = placeOf(directoryPath);
+  if (!where.ok()) return DriveAnswer::failed(where.error == dos_error::file_not_found ? dos_error::path_not_found : where.error);
+  if (!where.value.exists) return DriveAnswer::failed(dos_error::path_not_found);
+  const std::string& directory = where.value.host;
+  // A directory read now has the status of its entries taken on the
+  // pool's threads while the rest is read and named (by listing index); one
+  // listed before has it taken for the matching entries only.
+  struct Descriptor {
+    int fd;
+    ~Descriptor() {
+      if (fd >= 0) ::close(fd);
+    }
+  } directory_fd{::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  struct Part {
+    std::vector<std::string> names;
+    std::vector<EntryProbe> probes;
+  };
+  std::vector<std::unique_ptr<Part>> parts;
+  struct Finish {
+    WorkerPool& pool;
+    ~Finish() { pool.wait(); }  // no job outlives the parts and the descriptor
+  } finish{pool_};
+  AliasCache::WhileReading whileReading;
+  if (directory_fd.fd >= 0)
+    whileReading = [&](std::span<const std::string> names, std::size_t first) {
+      if (first == 0 && !parts.empty()) {  // read again
+        pool_.wait();
+        parts.clear();
+      }
+      auto part = std::make_unique<Part>();
+      part->names.assign(names.begin(), names.end());
+      part->probes.resize(names.size());
+      Part& taken = *parts.emplace_back(std::move(part));
+      // A small directory is done here, touching no thread.
+      if (first == 0 && names.size() < small_directory) {
+        statEntries(directory_fd.fd, taken.names, taken.probes);
+        return;
+      }
+      pool_.submit([&taken, fd = directory_fd.fd] { statEntries(fd, taken.names, taken.probes); });
+    };
+  std::shared_ptr<const AliasCache::Listing> listing;
+  int failure = hostCall(directoryPath.drive, false, [&] {
+    int error = 0;
+    listing = aliases_.listing(directory, error, whileReading);
+    return error;
+  });
+  pool_.wait();
+  if (failure != 0) {
+    return host::answerOf(failure, false, [](int error) {
+      return error == ENOTDIR || error == ENOENT ? dos_error::path_not_found : dos_error::access_denied;
+    });
+  }
+  if (directory_fd.fd < 0) return DriveAnswer::failed(dos_error::path_not_found);
+
+  // The status and stored attributes of every matching entry, read at once
+  // (on several threads for a large directory), then taken in order.
+  const auto& entries = listing->entries;
+  std::vector<const AliasCache::Entry*> matching;
+  std::vector<EntryProbe*> probe_of;
+  std::vector<EntryProbe> probes;
+  matching.reserve(entries.size());
+  probe_of.reserve(entries.size());
+  std::size_t prefetched = 0;
+  for (const auto& part : parts) prefetched += part->probes.size();
+  if (!parts.empty() && prefetched == entries.size()) {
+    std::size_t i = 0;
+    for (const auto& part : parts)
+      for (EntryProbe& probe : part->probes) {
+        if (matchesPattern(pattern, entries[i].dos_name)) {
+          matching.push_back(&entries[i]);
+          probe_of.push_back(&probe);
+        }
+        ++i;
+      }
+    readStoredAttributes(pool_, directory_fd.fd, directory, matching, probe_of, xattr_support_, have_getxattrat_);
+  } else {
+    for (const auto& entry : entries)
+      if (matchesPattern(pattern, entry.dos_name)) matching.push_back(&entry);
+    probes.resize(matching.size());
+    probeEntries(pool_, directory_fd.fd, directory, matching, probes, xattr_support_, have_getxattrat_);
+    for (auto& probe : probes) probe_of.push_back(&probe);
+  }
+  sink.expect(matching.size());
+  for (std::size_t i = 0; i < matching.size(); ++i) {
+    EntryProbe& probe = *probe_of[i];
+    if (!probe.found) continue;  // gone since the listing was read
+    const AliasCache::Entry& entry = *matching[i];
+    struct stat& info = probe.info;
+    if (S_ISLNK(info.st_mode)) info.st_size = 0;  // a dangling link shows as an empty file
+    DosStamp stamp = dosStampOf(info.st_mtime);
+    sink.take({entry.dos_name, host::combinedAttributes(info, learnStoredAttributes(probe, &entry), entry.host_name),
+          {stamp.time, stamp.date}, S_ISDIR(info.st_mode) ? 0 : static_cast<std::uint64_t>(info.st_size)});
+  }
+  return DriveAnswer::fine();
+}
+
+}  // namespace dk
