@@ -18,16 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "dk/core/default_options.h"
-#include "dk/platform/host/os_host.h"
-#include "dk/platform/sim/sim_display.h"
-#include "dk/screen/dialog.h"
 #include "dk/viewers/editor.h"
+#include "scripted_screen.h"
 
 namespace dk {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = bench::ScriptedScreen::Clock;
 
 constexpr std::size_t file_size = 10'000'000;
 constexpr std::size_t line_bytes = 65;  // 63 letters, CR LF
@@ -60,54 +57,16 @@ TextFile& textFile() {
   return file;
 }
 
-// The editor over the host file system and the sim display with scripted
-// keys; the moment of every key read is kept.
-struct Run {
-  Run() {
-    state->options() = defaultOptions();
-    state->options().zooming_boxes = 0;
-    state->transient.screen_rows = 25;
-    (void)display.enterScreen();
-    DialogHooks hooks;
-    hooks.read_key = [this](std::uint8_t) {
-      reads.push_back(Clock::now());
-      return next < keys.size() ? keys[next++] : KeyWord{0x011B};
-    };
-    dialogs.setHooks(hooks);
-  }
-  static HostSettings settings() {
-    HostSettings settings;
-    DriveMapping d;
-    d.host_root = textFile().directory;
-    settings.drives.set(3, d);
-    settings.working_directory = textFile().directory;
-    return settings;
-  }
-  Clock::time_point edit(std::vector<KeyWord> script) {
-    keys = std::move(script);
-    next = 0;
-    reads.clear();
+// The editor over the host file system and the sim display.
+struct Run : bench::ScriptedScreen {
+  Run() : ScriptedScreen(textFile().directory) {}
+  Clock::time_point edit(std::vector<KeyWord> words) {
+    script(std::move(words));
     EditorServices services{{*state, *os, dialogs, key_reader, search}};
     const Clock::time_point start = Clock::now();
     (void)runEditor(services, "D:\\TEXT.TXT");
     return start;
   }
-  [[nodiscard]] double seconds(std::size_t from, std::size_t to) const {
-    return std::chrono::duration<double>(reads.at(to) - reads.at(from)).count();
-  }
-  SimClock clock;
-  SimDisplay display{clock};
-  std::unique_ptr<ProgramState> state = std::make_unique<ProgramState>();
-  Screen screen{display, *state};
-  std::unique_ptr<HostOs> os = std::make_unique<HostOs>(settings());
-  Mouse mouse{screen, *os};
-  KeyReader key_reader{screen, mouse, *os};
-  Boxes boxes{screen};
-  Dialogs dialogs{boxes, key_reader, mouse};
-  SearchMemory search;
-  std::vector<KeyWord> keys;
-  std::size_t next = 0;
-  std::vector<Clock::time_point> reads;
 };
 
 constexpr KeyWord f2 = 0x3C00, f7 = 0x4100, enter = 0x1C0D, esc = 0x011B, right = 0x4D00;

@@ -5,7 +5,6 @@
 
 #include <tuple>
 
-#include "dk/core/main_loop.h"
 #include "panel_sim_fixture.h"
 
 namespace dk {
@@ -13,28 +12,9 @@ namespace {
 
 constexpr KeyWord character(char c) { return static_cast<KeyWord>(0x1E00 | static_cast<std::uint8_t>(c)); }
 
-class ViewerCommandsTest : public testing::ProgramOnSim {
+class ViewerCommandsTest : public testing::MainLoopOnSim {
  protected:
-  std::unique_ptr<MainLoop> loop;
-
-  void SetUp() override {
-    state.options().zooming_boxes = 0;
-    state.options().clock = 0;
-    state.options().screen_blank_delay = 0;
-    state.transient.command_line_row = 23;
-    loop = std::make_unique<MainLoop>(program);
-    program.mouse.initialise();
-  }
-  // Runs the loop over the keys, then F10 and Yes.
-  // Runs the loop over the keys, 60 ms apart (no key waits while a file is
-  // opened), then F10 and Yes.
-  Continuation runKeys(std::initializer_list<KeyWord> keys) {
-    std::uint64_t moment = std::max(display.scriptEnd(), clock.now());
-    for (KeyWord k : keys) display.keyAt(moment += 60, k);
-    display.keyAt(moment += 60, keys::f10);
-    display.keyAt(moment += 60, keys::enter);
-    return loop->run();
-  }
+  Continuation runKeys(std::initializer_list<KeyWord> keys) { return runTimedKeys(keys); }
   std::string typedName() { return std::string(state.carryOver().typed_name.text()); }
   // The DIRINFO rows of the left panel as drawn.
   std::string infoRow(int k) { return display.text(2, panels->geometry(panels->left()).top + 11 + k, 36); }
@@ -88,7 +68,7 @@ TEST_F(ViewerCommandsTest, AClickOnTheDirinfoAreaStartsANewDirinfoWithoutAQuesti
   display.mouseAt(moment += 60, g.left + 5, g.top + 12, 0);
   for (KeyWord k : {character('h'), character('i'), keys::f2, keys::esc, keys::f10, keys::enter})
     display.keyAt(moment += 60, k);
-  loop->run();
+  loop.run();
   EXPECT_EQ(os.fileContent("C:\\DIRINFO").value_or("<none>"), "hi");
   EXPECT_EQ(infoRow(0).substr(0, 2), "hi");
 }

@@ -62,12 +62,7 @@ class ViewerEditorTerminal : public ::testing::Test {
   // The active panel's cursor bar is on row `r` (the right panel is the one shown).
   bool cursorOn(int r) { return dk->capture().at(41, r).pcAttribute() == cursorAttribute(); }
   static int cursorAttribute() { return defaultOptions().colour_table[1 * 6 + 2]; }
-  void quit() {
-    dk->sendKeys({"F10"});
-    ASSERT_TRUE(dk->waitForText("Do you want to quit"));
-    dk->sendKeys({"Enter"});
-    EXPECT_EQ(dk->waitForExit(), 0);
-  }
+  void quit() { EXPECT_TRUE(test::quitDk(*dk)); }
   std::string row(int r) { return dk->capture().rowText(r); }
 };
 
