@@ -46,6 +46,12 @@ class SystemCallHook {
   virtual void freeingMemory(std::uint16_t segment) = 0;
 };
 
+// What a host entry really is, where the DOS view cannot tell: a symbolic
+// link (never followed into a directory, never deleted through) and files
+// that are neither regular files nor directories (FIFOs, sockets, device
+// nodes: never opened as files).
+enum class EntryKind : std::uint8_t { ordinary, link, special };
+
 class OsServices {
  public:
   virtual ~OsServices() = default;
@@ -74,6 +80,12 @@ class OsServices {
   // is left unfinished needs no clean-up.
   virtual DosError findFirst(std::string_view mask, std::uint8_t attributes, FindRecord& record) = 0;
   virtual DosError findNext(FindRecord& record) = 0;
+  // Find first for a caller that uses only the directories among the
+  // records ("." and ".." included): the others may be left out, which lets
+  // a machine skip looking at files. findNext goes on with the search.
+  virtual DosError findFirstDirectory(std::string_view mask, std::uint8_t attributes, FindRecord& record) {
+    return findFirst(mask, attributes, record);
+  }
 
   // --- Files -------------------------------------------------------------
   // Handles 0-4 are the standard devices; files get 5 and up, at most 20 open
@@ -131,6 +143,28 @@ class OsServices {
   virtual DosError replaceFile(std::string_view temporaryPath, std::string_view targetPath) = 0;
   virtual DosResult<std::uint8_t> getAttributes(std::string_view path) = 0;
   virtual DosError setAttributes(std::string_view path, std::uint8_t attributes) = 0;
+  // What the entry at `path` is, seen without following a link; ordinary
+  // also when it is missing or cannot be looked at, and on a machine
+  // without links or special files.
+  virtual DosResult<EntryKind> entryKind(std::string_view /*path*/) { return {dos_error::none, EntryKind::ordinary}; }
+
+  // Copies up to `count` bytes from the position of the file `from` to the
+  // position of the file `to` without bringing them into memory, moving
+  // both positions: the number of bytes copied, 0 at the end of `from`.
+  // Error 1 where the machine has no such copy or it did not work out (a
+  // full disk included): the caller then reads and writes.
+  virtual DosResult<std::size_t> copyRange(FileHandle /*from*/, FileHandle /*to*/, std::size_t /*count*/) {
+    return DosResult<std::size_t>::failure(dos_error::invalid_function);
+  }
+  // The file `to`, a copy of `from`, takes what the machine keeps beyond the
+  // DOS attributes and stamp: a new file the permission bits of `from` (less
+  // the file-creation mask), and, when it is given the stamp of `from`, its
+  // modification time at full precision.
+  virtual DosError copyFileDetails(FileHandle /*from*/, FileHandle /*to*/) { return dos_error::none; }
+  // Makes `to` a link to what the link `from` points to (the link's own
+  // text, relative or absolute, taken over). 5 when `to` exists or `from` is
+  // no link; 1 on a machine without links.
+  virtual DosError copyLink(std::string_view /*from*/, std::string_view /*to*/) { return dos_error::invalid_function; }
 
   // --- Directories and drives --------------------------------------------
   // make: 5 when the name exists, 3 when the parent is missing or the path
@@ -165,8 +199,8 @@ class OsServices {
   // as the DOS path of the drive that holds it. Error 3 when neither.
   virtual DosResult<std::string> translateUserPath(std::string_view path) = 0;
   // Where DK keeps DK.INI when DK= is not set: a DOS directory ending in "\".
-  // The program's own directory (host: when it is writable or already holds
-  // DK.INI; else the user's configuration directory, created on demand).
+  // The program's own directory (host: the user's configuration directory,
+  // $XDG_CONFIG_HOME/dk, created when first asked for).
   virtual std::string defaultHomeDirectory() = 0;
   // What the platform's own settings hold that it could not use (lines of a
   // file it left out), one line of text each, saying where and what is

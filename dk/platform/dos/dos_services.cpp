@@ -117,6 +117,15 @@ DosResult<ResolvedPath> DosServices::programFile(std::string_view program) {
 // --- Directory search ---------------------------------------------------------------
 
 DosError DosServices::findFirst(std::string_view mask, std::uint8_t attributes, FindRecord& record) {
+  return search(mask, attributes, record, false);
+}
+
+DosError DosServices::findFirstDirectory(std::string_view mask, std::uint8_t attributes, FindRecord& record) {
+  return search(mask, attributes, record, true);
+}
+
+DosError DosServices::search(std::string_view mask, std::uint8_t attributes, FindRecord& record,
+                             bool directoriesOnly) {
   auto resolved = resolve(mask, true);
   if (!resolved.ok()) return resolved.error;
   const ResolvedPath& path = resolved.value;
@@ -125,7 +134,7 @@ DosError DosServices::findFirst(std::string_view mask, std::uint8_t attributes, 
   std::vector<FindRecord> found;
   if (!path.isRoot() && !hasWildcards(pattern)) {
     if (auto device = deviceName(path.lastComponent())) {
-      found.push_back(recordOf(*device, device_attribute, drives_->now(), 0));
+      if (!directoriesOnly) found.push_back(recordOf(*device, device_attribute, drives_->now(), 0));
       return searches_.start(std::move(found), record);
     }
   }
@@ -136,7 +145,7 @@ DosError DosServices::findFirst(std::string_view mask, std::uint8_t attributes, 
   // An attribute mask of exactly the label bit finds the label alone, in the root.
   if (attributes == attribute::volume_label) {
     std::string label = drives_->label(path.drive);
-    if (directory.isRoot() && !label.empty() && matchesPattern(pattern, blankPadded(label))) {
+    if (!directoriesOnly && directory.isRoot() && !label.empty() && matchesPattern(pattern, blankPadded(label))) {
       std::string name = label.size() > 8 ? label.substr(0, 8) + "." + label.substr(8) : label;
       found.push_back(recordOf(name, attribute::volume_label, {}, 0));
     }
@@ -144,7 +153,7 @@ DosError DosServices::findFirst(std::string_view mask, std::uint8_t attributes, 
   }
   // As on a DOS disk, "." and ".." carry the stamp of the directory itself
   // (both are written when the directory is made), not that of its parent.
-  if (!directory.isRoot() && (attributes & attribute::directory) != 0) {
+  if (!directory.isRoot() && (attributes & attribute::directory) != 0 && !drives_->listsDotEntries(directory)) {
     for (bool parent : {false, true})
       if (matchesPattern(pattern, dotEntryName(parent)))
         found.push_back(recordOf(parent ? ".." : ".", attribute::directory, drives_->directoryStamp(directory), 0));
@@ -155,20 +164,28 @@ DosError DosServices::findFirst(std::string_view mask, std::uint8_t attributes, 
     std::vector<FindRecord>& records;
     const FcbName& pattern;
     std::uint8_t refused;
-    Found(std::vector<FindRecord>& r, const FcbName& p, std::uint8_t x) : records(r), pattern(p), refused(x) {}
+    bool directories_only;
+    std::size_t handed = 0;
+    Found(std::vector<FindRecord>& r, const FcbName& p, std::uint8_t x, bool d)
+        : records(r), pattern(p), refused(x), directories_only(d) {}
     void expect(std::size_t count) override { records.reserve(records.size() + count); }
     void take(const DirectoryEntry& entry) override {
+      ++handed;
       if ((entry.attributes & refused) != 0 || !matchesPattern(pattern, entry.name)) return;
+      if (directories_only && (entry.attributes & attribute::directory) == 0) return;
       records.push_back(recordOf(entry.name, entry.attributes, entry.stamp, entry.size));
     }
-  } sink{found, pattern, static_cast<std::uint8_t>(special & ~attributes)};
+  } sink{found, pattern, static_cast<std::uint8_t>(special & ~attributes), directoriesOnly};
   const std::size_t dots = found.size();
   DosError error = withRetries(path.drive, {}, false, [&] {
     found.resize(dots);
-    return drives_->list(directory, pattern, sink);
+    sink.handed = 0;
+    return directoriesOnly ? drives_->listDirectories(directory, pattern, sink)
+                           : drives_->list(directory, pattern, sink);
   });
-  if (error) return error;
-  return searches_.start(std::move(found), record);
+  // A listing that broke off after some entries gives them, then the error.
+  if (error == dos_error::critical_error_failed || (error && sink.handed == 0)) return error;
+  return searches_.start(std::move(found), record, error ? error : dos_error::no_more_files);
 }
 
 DosError DosServices::findNext(FindRecord& record) { return searches_.next(record); }
@@ -461,6 +478,59 @@ DosError DosServices::replaceFile(std::string_view temporaryPath, std::string_vi
   if (move.source_status.directory || (move.target_status.exists && move.target_status.directory))
     return dos_error::access_denied;
   return withRetries(move.source.drive, {}, true, [&] { return drives_->replace(move.source, move.target); });
+}
+
+DosResult<EntryKind> DosServices::entryKind(std::string_view path) {
+  using Result = DosResult<EntryKind>;
+  if (deviceName(path)) return {dos_error::none, EntryKind::ordinary};
+  auto resolved = resolve(path);
+  if (!resolved.ok()) return Result::failure(resolved.error);
+  if (DosError e = reach(resolved.value.drive, false)) return Result::failure(e);
+  auto status = drives_->status(resolved.value);
+  if (!status.ok() || !status.value.exists) return {dos_error::none, EntryKind::ordinary};
+  if (status.value.link) return {dos_error::none, EntryKind::link};
+  return {dos_error::none, status.value.special ? EntryKind::special : EntryKind::ordinary};
+}
+
+DosResult<std::size_t> DosServices::copyRange(FileHandle from, FileHandle to, std::size_t count) {
+  using Result = DosResult<std::size_t>;
+  OpenFile* source = openFile(from);
+  OpenFile* target = openFile(to);
+  if (source == nullptr || target == nullptr) return Result::failure(dos_error::invalid_handle);
+  if (!source->device.empty() || !target->device.empty() || accessOf(source->access) == 1 ||
+      accessOf(target->access) == 0)
+    return Result::failure(dos_error::invalid_function);
+  std::size_t moved = 0;
+  if (!drives_->copyRange(*source->file, *target->file, count, moved))
+    return Result::failure(dos_error::invalid_function);
+  if (moved != 0) target->written = true;
+  return {dos_error::none, moved};
+}
+
+DosError DosServices::copyFileDetails(FileHandle from, FileHandle to) {
+  OpenFile* source = openFile(from);
+  OpenFile* target = openFile(to);
+  if (source == nullptr || target == nullptr) return dos_error::invalid_handle;
+  if (source->device.empty() && target->device.empty()) drives_->copyFileDetails(*source->file, *target->file);
+  return dos_error::none;
+}
+
+DosError DosServices::copyLink(std::string_view from, std::string_view to) {
+  auto source = resolve(from);
+  if (!source.ok()) return source.error;
+  auto target = resolve(to);
+  if (!target.ok()) return target.error;
+  if (target.value.isRoot()) return dos_error::access_denied;
+  if (DosError e = reach(source.value.drive, false)) return e;
+  auto link = drives_->status(source.value);
+  if (!link.ok()) return link.error;
+  if (!link.value.exists) return dos_error::file_not_found;
+  if (!link.value.link) return dos_error::access_denied;
+  if (DosError e = reach(target.value.drive, true)) return e;
+  auto there = drives_->status(target.value);
+  if (!there.ok()) return asPathError(there.error);
+  if (there.value.exists) return dos_error::access_denied;
+  return withRetries(target.value.drive, {}, true, [&] { return drives_->copyLink(source.value, target.value); });
 }
 
 DosResult<std::uint8_t> DosServices::getAttributes(std::string_view path) {

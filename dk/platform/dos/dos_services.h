@@ -30,6 +30,7 @@ class DosServices : public OsServices {
 
   DosError findFirst(std::string_view mask, std::uint8_t attributes, FindRecord& record) override;
   DosError findNext(FindRecord& record) override;
+  DosError findFirstDirectory(std::string_view mask, std::uint8_t attributes, FindRecord& record) override;
   DosResult<FileHandle> open(std::string_view path, OpenAccess access) override;
   DosResult<FileHandle> create(std::string_view path, std::uint8_t attributes) override;
   DosResult<FileHandle> createNew(std::string_view path, std::uint8_t attributes) override;
@@ -45,6 +46,10 @@ class DosServices : public OsServices {
   DosError deleteMatching(std::uint8_t drive, const FcbName& pattern, std::uint8_t attributes) override;
   DosError rename(std::string_view from, std::string_view to) override;
   DosError replaceFile(std::string_view temporaryPath, std::string_view targetPath) override;
+  DosResult<EntryKind> entryKind(std::string_view path) override;
+  DosResult<std::size_t> copyRange(FileHandle from, FileHandle to, std::size_t count) override;
+  DosError copyFileDetails(FileHandle from, FileHandle to) override;
+  DosError copyLink(std::string_view from, std::string_view to) override;
   DosResult<std::uint8_t> getAttributes(std::string_view path) override;
   DosError setAttributes(std::string_view path, std::uint8_t attributes) override;
   DosError makeDirectory(std::string_view path) override;
@@ -85,6 +90,8 @@ class DosServices : public OsServices {
 
  private:
   struct OpenFile;
+  // Find first; with `directoriesOnly` the records that are not directories are left out.
+  DosError search(std::string_view mask, std::uint8_t attributes, FindRecord& record, bool directoriesOnly);
   // Makes a back-end call, raising its hardware-level failures as critical
   // errors of `drive` (or of the device `device`) and repeating it on retry.
   // Returns the call's DOS error, 83 when the handler failed.

@@ -38,6 +38,7 @@ struct EntryStatus {
   bool exists = false;
   bool directory = false;  // what the entry leads to (a link is seen as its target)
   bool link = false;       // the entry itself is a link (deleting it never touches the target)
+  bool special = false;    // the entry itself is a FIFO, socket or device node
   bool read_only = false;
 };
 
@@ -92,8 +93,19 @@ class DriveBackEnd {
     ~EntrySink() = default;
   };
   // Hands every entry of `directory` whose name may match `pattern` to
-  // `sink` (entries not matching may be left out), "." and ".." excepted.
+  // `sink` (entries not matching may be left out), "." and ".." excepted
+  // unless listsDotEntries. A listing that breaks off with a DOS error after
+  // some entries were handed over ends the search with that error after them.
   virtual DriveAnswer list(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) = 0;
+  // The same for a search that keeps only directories: entries that are not
+  // directories may be left out as well, so a back end that knows an entry's
+  // kind without looking at it can skip it.
+  virtual DriveAnswer listDirectories(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) {
+    return list(directory, pattern, sink);
+  }
+  // Whether the listing of `directory` holds its own "." and ".." entries
+  // (possibly none); otherwise the DOS services make them from the stamps.
+  virtual bool listsDotEntries(const ResolvedPath& /*directory*/) { return false; }
   // The stamp of a directory (for "." and ".." in a listing).
   virtual OsServices::FileTime directoryStamp(const ResolvedPath& directory) = 0;
   virtual DosResult<std::uint8_t> attributes(const ResolvedPath& path) = 0;
@@ -130,6 +142,18 @@ class DriveBackEnd {
   virtual DosResult<std::uint64_t> seek(DriveFile& file, std::int64_t offset, SeekOrigin origin) = 0;
   virtual OsServices::FileTime fileTime(DriveFile& file) = 0;
   virtual void setFileTime(DriveFile& file, OsServices::FileTime stamp) = 0;
+  // Copies up to `count` bytes from `from` to `to` inside the machine (see
+  // OsServices::copyRange): false where it cannot, with nothing moved.
+  virtual bool copyRange(DriveFile& /*from*/, DriveFile& /*to*/, std::size_t /*count*/, std::size_t& /*moved*/) {
+    return false;
+  }
+  // `to` takes the details of `from` that DOS does not know (see
+  // OsServices::copyFileDetails).
+  virtual void copyFileDetails(DriveFile& /*from*/, DriveFile& /*to*/) {}
+  // `to` (missing) made a link with the text of the link `from`.
+  virtual DriveAnswer copyLink(const ResolvedPath& /*from*/, const ResolvedPath& /*to*/) {
+    return DriveAnswer::failed(dos_error::invalid_function);
+  }
   // Before a file is closed: `written` when something was written through it.
   virtual void closing(DriveFile& file, bool written) = 0;
   // The standard handles 0-4.

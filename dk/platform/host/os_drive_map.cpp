@@ -1,16 +1,19 @@
 #include "dk/platform/host/os_drive_map.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "dk/platform/host/os_special_files.h"
 
 namespace dk {
 namespace {
@@ -158,6 +161,8 @@ DriveMap DriveMap::parse(std::string_view fileText, std::string_view environment
     DriveMapping mapping = slot.value_or(DriveMapping{});
     if (isLabelStatement(value)) {
       mapping.label = std::string(trim(value.substr(5)));
+    } else if (value == "treefile root") {
+      mapping.tree_file_in_root = true;
     } else if (value == "removable") {
       mapping.kind = OsServices::DriveKind::removable;
     } else if (value == "fixed") {
@@ -200,17 +205,25 @@ DriveMap DriveMap::parse(std::string_view fileText, std::string_view environment
 std::string DriveMap::defaultFilePath() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
-  std::string base = config != nullptr && *config == '/' ? config : std::string(home != nullptr ? home : "") + "/.config";
+  std::string user_home = home != nullptr && *home == '/' ? home : "";
+  if (user_home.empty()) {
+    // No HOME: the account's home directory.
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr)
+      user_home = found->pw_dir;
+  }
+  std::string base = config != nullptr && *config == '/' ? config : user_home + "/.config";
   return base + "/dk/drives";
 }
 
 DriveMap DriveMap::fromUserSettings() {
-  std::ifstream in(defaultFilePath());
-  std::stringstream text;
-  if (in) text << in.rdbuf();
+  const std::string text = host::regularFileText(defaultFilePath());
   const char* environment = std::getenv("DK_DRIVES");
   const char* home = std::getenv("HOME");
-  return parse(text.str(), environment != nullptr ? environment : "", home != nullptr ? home : "");
+  return parse(text, environment != nullptr ? environment : "", home != nullptr ? home : "");
 }
 
 const DriveMapping* DriveMap::at(DriveNumber drive) const {
@@ -262,13 +275,12 @@ std::string DriveMap::withLabel(std::string_view fileText, DriveNumber drive, st
 bool DriveMap::setLabel(DriveNumber drive, std::string_view label, const std::string& filePath) {
   if (drive >= drive_count || !drives_[drive]) return false;
   if (!filePath.empty()) {
-    std::ifstream in(filePath);
-    std::stringstream text;
-    if (in) text << in.rdbuf();
+    if (host::isSpecialFile(filePath)) return false;
+    const std::string text = host::regularFileText(filePath);
     auto slash = filePath.rfind('/');
     if (slash != std::string::npos && slash > 0 && !makeDirectories(filePath.substr(0, slash))) return false;
     std::ofstream out(filePath, std::ios::trunc);
-    out << withLabel(text.str(), drive, label);
+    out << withLabel(text, drive, label);
     if (!out) return false;
   }
   drives_[drive]->label = std::string(label);

@@ -46,6 +46,7 @@ struct DriveMapping {
   // holds the directory (driveKindOfHostDirectory).
   std::optional<OsServices::DriveKind> kind;
   std::string label;      // "" = none
+  bool tree_file_in_root = false;  // "X: treefile root": TREEINFO.NCD in the drive's root
 };
 
 // Network file systems are network drives, ISO 9660 and UDF CD-ROM drives,

@@ -1,6 +1,7 @@
 #include "dk/platform/host/os_host_drives.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -14,6 +15,7 @@
 #include "dk/platform/host/os_entry_probe.h"
 #include "dk/platform/host/os_host_errors.h"
 #include "dk/platform/host/os_replace.h"
+#include "dk/platform/host/os_special_files.h"
 
 namespace dk {
 
@@ -234,6 +236,7 @@ DosResult<EntryStatus> HostDrives::status(const ResolvedPath& path) {
   if (!where.value.exists || ::lstat(where.value.host.c_str(), &info) != 0) return {dos_error::none, out};
   out.exists = true;
   out.link = S_ISLNK(info.st_mode);
+  out.special = !out.link && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
   // A link is seen as what it points to; a dangling one as a file that cannot be opened.
   if (out.link && ::stat(where.value.host.c_str(), &info) != 0) return {dos_error::none, out};
   out.directory = S_ISDIR(info.st_mode);
@@ -342,13 +345,19 @@ bool HostDrives::mayEnter(const ResolvedPath& directory) {
 DriveAnswer HostDrives::open(const ResolvedPath& path, OpenAccess access, std::unique_ptr<DriveFile>& file) {
   auto where = placeOf(path);
   if (!where.ok()) return DriveAnswer::failed(where.error);
-  int flags = (accessOf(access) == 0 ? O_RDONLY : accessOf(access) == 1 ? O_WRONLY : O_RDWR) | O_CLOEXEC;
+  // A FIFO, socket or device node is not a file DOS could open: it is not
+  // opened at all, and the open cannot block on one put in its place.
+  if (host::isSpecialFile(where.value.host)) return DriveAnswer::failed(dos_error::access_denied);
+  int flags = (accessOf(access) == 0 ? O_RDONLY : accessOf(access) == 1 ? O_WRONLY : O_RDWR) | O_CLOEXEC |
+              O_NONBLOCK | O_NOCTTY;
   auto opened = std::make_unique<HostFile>();
   int failure = hostCall(path.drive, accessOf(access) != 0, [&] {
     opened->fd = ::open(where.value.host.c_str(), flags);
     return opened->fd < 0 ? errno : 0;
   });
+  if (failure == ENXIO) return DriveAnswer::failed(dos_error::access_denied);  // a FIFO nobody reads
   if (failure != 0) return answerOf(failure, accessOf(access) != 0, dosErrorOf);
+  if (!host::keepRegularFile(opened->fd)) return DriveAnswer::failed(dos_error::access_denied);
   opened->drive = path.drive;
   opened->host_path = where.value.host;
   file = std::move(opened);
@@ -359,12 +368,20 @@ DriveAnswer HostDrives::create(const ResolvedPath& path, std::uint8_t attributes
                                std::unique_ptr<DriveFile>& file) {
   auto where = placeOf(path);
   if (!where.ok()) return DriveAnswer::failed(where.error);
+  if (!mustBeNew && host::isSpecialFile(where.value.host)) return DriveAnswer::failed(dos_error::access_denied);
   auto opened = std::make_unique<HostFile>();
-  int flags = O_RDWR | O_CREAT | O_CLOEXEC | (mustBeNew ? O_EXCL : O_TRUNC);
+  int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (mustBeNew ? O_EXCL : O_TRUNC);
   int failure = hostCall(path.drive, true, [&] {
     opened->fd = ::open(where.value.host.c_str(), flags, 0666);
-    return opened->fd < 0 ? errno : 0;
+    if (opened->fd < 0) return errno;
+    // Only a regular file is cut to nothing; a FIFO or device node is refused.
+    struct stat info {};
+    if (::fstat(opened->fd, &info) != 0 || !S_ISREG(info.st_mode)) return EACCES;
+    ::fcntl(opened->fd, F_SETFL, ::fcntl(opened->fd, F_GETFL) & ~O_NONBLOCK);
+    // (An empty file is left alone: ext4 flushes a file cut to nothing when it is closed.)
+    return (info.st_size != 0 && ::ftruncate(opened->fd, 0) != 0) ? errno : 0;
   });
+  if (failure == 0 && !host::keepRegularFile(opened->fd)) return DriveAnswer::failed(dos_error::access_denied);
   if (failure != 0) {
     return answerOf(failure, true, [&](int error) {
       if (error == EEXIST && mustBeNew) return dos_error::file_exists;
@@ -373,6 +390,7 @@ DriveAnswer HostDrives::create(const ResolvedPath& path, std::uint8_t attributes
   }
   forget(where.value.host_directory);
   if (attributes != attribute::archive || existed) storeAttributes(where.value.host, attributes);
+  opened->created = !existed;
   opened->drive = path.drive;
   opened->host_path = where.value.host;
   file = std::move(opened);
@@ -446,6 +464,10 @@ void HostDrives::setFileTime(DriveFile& file, OsServices::FileTime stamp) {
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = hostTimeOf({stamp.time, stamp.date});
   times[1].tv_nsec = 0;
+  if (f.source_time) {
+    const OsServices::FileTime source = fileTimeOf(f.source_time->tv_sec);
+    if (source.date == stamp.date && source.time == stamp.time) times[1] = *f.source_time;
+  }
   ::futimens(f.fd, times);
 }
 

@@ -66,6 +66,10 @@ class HostDrives final : public DriveBackEnd {
     std::string device;    // "NUL", "CON", ... for devices
     pid_t command = -1;    // a device mapped to a command: it reads `fd`
     bool reconnect = false;  // a device that failed: connected again before the next write
+    bool created = false;    // made by the create that opened it
+    // A copy's source modification time, kept at full precision when the
+    // copy is given the source's stamp.
+    std::optional<timespec> source_time;
     ~HostFile() override;
   };
 
@@ -93,6 +97,8 @@ class HostDrives final : public DriveBackEnd {
   DosResult<std::uint8_t> attributes(const ResolvedPath& path) override;
   DriveAnswer setAttributes(const ResolvedPath& path, std::uint8_t attributes) override;
   DriveAnswer list(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) override;  // os_host_listing.cpp
+  // Entries the kernel names as files, devices, pipes or sockets are left out unlooked at.
+  DriveAnswer listDirectories(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) override;
   OsServices::FileTime directoryStamp(const ResolvedPath& directory) override;
   bool mayEnter(const ResolvedPath& directory) override;
   DriveAnswer rename(const ResolvedPath& from, const ResolvedPath& to) override;
@@ -112,6 +118,9 @@ class HostDrives final : public DriveBackEnd {
   void setFileTime(DriveFile& file, OsServices::FileTime stamp) override;
   OsServices::FileTime fileTime(DriveFile& file) override;
   void closing(DriveFile& file, bool written) override;
+  bool copyRange(DriveFile& from, DriveFile& to, std::size_t count, std::size_t& moved) override;
+  void copyFileDetails(DriveFile& from, DriveFile& to) override;
+  DriveAnswer copyLink(const ResolvedPath& from, const ResolvedPath& to) override;
   // Standard input, output and error of the process.
   std::size_t readStandard(FileHandle handle, std::span<std::uint8_t> buffer) override;
   std::size_t writeStandard(FileHandle handle, std::span<const std::uint8_t> buffer) override;
@@ -146,6 +155,9 @@ class HostDrives final : public DriveBackEnd {
 
   HostSettings settings_;
   AliasCache aliases_;
+  DriveAnswer listEntries(const ResolvedPath& directory, const FcbName& pattern, bool directoriesOnly,
+                          EntrySink& sink);
+
   std::map<dev_t, bool> xattr_support_;
   std::atomic<bool> have_getxattrat_{true};
   WorkerPool pool_;  // lists large directories

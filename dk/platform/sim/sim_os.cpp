@@ -80,6 +80,11 @@ void SimOs::addDirectory(std::string_view path, std::uint8_t attributes, SimStam
   if (resolved.ok()) sim_.addDirectory(resolved.value, attributes, stamp);
 }
 
+void SimOs::setEntryKind(std::string_view path, EntryKind kind) {
+  auto resolved = fromRoot(path);
+  if (resolved.ok()) sim_.setEntryKind(resolved.value, kind);
+}
+
 bool SimOs::exists(std::string_view path) const {
   auto resolved = resolve(path);
   return resolved.ok() && sim_.attributesOf(resolved.value).has_value();
@@ -122,6 +127,11 @@ void SimOs::clearFaults(char letter) { sim_.clearFaults(numberOf(letter)); }
 void SimOs::setSharingViolation(std::string_view path, bool on) {
   auto resolved = fromRoot(path);
   if (resolved.ok()) sim_.setHeldElsewhere(resolved.value.canonical(), on);
+}
+
+void SimOs::scriptListing(std::string_view directory, SimListing script) {
+  auto resolved = fromRoot(directory);
+  if (resolved.ok()) sim_.scriptListing(resolved.value, std::move(script));
 }
 
 void SimOs::addProgram(std::string_view path, SimProgram program) {

@@ -52,6 +52,8 @@ class SimOs final : public DosServices {
   void addFile(std::string_view path, std::string_view content = {}, std::uint8_t attributes = attribute::archive,
                SimStamp stamp = {});
   void addDirectory(std::string_view path, std::uint8_t attributes = 0, SimStamp stamp = {});
+  // Makes an existing entry stand for a link (to what it holds) or a special file.
+  void setEntryKind(std::string_view path, EntryKind kind);
   [[nodiscard]] bool exists(std::string_view path) const;
   [[nodiscard]] std::optional<std::string> fileContent(std::string_view path) const;
   [[nodiscard]] std::optional<std::uint8_t> attributesOf(std::string_view path) const;
@@ -72,6 +74,8 @@ class SimOs final : public DosServices {
   // Another program holds `path` open: opens that ask for a sharing mode
   // fail with error 32 (sharing violation); compatibility mode still works.
   void setSharingViolation(std::string_view path, bool on);
+  // How the listing of a directory goes (sim_drives.h); the directory is made if missing.
+  void scriptListing(std::string_view directory, SimListing script);
   // Every critical error raised, in order.
   [[nodiscard]] const std::vector<CriticalError>& criticalErrors() const { return sim_.criticalErrors(); }
   // How often DOS itself had to ask for the other diskette of a shared drive
