@@ -198,6 +198,24 @@ class OsServices {
   // back in canonical form; on the host a host path ("/home/u/dk") comes back
   // as the DOS path of the drive that holds it. Error 3 when neither.
   virtual DosResult<std::string> translateUserPath(std::string_view path) = 0;
+  // --- Host names ----------------------------------------------------------
+  // Where the DOS drives stand for directories of another system (the host),
+  // names that DK puts into commands and the directory commands start in are
+  // that system's. The host path of an entry as it is typed into a command,
+  // in code page 437 (the entry need not exist, its directory must); error 2
+  // when a character of it has no code page 437 form. Where DOS is the
+  // system itself, the canonical DOS path.
+  virtual DosResult<std::string> commandPathOf(std::string_view dosPath);
+  // Makes the directory a host path names the current drive and directory
+  // (the deepest directory on the way that DOS can hold as current).
+  virtual void adoptHostDirectory(std::string_view hostPath);
+  // The host directory of the current drive and directory, where commands
+  // start; the DOS path ("C:\\WORK") where DOS is the system itself.
+  virtual std::string hostCurrentDirectory();
+  // Whether the host lets the user run the file itself (a regular file with
+  // execute permission), besides the COM, EXE and BAT programs.
+  virtual bool isHostProgram(std::string_view dosPath);
+
   // Where DK keeps DK.INI when DK= is not set: a DOS directory ending in "\".
   // The program's own directory (host: the user's configuration directory,
   // $XDG_CONFIG_HOME/dk, created when first asked for).

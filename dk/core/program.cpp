@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dk/core/command_line_commands.h"
 #include "dk/core/environment.h"
 #include "dk/core/file_command_wiring.h"
 #include "dk/core/setup_save.h"
@@ -37,7 +38,11 @@ Program::Program(OsServices& os_services, DisplayServices& display_services)
   disk.connectPrompts(&critical_errors);
   panels.hooks.draw_command_prompt = [this] { command_line.draw(); };
   registerPanelCommands(commands, panel_context);
+<<<<<<< HEAD
   viewer_commands.registerCommands(commands);
+=======
+  registerCommandLineCommands(commands, panel_context, command_line);
+>>>>>>> main
   tree.install();
   registerFileCommands(*this);
   commands.add(CommandId::screen_lines, [this] { return screenLines(*this); });
@@ -59,6 +64,7 @@ void Program::followScreenSize() {
     panels.drawBoth();
     mouse.initialise();
   }
+  command_line.draw();
   screen.showScreen();
 }
 

@@ -27,6 +27,9 @@
 
 namespace dk {
 
+// A command set waiting to run when the main loop returns.
+enum class PendingRun : std::uint8_t { none, panels, command_tail };
+
 struct Program {
   Program(OsServices& os_services, DisplayServices& display_services);
   Program(const Program&) = delete;
@@ -53,6 +56,7 @@ struct Program {
   ViewerCommands viewer_commands{
       {panel_context, os, search, [this](std::string_view path) { return critical_errors.disketteCheck(path); }}};
   DirectoryTree tree{panel_context, boxes};
+  PendingRun pending_run = PendingRun::none;
 
   // After a terminal resize: the new number of rows, the panels drawn for
   // it, the whole screen shown.

@@ -485,14 +485,16 @@ void HostDrives::closing(DriveFile& file, bool written) {
 }
 
 std::size_t HostDrives::readStandard(FileHandle handle, std::span<std::uint8_t> buffer) {
-  if (handle != 0) return 0;
-  ssize_t got = ::read(0, buffer.data(), buffer.size());
+  const int fd = handle == 0 ? 0 : handle == 3 ? settings_.reload_fd : -1;
+  if (fd < 0) return 0;
+  ssize_t got = ::read(fd, buffer.data(), buffer.size());
   return got < 0 ? 0 : static_cast<std::size_t>(got);
 }
 
 std::size_t HostDrives::writeStandard(FileHandle handle, std::span<const std::uint8_t> buffer) {
-  if (handle != 1 && handle != 2) return buffer.size();
-  ssize_t put = ::write(handle, buffer.data(), buffer.size());
+  const int fd = handle == 1 || handle == 2 ? handle : handle == 3 ? settings_.reload_fd : -1;
+  if (fd < 0) return buffer.size();
+  ssize_t put = ::write(fd, buffer.data(), buffer.size());
   return put < 0 ? 0 : static_cast<std::size_t>(put);
 }
 

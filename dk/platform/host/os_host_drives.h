@@ -35,6 +35,9 @@ struct HostSettings {
   std::string program_file;          // host path of DK's own program file
   std::string command_tail;          // the arguments joined by blanks
   std::string config_directory;      // $XDG_CONFIG_HOME/dk
+  // Started by a copy of itself to reload: the socket to the parent, seen as
+  // the standard handle 3 (the reload tail names it); -1 otherwise.
+  int reload_fd = -1;
   // Fault injection, for tests on machines where they cannot mount a
   // read-only or a full file system: called before every host call that
   // reads or writes a drive's files or directories (open, create, read,
