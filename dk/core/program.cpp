@@ -38,11 +38,8 @@ Program::Program(OsServices& os_services, DisplayServices& display_services)
   disk.connectPrompts(&critical_errors);
   panels.hooks.draw_command_prompt = [this] { command_line.draw(); };
   registerPanelCommands(commands, panel_context);
-<<<<<<< HEAD
   viewer_commands.registerCommands(commands);
-=======
   registerCommandLineCommands(commands, panel_context, command_line);
->>>>>>> main
   tree.install();
   registerFileCommands(*this);
   commands.add(CommandId::screen_lines, [this] { return screenLines(*this); });
