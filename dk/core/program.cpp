@@ -40,6 +40,7 @@ Program::Program(OsServices& os_services, DisplayServices& display_services)
   disk.connectPrompts(&critical_errors);
   panels.hooks.draw_command_prompt = [this] { command_line.draw(); };
   registerPanelCommands(commands, panel_context);
+  viewer_commands.registerCommands(commands);
   registerCommandLineCommands(commands, panel_context, command_line);
   tree.install();
   registerFileCommands(*this);
