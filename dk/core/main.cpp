@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
   dk::TerminalDisplay display;
   auto program = std::make_unique<dk::Program>(os, display);
   program->tree.setHost(dk::hostTreeFileLocator(os, dk::defaultTreeCacheDirectory()), dk::hostWalkGuard(os));
+  program->file_tools.setWalkGuard(dk::hostWalkGuard(os));
+  program->file_tools.hooks().entry_kind = [&os](std::string_view path) { return dk::hostEntryKind(os, path); };
   dk::StartupHooks hooks;
   hooks.main_loop = runMainLoop;
   return dk::runDk(*program, hooks);

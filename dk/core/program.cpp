@@ -36,6 +36,8 @@ Program::Program(OsServices& os_services, DisplayServices& display_services)
   panels.hooks.draw_command_prompt = [this] { command_line.draw(); };
   registerPanelCommands(commands, panel_context);
   tree.install();
+  file_tools.hooks().diskette_check = [this](std::string_view path) { return critical_errors.disketteCheck(path); };
+  file_tools.install();
   commands.add(CommandId::screen_lines, [this] { return screenLines(*this); });
   commands.add(CommandId::save_setup, [this] {
     saveSetupCommand(*this);

@@ -22,6 +22,7 @@
 #include "dk/screen/mouse.h"
 #include "dk/screen/screen.h"
 #include "dk/tools/directory_tree.h"
+#include "dk/tools/file_tool_commands.h"
 
 namespace dk {
 
@@ -47,6 +48,7 @@ struct Program {
   PanelContext panel_context{panels, key_reader, mouse, dialogs, command_line, commands};
   PanelMouse panel_mouse{panel_context};
   DirectoryTree tree{panel_context, boxes};
+  FileToolCommands file_tools{panel_context, os};
 
   // After a terminal resize: the new number of rows, the panels drawn for
   // it, the whole screen shown.
