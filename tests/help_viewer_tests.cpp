@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "dk/core/environment.h"
 #include "dk/data/key_table.h"
 #include "help_fixture.h"
 
@@ -384,9 +385,11 @@ TEST_F(HelpViewerTest, ATextPageNamingItselfAsItsIndexGivesTheErrorBoxOnIndex) {
 TEST_F(HelpViewerTest, HelpIsLookedForInTheHomeBesideTheProgramAndInItsDataDirectory) {
   os.setEnvironment({"PATH=C:\\"}, "C:\\USR\\BIN\\DK");
   os.addDrive('C');
-  EXPECT_EQ(helpDirectories(os, "C:\\HOME\\"),
-            (std::vector<std::string>{"C:\\HOME\\", "C:\\USR\\BIN\\", "C:\\USR\\BIN\\..\\SHARE\\DK\\"}));
-  directories = helpDirectories(os, "C:\\HOME\\");
+  EXPECT_EQ(readOnlyFileDirectories(os, "C:\\HOME\\"),
+            (std::vector<std::string>{"C:\\HOME\\", "C:\\USR\\BIN\\", "C:\\USR\\SHARE\\DK\\"}));
+  EXPECT_EQ(readOnlyFileDirectories(os, "C:\\USR\\BIN\\"),
+            (std::vector<std::string>{"C:\\USR\\BIN\\", "C:\\USR\\SHARE\\DK\\"}));
+  directories = readOnlyFileDirectories(os, "C:\\HOME\\");
   services.directories = directories;
   os.addFile("C:\\USR\\SHARE\\DK\\DK.HLP", topicsFile(2).bytes());
   open(1, {esc});

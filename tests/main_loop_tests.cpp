@@ -157,6 +157,45 @@ TEST_F(MainLoopTest, RightDragSelectsFiveFiles) {
   EXPECT_NE(display.rowText(21).find("5 bytes in 5 selected files"), std::string::npos);
 }
 
+// Each right-button drag starts afresh once the button was released: its
+// first entry decides whether it selects or unselects.
+TEST_F(MainLoopTest, EachRightDragStartsAfreshAfterTheRelease) {
+  using Step = std::tuple<int, int, std::uint8_t>;
+  constexpr std::uint8_t held = mouse_button::right;
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;  // on the right panel's first column; row 2 is the first entry
+    std::vector<int> selected;
+  };
+  const Case cases[] = {
+      {"two single right clicks select the two entries only",
+       {{45, 3, held}, {45, 3, 0}, {45, 10, held}, {45, 10, 0}},
+       {1, 8}},
+      {"a second drag over selected entries unselects them",
+       {{45, 5, held}, {45, 6, held}, {45, 7, held}, {45, 8, held}, {45, 9, held}, {45, 9, 0},
+        {45, 6, held}, {45, 7, held}, {45, 8, held}, {45, 8, 0}},
+       {3, 7}},
+      {"a drag from a selected entry unselects, the next click selects again",
+       {{45, 4, held}, {45, 4, 0}, {45, 4, held}, {45, 5, held}, {45, 5, 0}, {45, 6, held}, {45, 6, 0}},
+       {4}},
+  };
+  for (int i = 0; i < 16; ++i) os.addFile("C:\\F" + std::to_string(10 + i) + ".TXT", "x");
+  startIn("C:\\");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (FileEntry& e : panels->active().entries) e.attributes &= static_cast<std::uint8_t>(~entry_mark::selected);
+    std::uint64_t moment = std::max(clock.now(), display.scriptEnd());
+    for (auto [column, row, buttons] : c.steps) display.mouseAt(moment += 60, column, row, buttons);
+    runKeysLater({});
+    std::vector<int> selected;
+    const auto entries = panels->active().shownEntries();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (entries[i].isSelected()) selected.push_back(static_cast<int>(i));
+    EXPECT_EQ(selected, c.selected);
+    EXPECT_EQ(panels->drag_state, 0);
+  }
+}
+
 // What the display shows, characters and attributes.
 std::vector<std::string> shown(SimDisplay& display) {
   std::vector<std::string> rows;
@@ -274,6 +313,8 @@ TEST_F(MainLoopTest, ThePanelCommandsOfTheKeyTable) {
 }  // namespace
 }  // namespace dk
 
+#include "dk/core/default_options.h"
+#include "dk/core/setup_file.h"
 #include "dk/core/startup.h"
 
 namespace dk {
@@ -303,6 +344,44 @@ TEST(MainLoopStartupTest, StartsOnTheWorkingDirectoryBrowsesAndQuits) {
   EXPECT_EQ(program.panels.right().path(), "C:\\WORK\\SRC");
   EXPECT_FALSE(program.panels.left().isVisible());
   EXPECT_NE(inside.find("main"), std::string::npos);
+}
+
+// The passive panel of DK.INI names a drive that is not ready: the start-up
+// asks about it once; given up, the main loop does not ask again.
+TEST(MainLoopStartupTest, ADriveThatIsNotReadyIsAskedAboutOnceAtStartUp) {
+  SimOs os;
+  os.addFile("C:\\DK\\DK.EXE", "MZ image bytes");
+  os.addDirectory("C:\\WORK");
+  os.addDrive('E', SimOs::diskette());
+  os.ejectMedium('E');
+  PanelSettings left = defaultPanelSettings();
+  PanelSettings right = defaultPanelSettings();
+  left.path.assign("E:\\");
+  right.path.assign("C:\\WORK");
+  OptionsBlock options = defaultOptions();
+  options.right_panel_active = 1;
+  options.sound = 1;
+  const SetupImage image = buildSetupImage(left, right, options);
+  os.addFile("C:\\DK\\DK.INI", std::string(image.begin(), image.end()));
+  ASSERT_EQ(os.changeDirectory("C:\\WORK"), dos_error::none);
+  SimClock clock{{10, 0, 0, 0}};
+  SimDisplay display{clock, 50};
+  Program program{os, display};
+  std::string prompt;
+  program.key_reader.hooks().show_key_bar = [&](int) {
+    for (int row = 0; row < 25 && prompt.empty(); ++row)
+      if (display.rowText(row).find("Can't read the disk in drive E:") != std::string::npos) prompt = display.rowText(row);
+  };
+  StartupHooks hooks;
+  hooks.main_loop = [&](Program& p) { EXPECT_EQ(runMainLoop(p), Continuation::quit); };
+  std::uint64_t moment = clock.now();
+  // Keys a second apart (the prompt empties the keyboard buffer when it
+  // opens): Esc gives up, a second Esc would answer a second prompt.
+  for (KeyWord key : {keys::esc, keys::esc, keys::f10, keys::enter}) display.keyAt(moment += 1000, key);
+  EXPECT_EQ(runDk(program, hooks), 0);
+  EXPECT_EQ(display.beeps(), 1);  // the prompt beeps once
+  EXPECT_FALSE(prompt.empty());
+  EXPECT_EQ(program.panels.right().path(), "C:\\WORK");
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 
 #include "dk/core/disk_call.h"
 #include "dk/platform/host/os_attributes.h"
+#include "dk/platform/host/os_country.h"
+#include "child_check.h"
+#include "private_locales.h"
 #include "sim_fixture.h"
 
 namespace dk {
@@ -620,25 +623,123 @@ TEST(DriveMapTest, FileAndEnvironmentMapLettersWithKindsAndLabels) {
   EXPECT_EQ(DriveMap().at(2)->host_root, "/");
 }
 
-TEST(CountryTest, LocaleFormatsGiveTheCountrySettings) {
-  CountryInfo us = countryFromFormats("%m/%d/%y", "%H:%M:%S", "", ".");
-  EXPECT_EQ(us.date_format, 0);
-  EXPECT_EQ(us.date_separator[0], '-');
-  EXPECT_EQ(us.time_separator[0], ':');
-  EXPECT_EQ(us.thousands_separator[0], ',');
-  EXPECT_EQ(us.time_format & 1, 0);  // 12-hour clock
-  CountryInfo german = countryFromFormats("%d.%m.%Y", "%T", ".", ",");
-  EXPECT_EQ(german.date_format, 1);
-  EXPECT_EQ(german.date_separator[0], '.');
-  EXPECT_EQ(german.thousands_separator[0], '.');
-  EXPECT_EQ(german.time_format & 1, 1);
-  CountryInfo swedish = countryFromFormats("%Y-%m-%d", "%H:%M:%S", "\xE2\x80\xAF", ",");
-  EXPECT_EQ(swedish.date_format, 2);
-  EXPECT_EQ(swedish.date_separator[0], '-');
-  EXPECT_EQ(swedish.thousands_separator[0], ' ');
-  CountryInfo american = countryFromFormats("%m/%d/%Y", "%r", ",", ".");
-  EXPECT_EQ(american.time_format & 1, 0);
-  EXPECT_EQ(american.date_separator[0], '/');
+// Lines of the drives file that cannot be used are left out, each kept with
+// its number and what is wrong; the lines around them still count.
+TEST(DriveMapTest, InvalidLinesAreLeftOutAndReported) {
+  struct Case {
+    const char* line;
+    const char* what;  // "" = a valid line
+  };
+  const Case cases[] = {
+      {"D: /srv/data", ""},
+      {"   # only a comment", ""},
+      {"", ""},
+      {"D: floppy", "\"floppy\" is not a host directory, a kind or a label"},
+      {"E: srv/data", "\"srv/data\" is not a host directory, a kind or a label"},
+      {"F:", "nothing after \"F:\""},
+      {"G /srv/g", "not a drive letter or a device name with a colon"},
+      {"1: /srv/one", "not a drive letter or a device name with a colon"},
+      {"just words", "not a drive letter or a device name with a colon"},
+      {"NUL: /dev/null", "\"NUL\" is not a drive letter or a device that can be mapped"},
+      {"LPT9: /dev/lp9", "\"LPT9\" is not a drive letter or a device that can be mapped"},
+      {"PRN:", "nothing after \"PRN:\""},
+      {"COM2: |", "no command after \"|\""},
+      {"LPT2: printout.txt", "\"printout.txt\" is not a host file or \"|\" and a command"},
+      {"A: removable", ""},
+      {"A: /media/usb", ""},
+      {"PRN: | lpr", ""},
+  };
+  std::string text;
+  std::vector<DriveMap::LineProblem> expected;
+  int number = 0;
+  for (const Case& c : cases) {
+    text += std::string(c.line) + "\n";
+    ++number;
+    if (*c.what != 0) expected.push_back({number, c.what});
+  }
+  const DriveMap map = DriveMap::parse(text, "", "/home/u");
+  EXPECT_EQ(map.problems(), expected);
+  ASSERT_NE(map.at(3), nullptr);
+  EXPECT_EQ(map.at(3)->host_root, "/srv/data");  // the valid lines still count
+  ASSERT_NE(map.at(0), nullptr);
+  EXPECT_EQ(map.at(0)->kind, OsServices::DriveKind::removable);
+  ASSERT_NE(map.device("PRN"), nullptr);
+  EXPECT_EQ(map.device("PRN")->command, "lpr");
+  for (DriveNumber d : {4, 5, 6}) EXPECT_EQ(map.at(d), nullptr) << d;  // E:, F:, G: are no drives
+  EXPECT_TRUE(DriveMap::parse("D: /srv\n\n# nothing else\n", "", "/home/u").problems().empty());
+}
+
+TEST(CountryTest, ExpandedFormatsGiveTheCountrySettings) {
+  struct Case {
+    const char* date;
+    const char* time;
+    const char* thousands;
+    const char* decimal;
+    int order;
+    char date_separator, time_separator, thousands_separator;
+    int clock24;
+  };
+  const Case cases[] = {
+      {"11/22/33", "13:45:56", "", ".", 0, '-', ':', ',', 0},  // the C locale: US defaults
+      {"22.11.2033", "13:45:56", ".", ",", 1, '.', ':', '.', 1},
+      {"22/11/33", "13:45:56", ",", ".", 1, '/', ':', ',', 1},
+      {"11/22/2033", "01:45:56 PM", ",", ".", 0, '/', ':', ',', 0},
+      {"2033-11-22", "13.45.56", "\xE2\x80\xAF", ",", 2, '-', '.', ' ', 1},
+      {"2033\xE5\xB9\xB4" "11\xE6\x9C\x88" "22\xE6\x97\xA5", "13\xE6\x99\x82" "45\xE5\x88\x86" "56", ",", ".", 2, '-',
+       ':', ',', 1},  // marks without a plain form keep the defaults
+      {"22 Nov 2033", " 1:45:56 pm", ",", ".", 1, '-', ':', ',', 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.date) + " " + c.time);
+    const CountryInfo info = countryFromExpansions(c.date, c.time, c.thousands, c.decimal);
+    EXPECT_EQ(info.date_format, c.order);
+    EXPECT_EQ(info.date_separator[0], c.date_separator);
+    EXPECT_EQ(info.time_separator[0], c.time_separator);
+    EXPECT_EQ(info.thousands_separator[0], c.thousands_separator);
+    EXPECT_EQ(info.time_format & 1, c.clock24);
+  }
+}
+
+TEST(CountryTest, TheLocalesGiveTheirSeparatorsOrderAndClock) {
+  testing::PrivateLocales locales({"de_DE.UTF-8", "en_GB.UTF-8", "en_US.UTF-8"});
+  ASSERT_TRUE(locales.ready()) << locales.problem();
+  struct Case {
+    const char* locale;
+    int order;
+    char date_separator, time_separator, thousands_separator, decimal;
+    int clock24;
+  };
+  const Case cases[] = {
+      {"C", 0, '-', ':', ',', '.', 0},
+      {"de_DE.UTF-8", 1, '.', ':', '.', ',', 1},
+      {"en_GB.UTF-8", 1, '/', ':', ',', '.', 1},
+      {"en_US.UTF-8", 0, '/', ':', ',', '.', 0},
+  };
+  // The C library keeps a little memory for each locale loaded from LOCPATH
+  // for good: the locales are loaded in a child that ends without the leak
+  // check.
+  const std::string failed = testing::failedCheckInChild([&] {
+    std::string wrong;
+    for (const Case& c : cases) {
+      locale_t locale = locales.open(c.locale);
+      if (locale == static_cast<locale_t>(nullptr)) return std::string(c.locale) + " cannot be loaded";
+      const CountryInfo info = countryOfLocale(locale);
+      ::freelocale(locale);
+      auto check = [&](const char* what, int got, int wanted) {
+        if (got != wanted)
+          wrong += std::string(c.locale) + ": " + what + " is " + std::to_string(got) + ", not " +
+                   std::to_string(wanted) + "\n";
+      };
+      check("the date order", info.date_format, c.order);
+      check("the date separator", info.date_separator[0], c.date_separator);
+      check("the time separator", info.time_separator[0], c.time_separator);
+      check("the thousands separator", info.thousands_separator[0], c.thousands_separator);
+      check("the decimal point", info.decimal_separator[0], c.decimal);
+      check("the 24-hour clock", info.time_format & 1, c.clock24);
+    }
+    return wrong;
+  });
+  EXPECT_EQ(failed, "");
 }
 
 TEST_F(HostOsTest, TheInterpreterRunsCommandsAndItsDirectoryIsAdopted) {

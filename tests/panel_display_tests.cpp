@@ -207,38 +207,60 @@ TEST_F(PanelDisplayTest, InfoPanelWithoutDirinfo) {
   EXPECT_EQ(rowText(buffer, 5, 5, 31), "Volume in drive C: has no label");
 }
 
-// A host disk of 270 GB with 77 GB free, and two files of 4 GiB and more in
-// the passive panel: no count wraps at 32 bits, and the one number too wide
-// for its row is shown in K.
-TEST_F(PanelDisplayTest, InfoPanelOnALargeDisk) {
-  painter.layout = {25, true, false, true};
-  panel.settings().mode = panel_mode::info;
-  panel.info.drive = 'C';
-  panel.info.free_space = {8, 18'998'443, 512, 66'053'021};  // 4,096-byte clusters
-  PanelRecord passive;
-  passive.settings().visible = 1;
-  for (const char* name : {"big1.iso", "big2.iso"}) {
-    FileEntry e;
-    e.setName(name);
-    e.attributes = 0x20;
-    e.size = 0xFFFFFFFF;
-    passive.entries.push_back(e);
-  }
-  passive.head.shown_end = 2;
-  PanelView view{panel, false, true};
-  drawFrame(painter, view);
-  drawContents(painter, view, passive);
-  auto centred = [&](int row, const std::string& text) {
-    return rowText(buffer, row, 20 - static_cast<int>(text.size()) / 2, static_cast<int>(text.size()));
+// Host disks of 270 GB and of 8 TB, and two files of 4 GiB and more in the
+// passive panel: no count wraps at 32 bits, every byte row follows one rule
+// (a number too wide for its row loses three digits and gets "K", and three
+// more with "M" when that is still too wide), and no row reaches the frame.
+TEST_F(PanelDisplayTest, InfoPanelOnLargeDisks) {
+  struct Disk {
+    const char* name;
+    FreeSpace space;  // 4,096-byte clusters
+    std::string total;
+    std::string free;
   };
-  const std::string total = "270,553,174K total bytes on drive C:";
-  const std::string free = "77,817,622,528 bytes free on drive C:";
-  const std::string used = "2 files use 8,589,934,592 bytes in";
-  EXPECT_EQ(centred(6, total), total);
-  EXPECT_EQ(centred(7, free), free);
-  EXPECT_EQ(centred(8, used), used);
-  EXPECT_EQ(buffer.at(0, 7).character, 0xBA);  // the frame stays whole
-  EXPECT_EQ(buffer.at(39, 7).character, 0xBA);
+  const Disk disks[] = {
+      {"270 GB", {8, 18'998'443, 512, 66'053'021}, "270,553,174K total bytes on drive C:",
+       "77,817,622K bytes free on drive C:"},
+      {"270 GB, 83 GB free", {8, 20'464'225, 512, 66'053'021}, "270,553,174K total bytes on drive C:",
+       "83,821,465K bytes free on drive C:"},
+      {"8 TB", {8, 1'000'000'000, 512, 0x80000000u}, "8,796,093M total bytes on drive C:",
+       "4,096,000M bytes free on drive C:"},
+      {"8 TB, 900 GB free", {8, 219'726'562, 512, 0x80000000u}, "8,796,093M total bytes on drive C:",
+       "899,999,997K bytes free on drive C:"},
+  };
+  for (const Disk& disk : disks) {
+    SCOPED_TRACE(disk.name);
+    painter.layout = {25, true, false, true};
+    panel.settings().mode = panel_mode::info;
+    panel.info.drive = 'C';
+    panel.info.free_space = disk.space;
+    PanelRecord passive;
+    passive.settings().visible = 1;
+    for (const char* name : {"big1.iso", "big2.iso"}) {
+      FileEntry e;
+      e.setName(name);
+      e.attributes = 0x20;
+      e.size = 0xFFFFFFFF;
+      passive.entries.push_back(e);
+    }
+    passive.head.shown_end = 2;
+    PanelView view{panel, false, true};
+    drawFrame(painter, view);
+    drawContents(painter, view, passive);
+    auto centred = [&](int row, const std::string& text) {
+      return rowText(buffer, row, 20 - static_cast<int>(text.size()) / 2, static_cast<int>(text.size()));
+    };
+    const std::string used = "2 files use 8,589,934,592 bytes in";
+    EXPECT_EQ(centred(6, disk.total), disk.total);
+    EXPECT_EQ(centred(7, disk.free), disk.free);
+    EXPECT_EQ(centred(8, used), used);
+    for (int row = 3; row <= 8; ++row) {
+      EXPECT_EQ(buffer.at(0, row).character, 0xBA) << row;  // the frame stays whole
+      EXPECT_EQ(buffer.at(39, row).character, 0xBA) << row;
+      EXPECT_EQ(buffer.at(1, row).character, ' ') << row;  // and a blank stays beside it
+      EXPECT_EQ(buffer.at(38, row).character, ' ') << row;
+    }
+  }
 }
 
 }  // namespace

@@ -75,14 +75,18 @@ class PanelBrowsing : public ::testing::Test {
     work.write("src/main.c", "int main;");
   }
   void start() {
+    launch();
+    ASSERT_TRUE(dk->waitForText("readme   txt"));
+  }
+  // DK in an 80 x 25 terminal in the work directory; `drives` is DK_DRIVES.
+  void launch(const std::string& drives = "") {
+    std::vector<std::pair<std::string, std::string>> environment = {
+        {"HOME", home.path()}, {"XDG_CONFIG_HOME", home / "config"}, {"DK", home.path()}};
+    if (!drives.empty()) environment.emplace_back("DK_DRIVES", drives);
     dk = std::make_unique<TmuxSession>(
         std::vector<std::string>{DK_BINARY},
-        test::TmuxOptions{.columns = 80,
-                          .rows = 25,
-                          .environment = {{"HOME", home.path()}, {"XDG_CONFIG_HOME", home / "config"}, {"DK", home.path()}},
-                          .working_directory = work.path()});
+        test::TmuxOptions{.columns = 80, .rows = 25, .environment = environment, .working_directory = work.path()});
     ASSERT_TRUE(dk->started());
-    ASSERT_TRUE(dk->waitForText("readme   txt"));
   }
   void quit() {
     dk->sendKeys({"F10"});
@@ -209,6 +213,38 @@ TEST_F(PanelBrowsing, MouseClickDoubleClickAndARightDragSelectingFiveFiles) {
   quit();
 }
 
+// Each right-button drag ends with the release: the next click starts a new
+// one, whose first entry decides whether it selects or unselects.
+TEST_F(PanelBrowsing, EachRightDragStartsAfreshAfterTheRelease) {
+  for (int i = 0; i < 8; ++i) work.write("more" + std::to_string(i) + ".txt", "hello");
+  start();
+  int top_row = -1;  // the first of five rows in a row that hold files
+  for (int r = 2, run = 0; r < 20 && top_row < 0; ++r) {
+    const std::string name = row(r).substr(41, 12);
+    run = name.find("SRC") == std::string::npos && name.find("..") == std::string::npos && name != "            " ? run + 1 : 0;
+    if (run == 5) top_row = r - 4;
+  }
+  ASSERT_GE(top_row, 2);
+  auto drag = [&](int from, int to) {
+    dk->sendBytes(mouse(2, {45, from}, true));
+    for (int r = from + 1; r <= to; ++r) {
+      pause(*dk, 40);
+      dk->sendBytes(mouse(34, {45, r}, true));
+    }
+    pause(*dk, 40);
+    dk->sendBytes(mouse(2, {45, to}, false));
+    pause(*dk, 40);
+  };
+  drag(top_row, top_row);  // a click on the first row, released
+  drag(top_row + 4, top_row + 4);  // and one on the fifth
+  ASSERT_TRUE(dk->waitForText("10 bytes in 2 selected files")) << row(21);
+  drag(top_row + 1, top_row + 3);  // starts on an unselected file: selects
+  ASSERT_TRUE(dk->waitForText("25 bytes in 5 selected files")) << row(21);
+  drag(top_row + 2, top_row + 3);  // starts on a selected file: unselects
+  ASSERT_TRUE(dk->waitForText("15 bytes in 3 selected files")) << row(21);
+  quit();
+}
+
 void writeSetupFile(const testing::TempDirectory& home, const PanelSettings& left, const PanelSettings& right) {
   const SetupImage image = buildSetupImage(left, right, defaultOptions());
   std::ofstream(home / "DK.INI", std::ios::binary)
@@ -330,6 +366,26 @@ TEST_F(PanelBrowsing, TheDriveMenuAndADriveThatIsOrBecomesNotReady) {
   dk->sendKeys({"Enter"});
   ASSERT_TRUE(dk->waitForText("readme   txt"));
   EXPECT_EQ(row(0).find(" D:\\ "), std::string::npos) << row(0);
+  quit();
+}
+
+// DK.INI puts the passive panel on a drive that is not ready: the start-up
+// asks about it once, and after Esc the keys go to the panels again.
+TEST_F(PanelBrowsing, APassivePanelOnADriveThatIsNotReadyIsAskedAboutOnce) {
+  PanelSettings left = defaultPanelSettings();
+  PanelSettings right = defaultPanelSettings();
+  left.visible = 1;
+  left.path.assign("E:\\");
+  right.path.assign("C:\\");
+  writeSetupFile(home, left, right);
+  launch("E=" + (work / "missing"));
+  ASSERT_TRUE(dk->waitForText("Can't read the disk in drive E:"));
+  dk->sendKeys({"Escape"});
+  ASSERT_TRUE(dk->waitForTextGone("Can't read the disk"));
+  dk->sendText("q");  // a second prompt would ignore it; the command line takes it
+  ASSERT_TRUE(dk->waitForText(">q")) << row(23);
+  EXPECT_EQ(find(*dk, "Can't read the disk").row, -1);
+  dk->sendKeys({"Escape"});
   quit();
 }
 

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "dk/panels/directory_reader.h"
@@ -82,6 +87,41 @@ TYPED_TEST(PanelMachineTest, NamesAtTheLengthLimits) {
   this->machine.addDirectory("DIRNAME8.EXT");
   ASSERT_EQ(this->read(this->area()), ReadResult::read);
   EXPECT_EQ(this->names(), (Names{"DIRNAME8.EXT", "a", "abcdefgh.xyz"}));
+}
+
+// A directory's ".." shows the date and time of the directory itself, not
+// those of its parent.
+TYPED_TEST(PanelMachineTest, TheParentEntryShowsTheDateOfTheDirectoryItself) {
+  constexpr std::uint16_t date = (46 << 9) | (3 << 5) | 14;  // 2026-03-14
+  const std::uint16_t parent_time = (7 << 11) | (40 << 5);    // 07:40
+  const std::uint16_t own_time = (7 << 11) | (37 << 5);       // 07:37
+  if constexpr (std::is_same_v<TypeParam, testing::HostMachine>) {
+    this->machine.addDirectory("FX");
+    this->machine.addDirectory("FX\\A");
+    auto stamp = [&](const std::string& host, int minute) {
+      std::tm local{};
+      local.tm_year = 2026 - 1900;
+      local.tm_mon = 2;
+      local.tm_mday = 14;
+      local.tm_hour = 7;
+      local.tm_min = minute;
+      local.tm_isdst = -1;
+      const timespec times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
+    };
+    stamp(this->machine.dir / "fx/a", 37);  // the parent's time last: making A changed it
+    stamp(this->machine.dir / "fx", 40);
+  } else {
+    this->machine.os.addDirectory(this->area() + "FX", 0, {parent_time, date});
+    this->machine.os.addDirectory(this->area() + "FX\\A", 0, {own_time, date});
+  }
+  ASSERT_EQ(this->read(this->area() + "FX"), ReadResult::read);
+  ASSERT_EQ(this->names(), (Names{"..", "A"}));
+  EXPECT_EQ(std::uint16_t{this->panel.entries[1].time}, own_time);
+  ASSERT_EQ(this->read(this->area() + "FX\\A"), ReadResult::read);
+  ASSERT_EQ(this->names(), (Names{".."}));
+  EXPECT_EQ(std::uint16_t{this->panel.entries[0].time}, own_time);
+  EXPECT_EQ(std::uint16_t{this->panel.entries[0].date}, date);
 }
 
 }  // namespace

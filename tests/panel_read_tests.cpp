@@ -5,17 +5,15 @@
 
 #include "dk/panels/compact_copy.h"
 #include "dk/panels/directory_reader.h"
-#include "panel_fake_os.h"
+#include "sim_fixture.h"
 
 namespace dk {
 namespace {
 
-using testing::FakeDirectoryOs;
 using Names = std::vector<std::string>;
 
-class PanelReadTest : public ::testing::Test {
+class PanelReadTest : public testing::SimMachineTest {
  protected:
-  FakeDirectoryOs os;
   std::uint8_t happened = 0;
   DiskCall disk{os, happened};
   int beeps = 0;
@@ -24,7 +22,6 @@ class PanelReadTest : public ::testing::Test {
 
   void SetUp() override {
     services.beep = [this] { ++beeps; };
-    os.directories["C:"];
     panel.settings().sort = panel_sort::name;
   }
   Names names() const {
@@ -40,8 +37,8 @@ class PanelReadTest : public ::testing::Test {
 };
 
 TEST_F(PanelReadTest, RootHasNoParentAndOrderStartsAtZero) {
-  os.addFile("C:", {"B.TXT"});
-  os.addDirectory("C:", "DOCS");
+  os.addFile("C:\\B.TXT");
+  os.addDirectory("C:\\DOCS");
   ASSERT_EQ(read("C:\\", false), ReadResult::read);
   EXPECT_EQ(names(), (Names{"DOCS", "b.txt"}));
   EXPECT_EQ(panel.entries[1].order, 0);  // b.txt came first from DOS
@@ -49,9 +46,11 @@ TEST_F(PanelReadTest, RootHasNoParentAndOrderStartsAtZero) {
 }
 
 TEST_F(PanelReadTest, ParentHasOrderZeroAndTheDefaultDateWithoutDotEntries) {
-  os.addDirectory("C:", "WORK");
-  os.addFile("C:\\WORK", {"README.TXT"});
-  os.addDirectory("C:\\WORK", "DOCS");
+  os.addFile("C:\\WORK\\README.TXT");
+  os.addDirectory("C:\\WORK\\DOCS");
+  SimListing noDots;
+  noDots.dots.emplace();
+  os.scriptListing("C:\\WORK", noDots);
   ASSERT_EQ(read("C:\\WORK", false), ReadResult::read);
   EXPECT_EQ(names(), (Names{"..", "DOCS", "readme.txt"}));
   EXPECT_EQ(panel.entries[0].order, 0);
@@ -61,10 +60,11 @@ TEST_F(PanelReadTest, ParentHasOrderZeroAndTheDefaultDateWithoutDotEntries) {
 }
 
 TEST_F(PanelReadTest, ParentTakesTheLastDotEntryWithoutHiddenAndSystem) {
-  os.addDirectory("C:", "WORK");
-  os.addFile("C:\\WORK", {".", 0x10, 1, 2, 0});
-  os.addFile("C:\\WORK", {"A", 0x20});
-  os.addFile("C:\\WORK", {"..", 0x10 | 0x02 | 0x04 | 0x01, 7, 1234, 0});
+  // ".", then A, then ".." marked read-only, hidden and system.
+  os.addFile("C:\\WORK\\A");
+  SimListing dots;
+  dots.dots = std::vector<SimDotEntry>{{false, 0x10, {1, 2}, 0}, {true, 0x10 | 0x02 | 0x04 | 0x01, {7, 1234}, 1}};
+  os.scriptListing("C:\\WORK", dots);
   ASSERT_EQ(read("C:\\WORK", false), ReadResult::read);
   EXPECT_EQ(names(), (Names{"..", "a"}));
   EXPECT_EQ(panel.entries[0].date, 1234);
@@ -73,21 +73,20 @@ TEST_F(PanelReadTest, ParentTakesTheLastDotEntryWithoutHiddenAndSystem) {
 }
 
 TEST_F(PanelReadTest, CursorAfterTheEntryUnderItWasDeleted) {
-  for (const char* n : {"A", "B", "C", "D"}) os.addFile("C:", {n});
+  for (const char* n : {"A", "B", "C", "D"}) os.addFile(std::string("C:\\") + n);
   ASSERT_EQ(read("C:\\", false), ReadResult::read);
   panel.head.cursor = 1;  // b
-  auto& listing = os.directories["C:"];
-  listing.erase(listing.begin() + 1);
+  ASSERT_EQ(os.deleteFile("C:\\B"), dos_error::none);
   ASSERT_EQ(read("C:\\", true), ReadResult::read);
   EXPECT_EQ(cursorName(), "c");
   panel.head.cursor = 2;  // d, the last one
-  listing.pop_back();
+  ASSERT_EQ(os.deleteFile("C:\\D"), dos_error::none);
   ASSERT_EQ(read("C:\\", true), ReadResult::read);
   EXPECT_EQ(cursorName(), "c");
 }
 
 TEST_F(PanelReadTest, MarksSurviveASameDirectoryReadAndOnlyRestoreMarksOtherwise) {
-  for (const char* n : {"A", "B", "C"}) os.addFile("C:", {n});
+  for (const char* n : {"A", "B", "C"}) os.addFile(std::string("C:\\") + n);
   ASSERT_EQ(read("C:\\", false), ReadResult::read);
   panel.entries[0].attributes |= entry_mark::selected;
   panel.entries[1].attributes |= entry_mark::restore;
@@ -102,8 +101,7 @@ TEST_F(PanelReadTest, MarksSurviveASameDirectoryReadAndOnlyRestoreMarksOtherwise
 }
 
 TEST_F(PanelReadTest, CapacityBeepsOnceAndShowsExactlyWhatFits) {
-  os.addDirectory("C:", "BIG");
-  for (int i = 0; i < 2710; ++i) os.addFile("C:\\BIG", {"F" + std::to_string(i)});
+  for (int i = 0; i < 2710; ++i) os.addFile("C:\\BIG\\F" + std::to_string(i));
   ASSERT_EQ(read("C:\\BIG", false), ReadResult::read);
   EXPECT_EQ(beeps, 1);
   EXPECT_EQ(panel.shownCount(), max_panel_entries);
@@ -114,50 +112,50 @@ TEST_F(PanelReadTest, CapacityBeepsOnceAndShowsExactlyWhatFits) {
 }
 
 TEST_F(PanelReadTest, VanishedDirectoryFallsBackToTheDrivesCurrentDirectory) {
-  os.addDirectory("C:", "HOME");
-  os.addFile("C:\\HOME", {"X"});
-  os.current_directory['C'] = "HOME";
+  os.addFile("C:\\HOME\\X");
+  ASSERT_EQ(os.changeDirectory("C:\\HOME"), dos_error::none);
   ASSERT_EQ(read("C:\\GONE\\DEEP", true), ReadResult::read);
   EXPECT_EQ(panel.path(), "C:\\HOME");
   EXPECT_EQ(names(), (Names{"..", "x"}));
 }
 
 TEST_F(PanelReadTest, InvalidDriveFallsBackToTheCurrentDrive) {
-  os.addFile("C:", {"X"});
+  os.addFile("C:\\X");
   ASSERT_EQ(read("Q:\\STUFF", false), ReadResult::read);
   EXPECT_EQ(panel.path(), "C:\\");
 }
 
 TEST_F(PanelReadTest, ADamagedPathShowsTheCurrentDirectory) {
-  os.addDirectory("C:", "HOME");
-  os.current_directory['C'] = "HOME";
+  os.addDirectory("C:\\HOME");
+  ASSERT_EQ(os.changeDirectory("C:\\HOME"), dos_error::none);
   for (const char* path : {"", "garbage", "\\WORK", "C:WORK", "\x01:\\X"}) {
     ASSERT_EQ(read(path, true), ReadResult::read) << path;
     EXPECT_EQ(panel.path(), "C:\\HOME") << path;
   }
-  os.addDirectory("C:", "LOW");
+  os.addDirectory("C:\\LOW");
   ASSERT_EQ(read("c:\\LOW", false), ReadResult::read);
   EXPECT_EQ(panel.path(), "C:\\LOW");
 }
 
 TEST_F(PanelReadTest, SearchErrorFailsAndStaysMarked) {
-  os.addDirectory("C:", "BAD");
-  os.addFile("C:\\BAD", {"A"});
-  os.addFile("C:\\BAD", {"B"});
-  os.fail_search_with = dos_error::drive_not_ready;
+  os.addFile("C:\\BAD\\A");
+  os.addFile("C:\\BAD\\B");
+  SimListing breaksOff;  // after A
+  breaksOff.break_off = SimListing::BreakOff{1, dos_error::drive_not_ready};
+  os.scriptListing("C:\\BAD", breaksOff);
   EXPECT_EQ(read("C:\\BAD", false), ReadResult::failed);
   EXPECT_EQ(panel.reread_needed, 1);
   EXPECT_EQ(names(), (Names{"..", "a"}));
 }
 
 TEST_F(PanelReadTest, LocalExtensionTextHoldsTheFirst511Bytes) {
-  os.addFile("C:", {"DK.EXT", 0x20, 0, 0, 600, std::string(600, 'x')});
+  os.addFile("C:\\DK.EXT", std::string(600, 'x'));
   ASSERT_EQ(read("C:\\", false), ReadResult::read);
   EXPECT_EQ(panel.local_extension_text[510], 'x');
   EXPECT_EQ(panel.local_extension_text[511], 26);
   std::array<std::uint8_t, 3> main{'t', 'x', 26};
   services.main_extension_text = main;
-  os.directories["C:"].clear();
+  ASSERT_EQ(os.deleteFile("C:\\DK.EXT"), dos_error::none);
   ASSERT_EQ(read("C:\\", false), ReadResult::read);
   EXPECT_EQ(panel.local_extension_text[0], 't');
   EXPECT_EQ(panel.local_extension_text[2], 26);
@@ -189,10 +187,8 @@ TEST(CompactCopyTest, ThreeHundredEntriesKeepWindowAndCursorButLoseMarksFrom255)
   EXPECT_EQ(rebuilt.reread_needed, 1);
 
   // Re-reading restores window and cursor by name.
-  FakeDirectoryOs os;
-  os.current_directory['C'] = "";
-  for (int i = 0; i < 300; ++i) os.addFile("C:\\BIG", {"F" + std::to_string(1000 + i)});
-  os.directories["C:"];
+  SimOs os;
+  for (int i = 0; i < 300; ++i) os.addFile("C:\\BIG\\F" + std::to_string(1000 + i));
   std::uint8_t happened = 0;
   DiskCall disk{os, happened};
   PanelServices services{disk};

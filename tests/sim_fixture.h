@@ -120,12 +120,14 @@ inline DosError writeFile(OsServices& dos, std::string_view path, std::string_vi
 }
 
 // Every record find first / find next returns, until the end of the search.
-// Stops at the first error other than 18 and records it in `error`.
+// Stops at the first error other than 18 and records it in `error`. With
+// `directoriesOnly` the search starts with find first for directories.
 inline std::vector<FindRecord> findAll(OsServices& dos, std::string_view mask, std::uint8_t attributes,
-                                       DosError* error = nullptr) {
+                                       DosError* error = nullptr, bool directoriesOnly = false) {
   std::vector<FindRecord> out;
   FindRecord record;
-  DosError e = dos.findFirst(mask, attributes, record);
+  DosError e = directoriesOnly ? dos.findFirstDirectory(mask, attributes, record)
+                               : dos.findFirst(mask, attributes, record);
   while (e == dos_error::none) {
     out.push_back(record);
     e = dos.findNext(record);

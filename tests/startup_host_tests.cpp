@@ -2,6 +2,7 @@
 // or a DOS path, DK.INI and DK.EXT from real files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -72,13 +73,50 @@ TEST_F(HostStartupTest, DkWithAndWithoutTheBackslashGiveTheSameHome) {
   }
 }
 
-TEST_F(HostStartupTest, WithoutDkTheProgramsDirectoryIsTheHome) {
-  config.write("dk.ini", setupFile(1));
-  start({});
+TEST_F(HostStartupTest, WithoutDkTheUsersConfigurationDirectoryIsTheHome) {
+  // A setup file beside the program is another user's: it is not read.
+  area.write("bin/dk", "");
+  area.write("bin/dk.ini", setupFile(2));
+  HostSettings s = settings({});
+  s.program_file = area / "bin/dk";
+  s.config_directory = config / "made/dk";
+  os = std::make_unique<HostOs>(s);
+  display = std::make_unique<SimDisplay>(clock, 50);
+  program = std::make_unique<Program>(*os, *display);
+  code = firstStart(*program, imageSumOf(*os), hooks);
   ASSERT_EQ(code, std::nullopt);
-  EXPECT_EQ(program->state.options().clock, 1);
+  EXPECT_EQ(program->state.options().clock, defaultOptions().clock);
   const std::string home(program->state.transient.home_directory.text());
-  EXPECT_EQ(home.back(), '\\');
+  EXPECT_EQ(home, *os->dosPathOf(config / "made/dk") + "\\");
+  EXPECT_TRUE(std::filesystem::is_directory(config / "made/dk"));  // created when first needed
+  config.write("dk.ini", setupFile(1));
+  start({});  // the configuration directory is the fixture's
+  EXPECT_EQ(program->state.options().clock, 1);
+}
+
+// DK.EXT is read from the home directory, else from beside the program,
+// else from the data directory installed with it (share/dk beside bin).
+TEST_F(HostStartupTest, TheExtensionTextComesFromTheHomeElseTheInstalledFiles) {
+  area.write("usr/bin/dk", "");
+  auto extensionText = [&] {
+    HostSettings s = settings({"DK=" + area / "home"});
+    s.program_file = area / "usr/bin/dk";
+    os = std::make_unique<HostOs>(s);
+    display = std::make_unique<SimDisplay>(clock, 50);
+    program = std::make_unique<Program>(*os, *display);
+    code = firstStart(*program, imageSumOf(*os), hooks);
+    const auto& text = program->state.carryOver().extension_text;
+    return std::string(reinterpret_cast<const char*>(text.data()),
+                       static_cast<std::size_t>(std::find(text.begin(), text.end(), end_of_file) - text.begin()));
+  };
+  area.makeDirectory("home");
+  EXPECT_EQ(extensionText(), "");
+  area.write("usr/share/dk/dk.ext", "data\r\n");
+  EXPECT_EQ(extensionText(), "data\r\n");
+  area.write("usr/bin/dk.ext", "beside\r\n");
+  EXPECT_EQ(extensionText(), "beside\r\n");
+  area.write("home/dk.ext", "home\r\n");
+  EXPECT_EQ(extensionText(), "home\r\n");
 }
 
 TEST_F(HostStartupTest, AWrongSetupFileSaysSoAndTheDefaultsShowTheWorkingDirectory) {
@@ -90,6 +128,27 @@ TEST_F(HostStartupTest, AWrongSetupFileSaysSoAndTheDefaultsShowTheWorkingDirecto
   EXPECT_EQ(program->state.options(), defaultOptions());
   EXPECT_EQ(program->panels.right().path(), "D:\\");
   EXPECT_EQ(program->panels.left().settings().visible, 0);
+}
+
+// Lines of the drives file DK cannot use are reported before the panels
+// appear, with the file and the line, and DK goes on with the other lines.
+TEST_F(HostStartupTest, InvalidLinesOfTheDrivesFileAreReportedAtStartUp) {
+  area.makeDirectory("home");
+  area.makeDirectory("data");
+  HostSettings s = settings({"DK=D:\\HOME"});
+  s.drives = DriveMap::parse("# drives\nE: " + (area / "data") + "\nE: floopy\nQ /x\n", "", "/root");
+  s.drives.set(3, DriveMapping{area.path(), OsServices::DriveKind::fixed, ""});
+  os = std::make_unique<HostOs>(s);
+  display = std::make_unique<SimDisplay>(clock, 50);
+  program = std::make_unique<Program>(*os, *display);
+  code = firstStart(*program, imageSumOf(*os), hooks);
+  ASSERT_EQ(code, std::nullopt);
+  const std::string file = s.drives_file;
+  EXPECT_NE(display->teletypeText().find(file + ", line 3: \"floopy\" is not a host directory, a kind or a label.\r\n" +
+                                         file + ", line 4: not a drive letter or a device name with a colon.\r\n"),
+            std::string::npos)
+      << display->teletypeText();
+  EXPECT_EQ(os->changeDirectory("E:\\"), dos_error::none);  // line 2 still maps E:
 }
 
 TEST_F(HostStartupTest, TemporaryDirectoryFromTempElseTheHome) {

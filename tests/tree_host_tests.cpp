@@ -123,7 +123,7 @@ TEST_F(TreeHostTest, AFixedDriveKeepsItsTreeFileInTheCacheNotInItsRoot) {
   EXPECT_EQ(kept.size(), treeFileSize(6));
   TreeBuffer again;
   EXPECT_EQ(loadTree(context, 'D', again), TreeSource::file);
-  EXPECT_EQ(invalidateTreeFile(context.file, "D:\A"), dos_error::none);
+  EXPECT_EQ(invalidateTreeFile(context.file, "D:\\A"), dos_error::none);
   EXPECT_EQ(cache.read("trees/" + name + "/treeinfo.ncd")[0], '\0');
 }
 
@@ -142,6 +142,22 @@ TEST_F(TreeHostTest, ARemovableDriveKeepsItsTreeFileInItsRoot) {
   context.file.file_path = hostTreeFileLocator(machine, cache / "trees");
   EXPECT_EQ(loadTree(context, 'A', here.tree), TreeSource::scanned);
   EXPECT_EQ(medium.read("treeinfo.ncd").size(), treeFileSize(6));
+  EXPECT_TRUE(cache.names().empty());
+}
+
+TEST_F(TreeHostTest, AFixedDriveSaidToKeepItsTreeFileInItsRootDoesSo) {
+  for (const char* d : {"a", "b", "c", "d", "e"}) dir.makeDirectory(d);
+  HostSettings s = testing::HostMachine::settings(dir, config);
+  s.drives = DriveMap::parse("D: " + dir.path() + "\nD: treefile root\n", "", "/");
+  ASSERT_TRUE(s.drives.problems().empty());
+  ASSERT_NE(s.drives.at(3), nullptr);
+  HostOs machine(s);
+  testing::TreeRig here(machine);
+  testing::TempDirectory cache;
+  auto context = here.context();
+  context.file.file_path = hostTreeFileLocator(machine, cache / "trees");
+  EXPECT_EQ(loadTree(context, 'D', here.tree), TreeSource::scanned);
+  EXPECT_EQ(dir.read("treeinfo.ncd").size(), treeFileSize(6));
   EXPECT_TRUE(cache.names().empty());
 }
 

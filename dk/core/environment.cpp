@@ -64,6 +64,24 @@ std::string findHomeDirectory(OsServices& os) {
   return home;
 }
 
+std::vector<std::string> readOnlyFileDirectories(OsServices& os, std::string_view homeDirectory) {
+  std::vector<std::string> directories;
+  auto add = [&](std::string directory) {
+    for (const std::string& known : directories)
+      if (known == directory) return;
+    directories.push_back(std::move(directory));
+  };
+  if (!homeDirectory.empty()) add(std::string(homeDirectory));
+  const std::string program = programPath(os);
+  const std::size_t slash = program.rfind('\\');
+  if (slash == std::string::npos) return directories;
+  const std::string own = program.substr(0, slash + 1);
+  add(own);
+  const std::size_t parent = own.rfind('\\', own.size() - 2);
+  if (own.size() >= 2 && parent != std::string::npos) add(own.substr(0, parent + 1) + "SHARE\\DK\\");
+  return directories;
+}
+
 std::string findTemporaryDirectory(OsServices& os, std::string_view home) {
   if (const auto temp = environmentValue(os, "TEMP"); temp && !temp->empty()) return userDirectory(os, *temp);
   if (const auto tmpdir = environmentValue(os, "TMPDIR"); tmpdir && !tmpdir->empty())

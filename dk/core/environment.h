@@ -34,6 +34,11 @@ struct EnvironmentLayout {
 // The home directory: DK= with "\" appended when missing, else the
 // program's default home directory.
 [[nodiscard]] std::string findHomeDirectory(OsServices& os);
+// Where files DK only reads (DK.HLP, DK.MNU, DK.EXT) are looked for, in
+// order: the home directory, the program's own directory and its data
+// directory (SHARE\DK\ beside the program's directory, as "share/dk" lies
+// beside "bin"); each ends in "\" and comes once.
+[[nodiscard]] std::vector<std::string> readOnlyFileDirectories(OsServices& os, std::string_view homeDirectory);
 // TEMP=, else TMPDIR=, else the home directory.
 [[nodiscard]] std::string findTemporaryDirectory(OsServices& os, std::string_view home);
 

@@ -16,7 +16,7 @@ namespace {
 void runMainLoop(dk::Program& program) {
   // Commands cannot run yet: a command line handed to the loop stays where
   // it is and the loop goes on.
-  dk::Continuation point = dk::Continuation::refresh_panels;
+  dk::Continuation point = dk::main_loop_entry;
   while ((point = dk::runMainLoop(program, point)) == dk::Continuation::run_command)
     point = dk::Continuation::refresh_panels;
 }

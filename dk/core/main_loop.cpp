@@ -69,7 +69,7 @@ Continuation MainLoop::run(Continuation start) {
       point = p.commands.run(CommandId::user_menu);
       continue;
     }
-    if (p.mouse.state().buttons != 0) {
+    if (p.mouse.state().buttons != 0 || p.panel_mouse.dragging()) {
       point = p.panel_mouse.handle();
       continue;
     }

@@ -32,8 +32,13 @@ class MainLoop {
   Program& program_;
 };
 
+// Where the loop is entered after the start-up, which has already read and
+// drawn both panels (and asked about a drive it could not read): a pass
+// begins with the auto save.
+inline constexpr Continuation main_loop_entry = Continuation::auto_save;
+
 // Runs the main loop over the program's parts until the user quits or a
 // command is to run.
-Continuation runMainLoop(Program& program, Continuation start = Continuation::refresh_panels);
+Continuation runMainLoop(Program& program, Continuation start = main_loop_entry);
 
 }  // namespace dk

@@ -74,6 +74,12 @@ class OsServices {
   // is left unfinished needs no clean-up.
   virtual DosError findFirst(std::string_view mask, std::uint8_t attributes, FindRecord& record) = 0;
   virtual DosError findNext(FindRecord& record) = 0;
+  // Find first for a caller that uses only the directories among the
+  // records ("." and ".." included): the others may be left out, which lets
+  // a machine skip looking at files. findNext goes on with the search.
+  virtual DosError findFirstDirectory(std::string_view mask, std::uint8_t attributes, FindRecord& record) {
+    return findFirst(mask, attributes, record);
+  }
 
   // --- Files -------------------------------------------------------------
   // Handles 0-4 are the standard devices; files get 5 and up, at most 20 open
@@ -165,9 +171,13 @@ class OsServices {
   // as the DOS path of the drive that holds it. Error 3 when neither.
   virtual DosResult<std::string> translateUserPath(std::string_view path) = 0;
   // Where DK keeps DK.INI when DK= is not set: a DOS directory ending in "\".
-  // The program's own directory (host: when it is writable or already holds
-  // DK.INI; else the user's configuration directory, created on demand).
+  // The program's own directory (host: the user's configuration directory,
+  // $XDG_CONFIG_HOME/dk, created when first asked for).
   virtual std::string defaultHomeDirectory() = 0;
+  // What the platform's own settings hold that it could not use (lines of a
+  // file it left out), one line of text each, saying where and what is
+  // wrong; the start-up shows them before the panels appear.
+  virtual std::vector<std::string> settingsProblems() { return {}; }
 
   // --- Programs ----------------------------------------------------------
   // Load and execute `program` (a DOS path) with the command tail (at most

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dk/core/environment.h"
 #include "dk/core/setup_save.h"
 #include "dk/core/startup.h"
 #include "dk/panels/panel_key_commands.h"
@@ -63,7 +64,7 @@ void Program::followScreenSize() {
 void Program::openHelpWindow(int topic) {
   // DK.HLP is looked for where it is at the time of asking: the home
   // directory is known only once the start-up has found it.
-  const std::vector<std::string> directories = helpDirectories(os, state.transient.home_directory.text());
+  const std::vector<std::string> directories = readOnlyFileDirectories(os, state.transient.home_directory.text());
   HelpServices help{dialogs, mouse, disk, directories,
                     [this](std::string_view path) { return critical_errors.disketteCheck(path); }};
   showHelp(help, topic);

@@ -55,12 +55,18 @@ bool layOutMemory(Program& p) {
   return true;
 }
 
-// Step 9: DK.EXT into the extension text (up to 511 bytes, then byte 26).
-std::array<std::uint8_t, extension_text_size> readExtensionText(DiskCall& disk, std::string_view home) {
+// Step 9: DK.EXT into the extension text (up to 511 bytes, then byte 26):
+// the home directory's, else the one installed with the program.
+std::array<std::uint8_t, extension_text_size> readExtensionText(DiskCall& disk,
+                                                                std::span<const std::string> directories) {
   std::array<std::uint8_t, extension_text_size> text{};
   std::size_t got = 0;
-  const std::string path = std::string(home) + "DK.EXT";
-  const auto opened = disk([&](OsServices& os) { return os.open(path, OpenAccess::read_only_deny_none); });
+  DosResult<FileHandle> opened{dos_error::file_not_found, {}};
+  for (const std::string& directory : directories) {
+    const std::string path = directory + "DK.EXT";
+    opened = disk([&](OsServices& os) { return os.open(path, OpenAccess::read_only_deny_none); });
+    if (opened.ok()) break;
+  }
   if (opened.ok()) {
     DosFile file = disk.file(opened.value);
     while (got < extension_text_size - 1) {
@@ -83,6 +89,8 @@ std::array<std::uint8_t, extension_text_size> readExtensionText(DiskCall& disk, 
 // Step 10: the settings into the save area, where the panel copies and the
 // options copy go; defaults when DK.INI is missing or invalid.
 void loadSettings(Program& p, std::string_view home) {
+  // Settings of the platform it could not use: each said, then left out.
+  for (const std::string& problem : p.os.settingsProblems()) teletype(p, problem + "\r\n");
   const SetupLoadResult loaded = loadSetupFile(p.disk, home);
   SetupContents contents;
   if (loaded.status == SetupLoad::valid) {
@@ -358,7 +366,7 @@ std::optional<int> firstStart(Program& p, const ImageSum& image, const StartupHo
   if (!textMode(p.display.videoMode())) p.display.setVideoMode(3);  // step 7
 
   const std::string home = findHomeDirectory(os);  // step 9
-  const auto extension_text = readExtensionText(p.disk, home);
+  const auto extension_text = readExtensionText(p.disk, readOnlyFileDirectories(os, home));
   loadSettings(p, home);                      // step 10
   initialiseCarryOver(p, extension_text);     // step 11
   return restart(p, hooks);

@@ -9,15 +9,15 @@ constexpr std::uint8_t all_but_label = 0x37;
 }
 
 WalkResult walkDirectory(FileOpsEnvironment& env, std::string_view directory, const EntryOperation& operation,
-                         bool reportTooLong) {
+                         bool reportTooLong, bool directoriesOnly) {
   return walkDirectoryRecords(
       env, directory,
       [&operation](std::string_view path, const FindRecord& record) { return operation(path, record.attribute); },
-      reportTooLong);
+      reportTooLong, directoriesOnly);
 }
 
 WalkResult walkDirectoryRecords(FileOpsEnvironment& env, std::string_view directory, const RecordOperation& operation,
-                                bool reportTooLong) {
+                                bool reportTooLong, bool directoriesOnly) {
   if (directory.size() > walk_path_maximum) {
     if (reportTooLong) env.ask(fileop_texts::path_too_long, fileop_texts::title_error, directory);
     return WalkResult::some_not_done;
@@ -32,10 +32,14 @@ WalkResult walkDirectoryRecords(FileOpsEnvironment& env, std::string_view direct
   bool allDone = true;
   FindRecord record;
   if (!env.disketteCheck(mask)) return WalkResult::abort;
-  DosError error = env.disk()([&](OsServices& dos) { return dos.findFirst(mask, all_but_label, record); });
+  DosError error = env.disk()([&](OsServices& dos) {
+    return directoriesOnly ? dos.findFirstDirectory(mask, all_but_label, record)
+                           : dos.findFirst(mask, all_but_label, record);
+  });
   while (error == dos_error::none) {
     const std::string name(record.name.data());
-    if (!name.empty() && name[0] != '.') {
+    const bool wanted = !directoriesOnly || (record.attribute & attribute::directory) != 0;
+    if (wanted && !name.empty() && name[0] != '.') {
       path.resize(nameAt);
       path += name;
       if (env.interrupted()) return WalkResult::abort;

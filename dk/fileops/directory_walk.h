@@ -17,14 +17,15 @@ enum class WalkResult : std::uint8_t { all_done, some_not_done, abort };
 // search call. A directory path longer than 67 characters shows " Error " /
 // "Path too long" (unless `reportTooLong` is off) and gives some-not-done;
 // so does a directory that is a link. The critical-error abort (83) and a
-// cancelled diskette check abort.
+// cancelled diskette check abort. With `directoriesOnly` the operation sees
+// only the entries that are directories (the search skips looking at files).
 WalkResult walkDirectory(FileOpsEnvironment& env, std::string_view directory, const EntryOperation& operation,
-                         bool reportTooLong = true);
+                         bool reportTooLong = true, bool directoriesOnly = false);
 
 // The same walk for operations that need the whole search record of each
 // entry (its size, date and time).
 using RecordOperation = std::function<EntryResult(std::string_view path, const FindRecord& record)>;
 WalkResult walkDirectoryRecords(FileOpsEnvironment& env, std::string_view directory, const RecordOperation& operation,
-                                bool reportTooLong = true);
+                                bool reportTooLong = true, bool directoriesOnly = false);
 
 }  // namespace dk

@@ -1,6 +1,7 @@
 #include "dk/panels/number_format.h"
 
 #include <array>
+#include <string_view>
 
 namespace dk {
 
@@ -33,7 +34,10 @@ std::string formatNumber(std::uint32_t value, NumberFormat format, const Country
   return text;
 }
 
-std::string formatByteCount(std::uint64_t value, std::size_t rest, std::size_t width, const CountryInfo& country) {
+namespace {
+
+std::string byteCount(std::uint64_t value, std::size_t rest, std::size_t width, const CountryInfo& country,
+                      std::string_view units) {
   auto withSeparators = [&country](std::uint64_t number) {
     const std::string digits = std::to_string(number);
     const char separator = country.thousands_separator[0];
@@ -45,8 +49,23 @@ std::string formatByteCount(std::uint64_t value, std::size_t rest, std::size_t w
     return text;
   };
   std::string text = withSeparators(value);
-  if (text.size() + rest > width) text = withSeparators(value / 1000) + "K";
+  for (char unit : units) {
+    if (text.size() + rest <= width) break;
+    value /= 1000;
+    text = withSeparators(value) + unit;
+  }
   return text;
+}
+
+}  // namespace
+
+std::string formatByteCount(std::uint64_t value, std::size_t rest, std::size_t width, const CountryInfo& country) {
+  return byteCount(value, rest, width, country, "K");
+}
+
+std::string formatByteCountToFit(std::uint64_t value, std::size_t rest, std::size_t width,
+                                 const CountryInfo& country) {
+  return byteCount(value, rest, width, country, "KMGT");
 }
 
 std::string countText(std::uint32_t files, std::uint32_t directories, const CountryInfo& country) {

@@ -22,6 +22,10 @@ struct NumberFormat {
 // gets the letter "K".
 [[nodiscard]] std::string formatByteCount(std::uint64_t value, std::size_t rest, std::size_t width,
                                           const CountryInfo& country);
+// The same for a row that must fit: while the number is still too wide it
+// loses three more digits each time and the letter becomes "M", "G", "T".
+[[nodiscard]] std::string formatByteCountToFit(std::uint64_t value, std::size_t rest, std::size_t width,
+                                               const CountryInfo& country);
 
 // "3 files and 1 directory", "1 file", "0 directories".
 [[nodiscard]] std::string countText(std::uint32_t files, std::uint32_t directories, const CountryInfo& country);

@@ -128,13 +128,14 @@ void drawInfoContents(PanelPainter& painter, const PanelView& view, const PanelR
   else
     drawCentred(painter, g, g.top + 5, panel_text::volume_line, {info.label, drive, panel_text::volume_is});
   // Host disks pass 4 GiB: the products and sums are taken in 64 bits, and
-  // a number too wide for its row is shown in K.
-  const std::size_t row_width = 38;
-  std::string totalBytes = formatByteCount(std::uint64_t{info.free_space.total_clusters} * cluster,
-                                           panel_text::total_bytes_row.size(), row_width, country);
+  // a number too wide for its row is shown in K. A row keeps a blank
+  // between its text and the frame on both sides.
+  const std::size_t row_width = 36;
+  std::string totalBytes = formatByteCountToFit(std::uint64_t{info.free_space.total_clusters} * cluster,
+                                                panel_text::total_bytes_row.size(), row_width, country);
   drawCentred(painter, g, g.top + 6, panel_text::drive_bytes_line, {totalBytes, drive, panel_text::total_bytes});
-  std::string freeBytes = formatByteCount(std::uint64_t{info.free_space.free_clusters} * cluster,
-                                          panel_text::bytes_free_row.size(), row_width, country);
+  std::string freeBytes = formatByteCountToFit(std::uint64_t{info.free_space.free_clusters} * cluster,
+                                               panel_text::bytes_free_row.size(), row_width, country);
   drawCentred(painter, g, g.top + 7, panel_text::drive_bytes_line, {freeBytes, drive, panel_text::bytes_free});
 
   if (passive.isVisible() && passive.isFileList()) {
@@ -152,7 +153,7 @@ void drawInfoContents(PanelPainter& painter, const PanelView& view, const PanelR
     std::string line = "^r^V^r" + filesWord + "^r^W^r" + bytesWord;
     std::string filesText = number(files);
     std::string bytesText =
-        formatByteCount(bytes, filesText.size() + filesWord.size() + bytesWord.size(), row_width, country);
+        formatByteCountToFit(bytes, filesText.size() + filesWord.size() + bytesWord.size(), row_width, country);
     drawCentred(painter, g, g.top + 8, line, {filesText, bytesText, {}});
     std::string title = panelTitle(passive, painter);
     std::string passiveTitle = shortenTitle(std::string_view(title).substr(1, title.size() - 2), 37);

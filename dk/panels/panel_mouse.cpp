@@ -14,13 +14,15 @@ constexpr std::uint8_t ctrl_o_pointer = 254;
 }  // namespace
 
 Continuation PanelMouse::handle() {
-  if (context_.state().options().clear_keyboard_buffer != 0) context_.keys.clearKeyboardBuffer();
   MouseReading pointer = context_.mouse.state();
-  if ((context_.panels.drag_state & drag_bit::button_down) != 0) {
-    if (pointer.buttons == 0) {
-      context_.panels.drag_state = 0;
-      return Continuation::auto_save;
-    }
+  // Released: the drag and its mode end. No button event, so the keys
+  // typed meanwhile stay.
+  if (dragging() && pointer.buttons == 0) {
+    context_.panels.drag_state = 0;
+    return Continuation::auto_save;
+  }
+  if (context_.state().options().clear_keyboard_buffer != 0) context_.keys.clearKeyboardBuffer();
+  if (dragging()) {
     context_.keys.idleStep();
     return panelClick(context_.panels.active(), pointer);
   }

@@ -13,6 +13,9 @@ class PanelMouse {
 
   // A mouse button is down (or the drag goes on): by the position where it went down.
   Continuation handle();
+  // A button went down in a panel and has not been seen released: the main
+  // loop hands the mouse back here until it is, which ends the drag.
+  [[nodiscard]] bool dragging() const { return (context_.panels.drag_state & drag_bit::button_down) != 0; }
 
  private:
   Continuation panelClick(PanelRecord& panel, const MouseReading& pointer);

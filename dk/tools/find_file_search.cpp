@@ -176,7 +176,7 @@ EntryResult FindFileSearch::searchDirectory(std::string_view directory) {
         if ((attributes & attribute::directory) == 0) return EntryResult::done;
         return searchDirectory(entry);
       },
-      false);
+      false, true);
   if (walked == WalkResult::abort) {
     if (end == SearchEnd::complete) end = stopped_by_keys ? SearchEnd::stopped : SearchEnd::aborted;
     return EntryResult::abort;

@@ -428,25 +428,4 @@ void openHelp(HelpServices& services) {
   showHelp(services, services.dialogs.boxes().screen().state().transient.help_topic);
 }
 
-std::vector<std::string> helpDirectories(OsServices& os, std::string_view homeDirectory) {
-  std::vector<std::string> directories;
-  if (!homeDirectory.empty()) directories.emplace_back(homeDirectory);
-  // The program's own path follows the strings, the double zero and a 16-bit count.
-  const std::vector<std::uint8_t> block = os.environmentBlock();
-  std::size_t at = 0;
-  while (at + 1 < block.size() && !(block[at] == 0 && block[at + 1] == 0)) ++at;
-  at += 4;
-  if (at < block.size()) {
-    std::string program;
-    for (; at < block.size() && block[at] != 0; ++at) program += static_cast<char>(block[at]);
-    const std::size_t slash = program.rfind('\\');
-    if (slash != std::string::npos) {
-      std::string own = program.substr(0, slash + 1);
-      if (own != homeDirectory) directories.push_back(own);
-      directories.push_back(own + "..\\SHARE\\DK\\");
-    }
-  }
-  return directories;
-}
-
 }  // namespace dk

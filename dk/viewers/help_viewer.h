@@ -25,7 +25,8 @@ struct HelpServices {
   Dialogs& dialogs;  // boxes, screen, key reading, the pointer
   Mouse& mouse;
   DiskCall& disk;
-  // DOS directories (ending in "\") where DK.HLP is looked for, in order.
+  // DOS directories (ending in "\") where DK.HLP is looked for, in order
+  // (readOnlyFileDirectories).
   std::span<const std::string> directories;
   // The diskette check for the drive of a path; empty: always passes.
   std::function<bool(std::string_view path)> diskette_check;
@@ -37,9 +38,5 @@ struct HelpServices {
 void showHelp(HelpServices& services, int topic);
 // The same on the current help topic number.
 void openHelp(HelpServices& services);
-
-// Where DK.HLP is looked for: the home directory, the directory of the
-// program file, and its installed data directory (share/dk beside bin).
-[[nodiscard]] std::vector<std::string> helpDirectories(OsServices& os, std::string_view homeDirectory);
 
 }  // namespace dk

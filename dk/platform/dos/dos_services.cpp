@@ -117,6 +117,15 @@ DosResult<ResolvedPath> DosServices::programFile(std::string_view program) {
 // --- Directory search ---------------------------------------------------------------
 
 DosError DosServices::findFirst(std::string_view mask, std::uint8_t attributes, FindRecord& record) {
+  return search(mask, attributes, record, false);
+}
+
+DosError DosServices::findFirstDirectory(std::string_view mask, std::uint8_t attributes, FindRecord& record) {
+  return search(mask, attributes, record, true);
+}
+
+DosError DosServices::search(std::string_view mask, std::uint8_t attributes, FindRecord& record,
+                             bool directoriesOnly) {
   auto resolved = resolve(mask, true);
   if (!resolved.ok()) return resolved.error;
   const ResolvedPath& path = resolved.value;
@@ -125,7 +134,7 @@ DosError DosServices::findFirst(std::string_view mask, std::uint8_t attributes, 
   std::vector<FindRecord> found;
   if (!path.isRoot() && !hasWildcards(pattern)) {
     if (auto device = deviceName(path.lastComponent())) {
-      found.push_back(recordOf(*device, device_attribute, drives_->now(), 0));
+      if (!directoriesOnly) found.push_back(recordOf(*device, device_attribute, drives_->now(), 0));
       return searches_.start(std::move(found), record);
     }
   }
@@ -136,17 +145,18 @@ DosError DosServices::findFirst(std::string_view mask, std::uint8_t attributes, 
   // An attribute mask of exactly the label bit finds the label alone, in the root.
   if (attributes == attribute::volume_label) {
     std::string label = drives_->label(path.drive);
-    if (directory.isRoot() && !label.empty() && matchesPattern(pattern, blankPadded(label))) {
+    if (!directoriesOnly && directory.isRoot() && !label.empty() && matchesPattern(pattern, blankPadded(label))) {
       std::string name = label.size() > 8 ? label.substr(0, 8) + "." + label.substr(8) : label;
       found.push_back(recordOf(name, attribute::volume_label, {}, 0));
     }
     return searches_.start(std::move(found), record);
   }
-  if (!directory.isRoot() && (attributes & attribute::directory) != 0) {
+  // As on a DOS disk, "." and ".." carry the stamp of the directory itself
+  // (both are written when the directory is made), not that of its parent.
+  if (!directory.isRoot() && (attributes & attribute::directory) != 0 && !drives_->listsDotEntries(directory)) {
     for (bool parent : {false, true})
       if (matchesPattern(pattern, dotEntryName(parent)))
-        found.push_back(recordOf(parent ? ".." : ".", attribute::directory,
-                                 drives_->directoryStamp(parent ? directory.parent() : directory), 0));
+        found.push_back(recordOf(parent ? ".." : ".", attribute::directory, drives_->directoryStamp(directory), 0));
   }
   // Hidden, system and directory entries only when the mask asks for them.
   const std::uint8_t special = attribute::hidden | attribute::system | attribute::directory;
@@ -154,20 +164,28 @@ DosError DosServices::findFirst(std::string_view mask, std::uint8_t attributes, 
     std::vector<FindRecord>& records;
     const FcbName& pattern;
     std::uint8_t refused;
-    Found(std::vector<FindRecord>& r, const FcbName& p, std::uint8_t x) : records(r), pattern(p), refused(x) {}
+    bool directories_only;
+    std::size_t handed = 0;
+    Found(std::vector<FindRecord>& r, const FcbName& p, std::uint8_t x, bool d)
+        : records(r), pattern(p), refused(x), directories_only(d) {}
     void expect(std::size_t count) override { records.reserve(records.size() + count); }
     void take(const DirectoryEntry& entry) override {
+      ++handed;
       if ((entry.attributes & refused) != 0 || !matchesPattern(pattern, entry.name)) return;
+      if (directories_only && (entry.attributes & attribute::directory) == 0) return;
       records.push_back(recordOf(entry.name, entry.attributes, entry.stamp, entry.size));
     }
-  } sink{found, pattern, static_cast<std::uint8_t>(special & ~attributes)};
+  } sink{found, pattern, static_cast<std::uint8_t>(special & ~attributes), directoriesOnly};
   const std::size_t dots = found.size();
   DosError error = withRetries(path.drive, {}, false, [&] {
     found.resize(dots);
-    return drives_->list(directory, pattern, sink);
+    sink.handed = 0;
+    return directoriesOnly ? drives_->listDirectories(directory, pattern, sink)
+                           : drives_->list(directory, pattern, sink);
   });
-  if (error) return error;
-  return searches_.start(std::move(found), record);
+  // A listing that broke off after some entries gives them, then the error.
+  if (error == dos_error::critical_error_failed || (error && sink.handed == 0)) return error;
+  return searches_.start(std::move(found), record, error ? error : dos_error::no_more_files);
 }
 
 DosError DosServices::findNext(FindRecord& record) { return searches_.next(record); }

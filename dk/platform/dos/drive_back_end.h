@@ -92,8 +92,19 @@ class DriveBackEnd {
     ~EntrySink() = default;
   };
   // Hands every entry of `directory` whose name may match `pattern` to
-  // `sink` (entries not matching may be left out), "." and ".." excepted.
+  // `sink` (entries not matching may be left out), "." and ".." excepted
+  // unless listsDotEntries. A listing that breaks off with a DOS error after
+  // some entries were handed over ends the search with that error after them.
   virtual DriveAnswer list(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) = 0;
+  // The same for a search that keeps only directories: entries that are not
+  // directories may be left out as well, so a back end that knows an entry's
+  // kind without looking at it can skip it.
+  virtual DriveAnswer listDirectories(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) {
+    return list(directory, pattern, sink);
+  }
+  // Whether the listing of `directory` holds its own "." and ".." entries
+  // (possibly none); otherwise the DOS services make them from the stamps.
+  virtual bool listsDotEntries(const ResolvedPath& /*directory*/) { return false; }
   // The stamp of a directory (for "." and ".." in a listing).
   virtual OsServices::FileTime directoryStamp(const ResolvedPath& directory) = 0;
   virtual DosResult<std::uint8_t> attributes(const ResolvedPath& path) = 0;

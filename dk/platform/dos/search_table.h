@@ -21,11 +21,11 @@ class SearchTable {
   static constexpr std::size_t max_open = 256;
 
   // Starts a search over `found` and fills `record` with its first entry;
-  // error 18 when there is none.
-  DosError start(std::vector<FindRecord> found, FindRecord& record) {
-    if (found.empty()) return dos_error::no_more_files;
+  // `end` (error 18 unless the listing broke off) when there is none or no more.
+  DosError start(std::vector<FindRecord> found, FindRecord& record, DosError end = dos_error::no_more_files) {
+    if (found.empty()) return end;
     std::uint32_t number = ++last_number_;
-    searches_.push_back({number, std::move(found)});
+    searches_.push_back({number, std::move(found), end});
     if (searches_.size() > max_open) searches_.pop_front();
     store(record, number, 0);
     return next(record);
@@ -38,14 +38,15 @@ class SearchTable {
     for (auto it = searches_.begin(); it != searches_.end(); ++it) {
       if (it->number != number) continue;
       if (position >= it->found.size()) {
+        DosError end = it->end;
         searches_.erase(it);
-        return dos_error::no_more_files;
+        return end;
       }
       auto reserved = record.reserved;
       record = it->found[position];
       record.reserved = reserved;
       store(record, number, position + 1);
-      if (position + 1 == it->found.size()) searches_.erase(it);
+      if (position + 1 == it->found.size() && it->end == dos_error::no_more_files) searches_.erase(it);
       return dos_error::none;
     }
     return dos_error::no_more_files;
@@ -55,6 +56,7 @@ class SearchTable {
   struct Search {
     std::uint32_t number;
     std::vector<FindRecord> found;
+    DosError end;
   };
 
   static void store(FindRecord& record, std::uint32_t number, std::uint32_t position) {

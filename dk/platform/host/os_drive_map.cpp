@@ -1,16 +1,19 @@
 #include "dk/platform/host/os_drive_map.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "dk/platform/host/os_special_files.h"
 
 namespace dk {
 namespace {
@@ -121,27 +124,45 @@ DriveMap DriveMap::parse(std::string_view fileText, std::string_view environment
   DriveMap map;
   std::istringstream lines{std::string(fileText)};
   std::string line;
+  int number = 0;
+  auto problem = [&map, &number](std::string what) { map.problems_.push_back({number, std::move(what)}); };
+  auto quoted = [](std::string_view text) { return "\"" + std::string(text) + "\""; };
   while (std::getline(lines, line)) {
+    ++number;
     std::string_view text = trim(std::string_view(line).substr(0, line.find('#')));
+    if (text.empty()) continue;
     if (auto colon = text.find(':'); colon > 1 && colon != std::string_view::npos) {
       std::string name(text.substr(0, colon));
       for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
       std::string_view value = trim(text.substr(colon + 1));
-      if (!isMappableDevice(name) || value.empty()) continue;
+      if (!isMappableDevice(name)) {
+        problem(quoted(name) + " is not a drive letter or a device that can be mapped");
+        continue;
+      }
+      if (value.empty()) {
+        problem("nothing after " + quoted(name + ":"));
+        continue;
+      }
       DeviceMapping device;
       if (value.front() == '|') device.command = std::string(trim(value.substr(1)));
       else if (value.starts_with("/") || value.starts_with("~")) device.host_path = normaliseHostPath(expandHome(value, home));
       if (!device.command.empty() || !device.host_path.empty()) map.devices_[name] = device;
+      else if (value.front() == '|') problem("no command after \"|\"");
+      else problem(quoted(value) + " is not a host file or \"|\" and a command");
       continue;
     }
-    if (text.size() < 2 || text[1] != ':') continue;
-    auto drive = letterOf(text[0]);
-    if (!drive) continue;
+    auto drive = text.size() >= 2 && text[1] == ':' ? letterOf(text[0]) : std::nullopt;
+    if (!drive) {
+      problem("not a drive letter or a device name with a colon");
+      continue;
+    }
     std::string_view value = trim(text.substr(2));
     auto& slot = map.drives_[*drive];
     DriveMapping mapping = slot.value_or(DriveMapping{});
     if (isLabelStatement(value)) {
       mapping.label = std::string(trim(value.substr(5)));
+    } else if (value == "treefile root") {
+      mapping.tree_file_in_root = true;
     } else if (value == "removable") {
       mapping.kind = OsServices::DriveKind::removable;
     } else if (value == "fixed") {
@@ -153,6 +174,8 @@ DriveMap DriveMap::parse(std::string_view fileText, std::string_view environment
     } else if (value.starts_with("/") || value.starts_with("~")) {
       mapping.host_root = normaliseHostPath(expandHome(value, home));
     } else {
+      if (value.empty()) problem("nothing after " + quoted(text.substr(0, 2)));
+      else problem(quoted(value) + " is not a host directory, a kind or a label");
       continue;
     }
     slot = mapping;
@@ -182,17 +205,25 @@ DriveMap DriveMap::parse(std::string_view fileText, std::string_view environment
 std::string DriveMap::defaultFilePath() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
-  std::string base = config != nullptr && *config == '/' ? config : std::string(home != nullptr ? home : "") + "/.config";
+  std::string user_home = home != nullptr && *home == '/' ? home : "";
+  if (user_home.empty()) {
+    // No HOME: the account's home directory.
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr)
+      user_home = found->pw_dir;
+  }
+  std::string base = config != nullptr && *config == '/' ? config : user_home + "/.config";
   return base + "/dk/drives";
 }
 
 DriveMap DriveMap::fromUserSettings() {
-  std::ifstream in(defaultFilePath());
-  std::stringstream text;
-  if (in) text << in.rdbuf();
+  const std::string text = host::regularFileText(defaultFilePath());
   const char* environment = std::getenv("DK_DRIVES");
   const char* home = std::getenv("HOME");
-  return parse(text.str(), environment != nullptr ? environment : "", home != nullptr ? home : "");
+  return parse(text, environment != nullptr ? environment : "", home != nullptr ? home : "");
 }
 
 const DriveMapping* DriveMap::at(DriveNumber drive) const {
@@ -244,13 +275,12 @@ std::string DriveMap::withLabel(std::string_view fileText, DriveNumber drive, st
 bool DriveMap::setLabel(DriveNumber drive, std::string_view label, const std::string& filePath) {
   if (drive >= drive_count || !drives_[drive]) return false;
   if (!filePath.empty()) {
-    std::ifstream in(filePath);
-    std::stringstream text;
-    if (in) text << in.rdbuf();
+    if (host::isSpecialFile(filePath)) return false;
+    const std::string text = host::regularFileText(filePath);
     auto slash = filePath.rfind('/');
     if (slash != std::string::npos && slash > 0 && !makeDirectories(filePath.substr(0, slash))) return false;
     std::ofstream out(filePath, std::ios::trunc);
-    out << withLabel(text.str(), drive, label);
+    out << withLabel(text, drive, label);
     if (!out) return false;
   }
   drives_[drive]->label = std::string(label);

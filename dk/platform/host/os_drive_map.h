@@ -34,6 +34,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dk/core/os_services.h"
 
@@ -45,6 +46,7 @@ struct DriveMapping {
   // holds the directory (driveKindOfHostDirectory).
   std::optional<OsServices::DriveKind> kind;
   std::string label;      // "" = none
+  bool tree_file_in_root = false;  // "X: treefile root": TREEINFO.NCD in the drive's root
 };
 
 // Network file systems are network drives, ISO 9660 and UDF CD-ROM drives,
@@ -63,10 +65,20 @@ class DriveMap {
   DriveMap();
   // The embedded default, then `fileText` (the drives file), then
   // `environment` (DK_DRIVES). `home` expands "~/".
+  // Lines it cannot use are left out and kept as problems.
   static DriveMap parse(std::string_view fileText, std::string_view environment, std::string_view home);
   // Reads the drives file and DK_DRIVES of this process.
   static DriveMap fromUserSettings();
   static std::string defaultFilePath();
+
+  // A line of the drives file that was left out: its number (from 1) and
+  // what is wrong with it.
+  struct LineProblem {
+    int line = 0;
+    std::string what;
+    bool operator==(const LineProblem&) const = default;
+  };
+  [[nodiscard]] const std::vector<LineProblem>& problems() const { return problems_; }
 
   [[nodiscard]] const DriveMapping* at(DriveNumber drive) const;
   // The mapping of a DOS device ("PRN", "COM1"); nothing when unmapped.
@@ -90,6 +102,7 @@ class DriveMap {
  private:
   std::array<std::optional<DriveMapping>, drive_count> drives_{};
   std::map<std::string, DeviceMapping, std::less<>> devices_;
+  std::vector<LineProblem> problems_;
 };
 
 // "/a/b/../c/" -> "/a/c"; relative paths are taken from `base`.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "dk/platform/host/os_codepage.h"
 #include "dk/platform/host/os_host_errors.h"
 #include "dk/platform/host/os_interpreter.h"
 
@@ -136,16 +137,22 @@ DosError HostOs::readWholeFile(FileHandle handle, const FilePieces& take) {
   return dos_error::none;
 }
 
-std::string HostOs::defaultHomeDirectory() {
-  std::string directory = parentOf(settings().program_file);
-  bool has_setup = false;
-  for (const char* name : {"DK.INI", "dk.ini"})
-    if (::access(join(directory, name).c_str(), F_OK) == 0) has_setup = true;
-  if (settings().program_file.empty() || (!has_setup && ::access(directory.c_str(), W_OK) != 0)) {
-    directory = settings().config_directory;
-    for (std::size_t at = 1; at <= directory.size(); ++at)
-      if (at == directory.size() || directory[at] == '/') ::mkdir(directory.substr(0, at).c_str(), 0755);
+std::vector<std::string> HostOs::settingsProblems() {
+  std::vector<std::string> out;
+  const std::string file = utf8ToCodePage437(settings().drives_file).value_or(settings().drives_file);
+  for (const DriveMap::LineProblem& problem : settings().drives.problems()) {
+    std::string what = utf8ToCodePage437(problem.what).value_or(problem.what);
+    out.push_back(file + ", line " + std::to_string(problem.line) + ": " + what + ".");
   }
+  return out;
+}
+
+std::string HostOs::defaultHomeDirectory() {
+  // Each user's own: the program's directory is shared by every user of an
+  // installed program, and a build directory is thrown away.
+  const std::string& directory = settings().config_directory;
+  for (std::size_t at = 1; at <= directory.size(); ++at)
+    if (at == directory.size() || directory[at] == '/') ::mkdir(directory.substr(0, at).c_str(), 0700);
   auto dos = dosPathOf(directory);
   if (!dos) return std::string{driveLetter(currentDrive()), ':', '\\'};
   if (dos->back() != '\\') *dos += '\\';

@@ -28,11 +28,18 @@ class HostOs final : public DosServices {
   // The DOS path of an existing host entry; nothing when no drive holds it
   // or the path is beyond the DOS limits.
   std::optional<std::string> dosPathOf(std::string_view hostPath);
+  // Whether the drives file puts the drive's directory tree file in its root.
+  [[nodiscard]] bool treeFileInRoot(DriveNumber drive) const {
+    const DriveMapping* mapping = settings().drives.at(drive);
+    return mapping != nullptr && mapping->tree_file_in_root;
+  }
 
   // The program's own file is mapped rather than copied (it cannot be
   // truncated while it runs); any other file is read in pieces.
   DosError readWholeFile(FileHandle handle, const FilePieces& take) override;
   std::string defaultHomeDirectory() override;
+  // The lines of the drives file that were left out.
+  std::vector<std::string> settingsProblems() override;
   DosResult<ExitStatus> execute(std::string_view program, std::string_view commandTail) override;
   DosError commandInterpreterBackDoor(std::string_view command) override;
   MemoryArena& memory() override { return memory_; }

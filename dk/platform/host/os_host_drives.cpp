@@ -1,6 +1,7 @@
 #include "dk/platform/host/os_host_drives.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -14,6 +15,7 @@
 #include "dk/platform/host/os_entry_probe.h"
 #include "dk/platform/host/os_host_errors.h"
 #include "dk/platform/host/os_replace.h"
+#include "dk/platform/host/os_special_files.h"
 
 namespace dk {
 
@@ -342,13 +344,18 @@ bool HostDrives::mayEnter(const ResolvedPath& directory) {
 DriveAnswer HostDrives::open(const ResolvedPath& path, OpenAccess access, std::unique_ptr<DriveFile>& file) {
   auto where = placeOf(path);
   if (!where.ok()) return DriveAnswer::failed(where.error);
-  int flags = (accessOf(access) == 0 ? O_RDONLY : accessOf(access) == 1 ? O_WRONLY : O_RDWR) | O_CLOEXEC;
+  // A FIFO, socket or device node is not a file DOS could open: it is not
+  // opened at all, and the open cannot block on one put in its place.
+  if (host::isSpecialFile(where.value.host)) return DriveAnswer::failed(dos_error::access_denied);
+  int flags = (accessOf(access) == 0 ? O_RDONLY : accessOf(access) == 1 ? O_WRONLY : O_RDWR) | O_CLOEXEC |
+              O_NONBLOCK | O_NOCTTY;
   auto opened = std::make_unique<HostFile>();
   int failure = hostCall(path.drive, accessOf(access) != 0, [&] {
     opened->fd = ::open(where.value.host.c_str(), flags);
     return opened->fd < 0 ? errno : 0;
   });
   if (failure != 0) return answerOf(failure, accessOf(access) != 0, dosErrorOf);
+  if (!host::keepRegularFile(opened->fd)) return DriveAnswer::failed(dos_error::access_denied);
   opened->drive = path.drive;
   opened->host_path = where.value.host;
   file = std::move(opened);
@@ -359,12 +366,14 @@ DriveAnswer HostDrives::create(const ResolvedPath& path, std::uint8_t attributes
                                std::unique_ptr<DriveFile>& file) {
   auto where = placeOf(path);
   if (!where.ok()) return DriveAnswer::failed(where.error);
+  if (!mustBeNew && host::isSpecialFile(where.value.host)) return DriveAnswer::failed(dos_error::access_denied);
   auto opened = std::make_unique<HostFile>();
-  int flags = O_RDWR | O_CREAT | O_CLOEXEC | (mustBeNew ? O_EXCL : O_TRUNC);
+  int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (mustBeNew ? O_EXCL : O_TRUNC);
   int failure = hostCall(path.drive, true, [&] {
     opened->fd = ::open(where.value.host.c_str(), flags, 0666);
     return opened->fd < 0 ? errno : 0;
   });
+  if (failure == 0 && !host::keepRegularFile(opened->fd)) return DriveAnswer::failed(dos_error::access_denied);
   if (failure != 0) {
     return answerOf(failure, true, [&](int error) {
       if (error == EEXIST && mustBeNew) return dos_error::file_exists;

@@ -93,6 +93,8 @@ class HostDrives final : public DriveBackEnd {
   DosResult<std::uint8_t> attributes(const ResolvedPath& path) override;
   DriveAnswer setAttributes(const ResolvedPath& path, std::uint8_t attributes) override;
   DriveAnswer list(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) override;  // os_host_listing.cpp
+  // Entries the kernel names as files, devices, pipes or sockets are left out unlooked at.
+  DriveAnswer listDirectories(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) override;
   OsServices::FileTime directoryStamp(const ResolvedPath& directory) override;
   bool mayEnter(const ResolvedPath& directory) override;
   DriveAnswer rename(const ResolvedPath& from, const ResolvedPath& to) override;
@@ -146,6 +148,9 @@ class HostDrives final : public DriveBackEnd {
 
   HostSettings settings_;
   AliasCache aliases_;
+  DriveAnswer listEntries(const ResolvedPath& directory, const FcbName& pattern, bool directoriesOnly,
+                          EntrySink& sink);
+
   std::map<dev_t, bool> xattr_support_;
   std::atomic<bool> have_getxattrat_{true};
   WorkerPool pool_;  // lists large directories

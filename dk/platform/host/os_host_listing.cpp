@@ -1,10 +1,14 @@
 // Host directory listings for find first: the names from the alias cache,
 // the status and stored attributes of every entry that may match, taken on
 // the worker pool's threads for a large directory (while it is still being
-// read, when it is read now).
+// read, when a listing of every entry reads it now). An entry whose name
+// cannot match, or that a search for directories alone does not want and
+// the kernel's entry type says is no directory, is never looked at.
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -20,16 +24,33 @@ namespace {
 // A directory of fewer entries has their status taken on the calling thread.
 constexpr std::size_t small_directory = 64;
 
+bool matchesEveryName(const FcbName& pattern) {
+  return std::all_of(pattern.begin(), pattern.end(), [](char c) { return c == '?'; });
+}
+
+// Whether the entry may lead to a directory: a directory, a link, or of a
+// type the file system does not tell.
+bool mayBeDirectory(unsigned char type) { return type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN; }
+
 }  // namespace
 
-DriveAnswer HostDrives::list(const ResolvedPath& directoryPath, const FcbName& pattern, EntrySink& sink) {
+DriveAnswer HostDrives::list(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) {
+  return listEntries(directory, pattern, false, sink);
+}
+
+DriveAnswer HostDrives::listDirectories(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) {
+  return listEntries(directory, pattern, true, sink);
+}
+
+DriveAnswer HostDrives::listEntries(const ResolvedPath& directoryPath, const FcbName& pattern, bool directoriesOnly,
+                                    EntrySink& sink) {
   auto where = placeOf(directoryPath);
   if (!where.ok()) return DriveAnswer::failed(where.error == dos_error::file_not_found ? dos_error::path_not_found : where.error);
   if (!where.value.exists) return DriveAnswer::failed(dos_error::path_not_found);
   const std::string& directory = where.value.host;
-  // A directory read now has the status of its entries taken on the
-  // pool's threads while the rest is read and named (by listing index); one
-  // listed before has it taken for the matching entries only.
+  // A directory read now for every entry has the status of its entries
+  // taken on the pool's threads while the rest is read and named (by
+  // listing index); otherwise it is taken for the wanted entries only.
   struct Descriptor {
     int fd;
     ~Descriptor() {
@@ -46,7 +67,7 @@ DriveAnswer HostDrives::list(const ResolvedPath& directoryPath, const FcbName& p
     ~Finish() { pool.wait(); }  // no job outlives the parts and the descriptor
   } finish{pool_};
   AliasCache::WhileReading whileReading;
-  if (directory_fd.fd >= 0)
+  if (directory_fd.fd >= 0 && !directoriesOnly && matchesEveryName(pattern))
     whileReading = [&](std::span<const std::string> names, std::size_t first) {
       if (first == 0 && !parts.empty()) {  // read again
         pool_.wait();
@@ -100,7 +121,8 @@ DriveAnswer HostDrives::list(const ResolvedPath& directoryPath, const FcbName& p
     readStoredAttributes(pool_, directory_fd.fd, directory, matching, probe_of, xattr_support_, have_getxattrat_);
   } else {
     for (const auto& entry : entries)
-      if (matchesPattern(pattern, entry.dos_name)) matching.push_back(&entry);
+      if ((!directoriesOnly || mayBeDirectory(entry.type)) && matchesPattern(pattern, entry.dos_name))
+        matching.push_back(&entry);
     probes.resize(matching.size());
     probeEntries(pool_, directory_fd.fd, directory, matching, probes, xattr_support_, have_getxattrat_);
     for (auto& probe : probes) probe_of.push_back(&probe);

@@ -10,6 +10,7 @@ struct SimDrives::Entry {
   SimStamp stamp{};
   std::vector<std::uint8_t> data;
   std::vector<std::shared_ptr<Entry>> children;  // directory order
+  std::shared_ptr<const SimListing> script;       // of a directory, when a test scripted its listing
 
   [[nodiscard]] bool isDirectory() const { return (attributes & attribute::directory) != 0; }
   [[nodiscard]] std::shared_ptr<Entry> child(const FcbName& wanted) const {
@@ -311,10 +312,43 @@ DriveAnswer SimDrives::list(const ResolvedPath& directory, const FcbName& /*patt
   auto located = locate(directory);
   if (located.error || located.entry == nullptr || !located.entry->isDirectory())
     return DriveAnswer::failed(dos_error::path_not_found);
-  sink.expect(located.entry->children.size());
-  for (const auto& child : located.entry->children)
-    sink.take({child->name, child->attributes, timeOf(child->stamp), child->data.size()});
-  return DriveAnswer::fine();
+  const Entry& listed = *located.entry;
+  sink.expect(listed.children.size());
+  if (listed.script == nullptr) {
+    for (const auto& child : listed.children)
+      sink.take({child->name, child->attributes, timeOf(child->stamp), child->data.size()});
+    return DriveAnswer::fine();
+  }
+  const SimListing& script = *listed.script;
+  std::size_t handed = 0;
+  auto hand = [&](const DirectoryEntry& entry) {
+    if (script.break_off && handed == script.break_off->entries) return false;
+    sink.take(entry);
+    ++handed;
+    return true;
+  };
+  auto dotsBefore = [&](std::size_t index) {
+    if (!script.dots) return true;
+    for (const SimDotEntry& dot : *script.dots)
+      if (dot.before == index && !hand({dotEntryName(dot.parent), dot.attributes, timeOf(dot.stamp), 0})) return false;
+    return true;
+  };
+  bool complete = true;
+  for (std::size_t i = 0; complete && i < listed.children.size(); ++i) {
+    const Entry& child = *listed.children[i];
+    complete = dotsBefore(i) && hand({child.name, child.attributes, timeOf(child.stamp), child.data.size()});
+  }
+  if (complete) complete = dotsBefore(listed.children.size());
+  return complete ? DriveAnswer::fine() : DriveAnswer::failed(script.break_off->error);
+}
+
+bool SimDrives::listsDotEntries(const ResolvedPath& directory) {
+  auto entry = locate(directory).entry;
+  return entry != nullptr && entry->script != nullptr && entry->script->dots.has_value();
+}
+
+void SimDrives::scriptListing(const ResolvedPath& directory, SimListing script) {
+  if (auto entry = ensureDirectories(directory)) entry->script = std::make_shared<const SimListing>(std::move(script));
 }
 
 OsServices::FileTime SimDrives::directoryStamp(const ResolvedPath& directory) {

@@ -22,6 +22,27 @@ struct SimStamp {
   std::uint16_t date = (15 << 9) | (6 << 5) | 15;  // 1995-06-15
 };
 
+// A "." or ".." entry a directory of the simulated machine holds itself,
+// listed before its entry number `before` (directory order).
+struct SimDotEntry {
+  bool parent = false;
+  std::uint8_t attributes = attribute::directory;
+  SimStamp stamp{};
+  std::size_t before = 0;
+};
+
+// How the listing of one directory goes, as a test scripts it: its own dot
+// entries (an empty list: none at all) instead of those the DOS services
+// make, and a listing that breaks off with `error` after `entries` entries.
+struct SimListing {
+  std::optional<std::vector<SimDotEntry>> dots;
+  struct BreakOff {
+    std::size_t entries = 0;
+    DosError error = dos_error::drive_not_ready;
+  };
+  std::optional<BreakOff> break_off;
+};
+
 struct SimDriveSpec {
   OsServices::DriveKind kind = OsServices::DriveKind::fixed;
   std::uint64_t capacity = 32u << 20;  // bytes
@@ -66,6 +87,8 @@ class SimDrives final : public DriveBackEnd {
   void failWrites(DriveNumber drive, std::uint8_t code, int times);
   void clearFaults(DriveNumber drive);
   void setHeldElsewhere(const std::string& canonicalPath, bool on);
+  // The directory is made if missing; a later script replaces this one.
+  void scriptListing(const ResolvedPath& directory, SimListing script);
   [[nodiscard]] const std::vector<CriticalError>& criticalErrors() const { return critical_errors_; }
   [[nodiscard]] int dosDiskettePrompts() const { return dos_diskette_prompts_; }
 
@@ -86,6 +109,8 @@ class SimDrives final : public DriveBackEnd {
   DosResult<EntryStatus> status(const ResolvedPath& path) override;
   // Every entry of the directory in the order it was made.
   DriveAnswer list(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) override;
+  // The directories with scripted dot entries.
+  bool listsDotEntries(const ResolvedPath& directory) override;
   OsServices::FileTime directoryStamp(const ResolvedPath& directory) override;
   DosResult<std::uint8_t> attributes(const ResolvedPath& path) override;
   DriveAnswer setAttributes(const ResolvedPath& path, std::uint8_t attributes) override;

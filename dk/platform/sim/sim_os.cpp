@@ -124,6 +124,11 @@ void SimOs::setSharingViolation(std::string_view path, bool on) {
   if (resolved.ok()) sim_.setHeldElsewhere(resolved.value.canonical(), on);
 }
 
+void SimOs::scriptListing(std::string_view directory, SimListing script) {
+  auto resolved = fromRoot(directory);
+  if (resolved.ok()) sim_.scriptListing(resolved.value, std::move(script));
+}
+
 void SimOs::addProgram(std::string_view path, SimProgram program) {
   addFile(path, "MZ", attribute::archive);
   auto resolved = fromRoot(path);

@@ -72,6 +72,8 @@ class SimOs final : public DosServices {
   // Another program holds `path` open: opens that ask for a sharing mode
   // fail with error 32 (sharing violation); compatibility mode still works.
   void setSharingViolation(std::string_view path, bool on);
+  // How the listing of a directory goes (sim_drives.h); the directory is made if missing.
+  void scriptListing(std::string_view directory, SimListing script);
   // Every critical error raised, in order.
   [[nodiscard]] const std::vector<CriticalError>& criticalErrors() const { return sim_.criticalErrors(); }
   // How often DOS itself had to ask for the other diskette of a shared drive

@@ -34,8 +34,10 @@ std::string defaultTreeCacheDirectory() {
 std::function<std::string(char drive)> hostTreeFileLocator(HostOs& os, std::string cacheDirectory) {
   return [&os, cache = std::move(cacheDirectory)](char drive) -> std::string {
     const std::string root{drive, ':', '\\'};
-    const auto kind = os.driveKind(static_cast<DriveNumber>(drive - 'A'));
-    if (kind.ok() && kind.value == OsServices::DriveKind::removable) return root + std::string(tree_file_name);
+    const auto number = static_cast<DriveNumber>(drive - 'A');
+    const auto kind = os.driveKind(number);
+    const bool inRoot = (kind.ok() && kind.value == OsServices::DriveKind::removable) || os.treeFileInRoot(number);
+    if (inRoot) return root + std::string(tree_file_name);
     const auto hostRoot = os.hostPathOf(root);
     if (cache.empty() || !hostRoot.ok()) return {};
     const std::string directory = cache + "/" + cacheNameOf(hostRoot.value);

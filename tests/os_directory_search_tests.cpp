@@ -1,0 +1,193 @@
+// A search for directories alone gives exactly the directory records of the
+// full search, and a listing that looks at fewer entries (a selective mask,
+// a directory listed before) gives the same records as one that looks at all.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "dk/core/dos_names.h"
+#include "dk/platform/host/os_attributes.h"
+#include "sim_fixture.h"
+
+namespace dk::testing {
+namespace {
+
+using Record = std::tuple<std::string, int, int, int, std::uint32_t>;  // name, attribute, time, date, size
+
+std::vector<Record> records(const std::vector<FindRecord>& found) {
+  std::vector<Record> out;
+  for (const FindRecord& r : found) out.emplace_back(r.name.data(), r.attribute, r.time, r.date, r.size);
+  return out;
+}
+
+std::vector<Record> directoriesOf(std::vector<Record> all) {
+  std::erase_if(all, [](const Record& r) { return (std::get<1>(r) & attribute::directory) == 0; });
+  return all;
+}
+
+std::vector<Record> findDirectories(OsServices& dos, std::string_view mask, std::uint8_t attributes,
+                                    DosError* error = nullptr) {
+  return records(findAll(dos, mask, attributes, error, true));
+}
+
+constexpr const char* masks[] = {"*.*", "*", "D*.*", "?", "*.TXT", "L*", "????????.???", "DOCS", "SUB.DIR", "NUL"};
+constexpr std::uint8_t attribute_masks[] = {0x00, 0x08, 0x10, 0x12, 0x16, 0x37};
+
+template <class Machine>
+class DirectorySearch : public DosMachineTest<Machine> {};
+TYPED_TEST_SUITE(DirectorySearch, Machines, MachineName);
+
+TYPED_TEST(DirectorySearch, DirectoriesAloneAreTheDirectoryRecordsOfTheFullSearch) {
+  auto& m = this->machine;
+  for (const char* file : {"README.TXT", "NOTES", "X.C", "DOCS\\A.TXT", "DOCS\\INNER\\B.TXT", "LIST.TXT"})
+    m.addFile(file, "some text");
+  for (const char* directory : {"DOCS", "DOCS2", "SUB.DIR", "LOGS", "EMPTY"}) m.addDirectory(directory);
+  for (const char* where : {"", "DOCS\\"})
+    for (const char* mask : masks)
+      for (std::uint8_t attributes : attribute_masks) {
+        const std::string path = m.path(where) + mask;
+        DosError full_end = 0, directories_end = 0;
+        auto all = records(findAll(m.dos(), path, attributes, &full_end));
+        auto directories = findDirectories(m.dos(), path, attributes, &directories_end);
+        EXPECT_EQ(directories, directoriesOf(all)) << path << " " << int(attributes);
+        EXPECT_EQ(full_end, dos_error::none) << path;
+        EXPECT_EQ(directories_end, dos_error::none) << path;
+      }
+  DosError error = 0;
+  EXPECT_TRUE(findDirectories(m.dos(), m.path("MISSING\\*.*"), 0x37, &error).empty());
+  EXPECT_EQ(error, dos_error::path_not_found);
+}
+
+// --- The host: entries the kernel's entry type rules out ------------------------
+
+class HostDirectorySearch : public DosMachineTest<HostMachine> {
+ protected:
+  void SetUp() override {
+    TempDirectory& d = machine.dir;
+    d.write("readme.txt", "read me");
+    d.write("Readme.TXT", "twin");  // a twin of readme.txt: one of them gets an alias
+    d.write("a long document name.html", std::string(3000, 'x'));
+    d.write(".hidden", "");
+    d.write("notes", "n");
+    d.write("docs/inner/deep.txt", "deep");
+    d.makeDirectory("Docs2");
+    d.makeDirectory("long directory name");
+    d.makeDirectory(".config");
+    d.makeDirectory("sub.dir");
+    d.makeDirectory("sealed");
+    ::chmod((d / "sealed").c_str(), 0555);  // read-only
+    ::symlink("docs", (d / "linkdir").c_str());
+    ::symlink("readme.txt", (d / "linkfile").c_str());
+    ::symlink("nowhere", (d / "dangling").c_str());
+    ::mkfifo((d / "pipe").c_str(), 0644);
+    const std::string hidden = "0x2";
+    hidden_stored = ::setxattr((d / "docs").c_str(), dos_attribute_name, hidden.data(), hidden.size(), 0) == 0;
+    const std::string system = "0x24";
+    ::setxattr((d / "notes").c_str(), dos_attribute_name, system.data(), system.size(), 0);
+  }
+  void TearDown() override { ::chmod((machine.dir / "sealed").c_str(), 0755); }
+
+  // A new machine on the same directory: every listing is read for the first time.
+  std::unique_ptr<HostOs> freshMachine() {
+    return std::make_unique<HostOs>(HostMachine::settings(machine.dir, machine.config));
+  }
+
+  bool hidden_stored = false;
+};
+
+TEST_F(HostDirectorySearch, DirectoriesAloneMatchTheFullSearchColdAndWarm) {
+  for (const char* where : {"", "DOCS\\"})
+    for (const char* mask : masks)
+      for (std::uint8_t attributes : attribute_masks) {
+        const std::string path = machine.path(where) + mask;
+        auto cold = freshMachine();
+        auto directoriesCold = findDirectories(*cold, path, attributes);
+        auto all = records(findAll(machine.dos(), path, attributes));
+        auto directoriesWarm = findDirectories(machine.dos(), path, attributes);
+        EXPECT_EQ(directoriesCold, directoriesOf(all)) << path << " " << int(attributes);
+        EXPECT_EQ(directoriesWarm, directoriesOf(all)) << path << " " << int(attributes);
+      }
+  // The link to a directory is one, the link to a file and the dangling link are not.
+  auto names = findDirectories(machine.dos(), machine.path("*.*"), 0x37);
+  auto has = [&](std::string_view name) {
+    return std::any_of(names.begin(), names.end(), [&](const Record& r) { return std::get<0>(r) == name; });
+  };
+  EXPECT_TRUE(has("LINKDIR"));
+  EXPECT_TRUE(has("SEALED"));
+  EXPECT_FALSE(has("LINKFILE"));
+  EXPECT_FALSE(has("DANGLING"));
+  EXPECT_FALSE(has("PIPE"));
+  EXPECT_TRUE(has("DOCS"));
+  if (hidden_stored) {
+    EXPECT_TRUE(findDirectories(machine.dos(), machine.path("DOCS"), 0x10).empty());
+  }
+}
+
+TEST_F(HostDirectorySearch, ASelectiveMaskGivesTheMatchingRecordsOfTheWholeListing) {
+  for (std::uint8_t attributes : attribute_masks) {
+    auto whole = records(findAll(*freshMachine(), machine.path("*.*"), attributes));
+    for (const char* mask : masks) {
+      if (std::string_view(mask) == "NUL") continue;  // a device, not an entry
+      const FcbName pattern = parseFileName(mask);
+      std::vector<Record> expected;
+      for (const Record& r : whole) {
+        std::string name = std::get<0>(r);
+        if (name == "." || name == "..") continue;
+        if (auto fcb = toFcbName(name); fcb && matchesPattern(pattern, *fcb)) expected.push_back(r);
+      }
+      // Cold (a fresh machine reads the directory for this search) and warm.
+      EXPECT_EQ(records(findAll(*freshMachine(), machine.path(mask), attributes)), expected)
+          << mask << " " << int(attributes);
+      EXPECT_EQ(records(findAll(machine.dos(), machine.path(mask), attributes)), expected)
+          << mask << " " << int(attributes);
+    }
+  }
+}
+
+// --- The sim: listings a test scripts --------------------------------------------
+
+class ScriptedListing : public SimMachineTest {};
+
+TEST_F(ScriptedListing, OwnDotEntriesComeInTheirPlaceWithTheirAttributesAndMasks) {
+  os.addFile("C:\\WORK\\A");
+  SimListing script;
+  script.dots = std::vector<SimDotEntry>{{false, 0x10, {1, 2}, 0}, {true, 0x16, {7, 1234}, 1}};
+  os.scriptListing("C:\\WORK", script);
+  EXPECT_EQ(records(findAll(os, "C:\\WORK\\*.*", 0x37)),
+            (std::vector<Record>{{".", 0x10, 1, 2, 0}, {"A", 0x20, 12 << 11, (15 << 9) | (6 << 5) | 15, 0},
+                                 {"..", 0x16, 7, 1234, 0}}));
+  EXPECT_EQ(findNames(os, "C:\\WORK\\*.*", 0x10), (std::vector<std::string>{".", "A"}));  // ".." is hidden
+  EXPECT_EQ(findNames(os, "C:\\WORK\\*.*", 0x00), (std::vector<std::string>{"A"}));
+  script.dots.emplace();  // none at all
+  os.scriptListing("C:\\WORK", script);
+  EXPECT_EQ(findNames(os, "C:\\WORK\\*.*", 0x37), (std::vector<std::string>{"A"}));
+}
+
+TEST_F(ScriptedListing, ABrokenOffListingGivesItsEntriesThenTheError) {
+  for (const char* name : {"A", "B", "C"}) os.addFile(std::string("C:\\BAD\\") + name);
+  SimListing script;
+  script.break_off = SimListing::BreakOff{2, dos_error::drive_not_ready};
+  os.scriptListing("C:\\BAD", script);
+  DosError error = 0;
+  auto found = findAll(os, "C:\\BAD\\*.*", 0x37, &error);
+  EXPECT_EQ(error, dos_error::drive_not_ready);
+  ASSERT_EQ(found.size(), 4u);  // ".", "..", A, B
+  EXPECT_STREQ(found[3].name.data(), "B");
+  // Broken off before the first entry: find first itself fails.
+  script.break_off->entries = 0;
+  os.scriptListing("C:\\BAD", script);
+  FindRecord record;
+  EXPECT_EQ(os.findFirst("C:\\BAD\\*.*", 0x00, record), dos_error::drive_not_ready);
+}
+
+}  // namespace
+}  // namespace dk::testing

@@ -1,0 +1,192 @@
+// DK in a terminal where the files it reads are FIFOs, sockets, device
+// nodes or links to them: nothing blocks, such a file cannot be opened, and
+// DK goes on as without the file.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "sim_fixture.h"
+#include "tmux_harness.h"
+
+namespace dk {
+namespace {
+
+using test::TmuxSession;
+
+enum class Kind { fifo, socket, device, link_to_fifo, link_to_socket, link_to_device };
+
+struct KindCase {
+  Kind kind;
+  const char* name;
+};
+
+void PrintTo(const KindCase& c, std::ostream* out) { *out << c.name; }
+
+const KindCase kinds[] = {
+    {Kind::fifo, "a FIFO"},
+    {Kind::socket, "a socket"},
+    {Kind::device, "a character device"},
+    {Kind::link_to_fifo, "a link to a FIFO"},
+    {Kind::link_to_socket, "a link to a socket"},
+    {Kind::link_to_device, "a link to a character device"},
+};
+
+// Makes `path` of the kind; an empty text when it was made, else why not.
+// The targets of links lie in `aside`. The socket stays bound while the
+// returned descriptor (in `socket_fd`) is open, and nobody accepts on it.
+std::string make(Kind kind, const std::string& path, const std::string& aside, int& socket_fd) {
+  auto fifo = [](const std::string& at) { return ::mkfifo(at.c_str(), 0644) == 0; };
+  auto socket = [&](const std::string& at) {
+    socket_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (at.size() >= sizeof address.sun_path) return false;
+    at.copy(address.sun_path, at.size());
+    return socket_fd >= 0 && ::bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+           ::listen(socket_fd, 1) == 0;
+  };
+  auto link = [&](const std::string& target) { return ::symlink(target.c_str(), path.c_str()) == 0; };
+  switch (kind) {
+    case Kind::fifo:
+      return fifo(path) ? "" : "no FIFO";
+    case Kind::socket:
+      return socket(path) ? "" : "no socket";
+    case Kind::device:
+      // The zero device: reading it never ends.
+      return ::mknod(path.c_str(), S_IFCHR | 0644, ::makedev(1, 5)) == 0 ? "" : "no device node can be made here";
+    case Kind::link_to_fifo:
+      return fifo(aside + "/fifo") && link(aside + "/fifo") ? "" : "no FIFO";
+    case Kind::link_to_socket:
+      return socket(aside + "/socket") && link(aside + "/socket") ? "" : "no socket";
+    case Kind::link_to_device:
+      return link("/dev/zero") ? "" : "no link";
+  }
+  return "unknown kind";
+}
+
+class SpecialFiles : public ::testing::TestWithParam<KindCase> {
+ protected:
+  ~SpecialFiles() override {
+    if (socket_fd >= 0) ::close(socket_fd);
+  }
+  // Makes `path` of this test's kind (skips the test where it cannot be made).
+  void makeSpecial(const std::string& path) {
+    const std::string why = make(GetParam().kind, path, aside.path(), socket_fd);
+    if (!why.empty()) GTEST_SKIP() << why;
+  }
+  // DK in the work directory, until its panels show.
+  std::unique_ptr<TmuxSession> start(std::string_view shown = "readme   txt") {
+    auto dk = std::make_unique<TmuxSession>(
+        std::vector<std::string>{DK_BINARY},
+        test::TmuxOptions{.columns = 80,
+                          .rows = 25,
+                          .environment = {{"HOME", home.path()}, {"XDG_CONFIG_HOME", home / "config"}, {"DK", home.path()}},
+                          .working_directory = work.path()});
+    EXPECT_TRUE(dk->started());
+    EXPECT_TRUE(dk->waitForText(shown)) << screenOf(*dk);
+    return dk;
+  }
+  static std::string screenOf(TmuxSession& dk) {
+    std::string all;
+    for (const std::string& row : dk.screenText()) all += row + "\n";
+    return all;
+  }
+  // F10 and the confirmation end DK: it still answers keys.
+  static void quit(TmuxSession& dk) {
+    dk.sendKeys({"F10"});
+    ASSERT_TRUE(dk.waitForText("Do you want to quit")) << screenOf(dk);
+    dk.sendKeys({"Enter"});
+    EXPECT_EQ(dk.waitForExit(), 0);
+  }
+
+  testing::TempDirectory home;
+  testing::TempDirectory work;
+  testing::TempDirectory aside;
+  int socket_fd = -1;
+
+  void SetUp() override { work.write("readme.txt", "hello"); }
+};
+
+// The info panel (Ctrl-L) reads DIRINFO of the current directory: one it
+// cannot open fails the read without a critical-error box, and DK goes on.
+TEST_P(SpecialFiles, DirinfoInTheInfoPanel) {
+  makeSpecial(work / "dirinfo");
+  if (HasFatalFailure() || IsSkipped()) return;
+  auto dk = start();
+  dk->sendKeys({"C-l"});
+  ASSERT_TRUE(dk->waitForText("The Dravik Commander, Version 4.0")) << screenOf(*dk);
+  const std::string screen = screenOf(*dk);
+  EXPECT_EQ(screen.find("not ready"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Error"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("No `dirinfo' file in this directory"), std::string::npos) << screen;
+  dk->sendKeys({"C-l"});
+  ASSERT_TRUE(dk->waitForTextGone("The Dravik Commander, Version 4.0")) << screenOf(*dk);
+  quit(*dk);
+}
+
+// The viewer (F3) and the editor (F4) on such an entry: DK still answers.
+TEST_P(SpecialFiles, TheViewerAndTheEditorOnTheEntry) {
+  std::filesystem::remove(work / "readme.txt");  // the entry is the only one after ".."
+  makeSpecial(work / "aaa");
+  if (HasFatalFailure() || IsSkipped()) return;
+  auto dk = start("aaa");
+  dk->sendKeys({"Down"});
+  for (const char* key : {"F3", "F4"}) {
+    SCOPED_TRACE(key);
+    dk->sendKeys({key});
+    dk->sendKeys({"Escape"});
+    dk->sendKeys({"Escape"});
+    ASSERT_TRUE(dk->waitForText("aaa")) << screenOf(*dk);
+  }
+  quit(*dk);
+  struct stat entry {};
+  ASSERT_EQ(::lstat((work / "aaa").c_str(), &entry), 0);
+  EXPECT_FALSE(S_ISREG(entry.st_mode));  // nothing was saved in its place
+}
+
+// DK.INI that cannot be opened: the defaults, as without a setup file.
+TEST_P(SpecialFiles, TheSetupFile) {
+  makeSpecial(home / "dk.ini");
+  if (HasFatalFailure() || IsSkipped()) return;
+  auto dk = start();
+  EXPECT_NE(dk->capture().at(40, 0).glyph, " ");  // the right panel
+  EXPECT_EQ(screenOf(*dk).find("not ready"), std::string::npos);
+  quit(*dk);
+}
+
+// DK.EXT that cannot be opened: no extension text.
+TEST_P(SpecialFiles, TheExtensionFile) {
+  makeSpecial(home / "dk.ext");
+  if (HasFatalFailure() || IsSkipped()) return;
+  auto dk = start();
+  EXPECT_EQ(screenOf(*dk).find("not ready"), std::string::npos);
+  quit(*dk);
+}
+
+// The drives file: the embedded drives.
+TEST_P(SpecialFiles, TheDrivesFile) {
+  std::filesystem::create_directories(home / "config/dk");
+  makeSpecial(home / "config/dk/drives");
+  if (HasFatalFailure() || IsSkipped()) return;
+  auto dk = start();
+  quit(*dk);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFiles, ::testing::ValuesIn(kinds), [](const auto& param_info) {
+  std::string name;
+  for (const char* c = param_info.param.name; *c != 0; ++c)
+    if (*c != ' ') name += *c == '-' ? '_' : *c;
+  return name;
+});
+
+}  // namespace
+}  // namespace dk
