@@ -73,7 +73,6 @@ dk::PanelRecord rootPanel(dk::OsServices& os, std::vector<std::string>& names) {
 
 std::uint64_t computeOnce(dk::HostOs& os, Frame& frame, std::size_t& directories) {
   dk::FileOpsEnvironment env(os, *frame.state, frame.dialogs);
-  env.hooks().entry_kind = [&os](std::string_view path) { return dk::hostEntryKind(os, path); };
   std::vector<std::string> names;
   dk::PanelRecord panel = rootPanel(os, names);
   dk::computeDirectorySizes(env, panel, dk::hostWalkGuard(os));

@@ -25,6 +25,7 @@
 #include "dk/screen/dialog.h"
 #include "dk/tools/find_file_search.h"
 #include "dk/tools/host/host_walk_guard.h"
+#include "host_machine.h"
 
 extern char** environ;
 
@@ -49,23 +50,8 @@ dk::HostSettings settings() {
   return s;
 }
 
-struct Machine {
-  dk::HostOs os{settings()};
-  dk::SimClock clock;
-  dk::SimDisplay display{clock};
-  std::unique_ptr<dk::ProgramState> state = std::make_unique<dk::ProgramState>();
-  dk::Screen screen{display, *state};
-  dk::SimOs input_os;
-  dk::Mouse mouse{screen, input_os};
-  dk::KeyReader keys{screen, mouse, input_os};
-  dk::Boxes boxes{screen};
-  dk::Dialogs dialogs{boxes, keys, mouse};
-  dk::FileOpsEnvironment env{os, *state, dialogs};
-  Machine() {
-    state->options() = dk::defaultOptions();
-    state->transient.work_buffer.resize(64u << 20);
-    env.hooks().entry_kind = [this](std::string_view path) { return dk::hostEntryKind(os, path); };
-  }
+struct Machine : dk::bench::HostMachine {
+  Machine() : HostMachine(settings(), 64u << 20) {}
 };
 
 void findFile(benchmark::State& state, bool contents) {

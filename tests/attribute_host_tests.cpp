@@ -53,7 +53,6 @@ class AttributeHost : public ::testing::Test {
  protected:
   AttributeHost() {
     machine.os.setCriticalErrorHandler(critical.handler());
-    bench.env.hooks().entry_kind = [this](std::string_view path) { return hostEntryKind(machine.os, path); };
     (void)machine.os.changeDirectory("D:\\");
   }
   std::string area(std::string_view relative) const { return machine.dir / relative; }

@@ -4,6 +4,7 @@
 // across two file systems.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -55,7 +56,6 @@ class FileOpsHost : public ::testing::Test {
  protected:
   FileOpsHost() {
     machine.os.setCriticalErrorHandler(critical.handler());
-    bench.env.hooks().entry_kind = [this](std::string_view path) { return hostEntryKind(machine.os, path); };
     (void)machine.os.changeDirectory("D:\\");
   }
   SelectionLoopResult run(PanelRecord& panel, std::string_view spec, OperationMode mode = OperationMode::copy) {
@@ -152,11 +152,32 @@ TEST_F(FileOpsHost, ALinkLoopInATreeBeingCopiedEndsWithoutHanging) {
   std::filesystem::create_directory_symlink(area("tree"), area("tree/loop"));
   PanelRecord panel = bench.panelOn("D:\\");
   bench.cursorOn(panel, "TREE");
-  bench.keys({enter_key});
-  EXPECT_EQ(run(panel, "E:\\").done, 0u);  // the link is not copied
-  EXPECT_EQ(bench.shown("Can't open the file"), 1);
+  EXPECT_EQ(run(panel, "E:\\").done, 1u);
+  EXPECT_EQ(bench.shown("Can't open the file"), 0);
   EXPECT_TRUE(std::filesystem::exists(machine.other + "/tree/a.txt"));
-  EXPECT_FALSE(std::filesystem::exists(machine.other + "/tree/loop"));
+  // The link is made again, never followed.
+  EXPECT_TRUE(std::filesystem::is_symlink(machine.other + "/tree/loop"));
+  EXPECT_EQ(std::filesystem::read_symlink(machine.other + "/tree/loop"), area("tree"));
+}
+
+TEST_F(FileOpsHost, MovingALinkToADirectoryAcrossFileSystemsMovesTheLinkAlone) {
+  machine.dir.write("real/keep.txt", "k");
+  std::filesystem::create_directory_symlink("real", area("link"));
+  PanelRecord panel = bench.panelOn("D:\\");
+  bench.cursorOn(panel, "LINK");
+  EXPECT_EQ(run(panel, "E:\\", OperationMode::move).done, 1u);
+  EXPECT_FALSE(std::filesystem::is_symlink(area("link")));
+  EXPECT_EQ(machine.dir.read("real/keep.txt"), "k");
+  EXPECT_TRUE(std::filesystem::is_symlink(machine.other + "/link"));
+  EXPECT_EQ(std::filesystem::read_symlink(machine.other + "/link"), "real");
+  // Onto an existing name it is refused and nothing changes.
+  std::filesystem::create_directory_symlink("real", area("link"));
+  panel = bench.panelOn("D:\\");
+  bench.cursorOn(panel, "LINK");
+  bench.keys({enter_key});
+  EXPECT_EQ(run(panel, "E:\\").done, 0u);
+  EXPECT_EQ(bench.shown("Can't create the directory"), 1);
+  EXPECT_TRUE(std::filesystem::is_symlink(area("link")));
 }
 
 TEST_F(FileOpsHost, AFileWithoutReadPermissionCannotBeOpened) {
@@ -187,6 +208,28 @@ TEST_F(FileOpsHost, AFullDiskAnsweredWithAbortLeavesNoTarget) {
   EXPECT_EQ(bench.shown("There isn't enough room to copy"), 1);
   EXPECT_FALSE(std::filesystem::exists(machine.other + "/big.dat"));
   EXPECT_EQ(machine.dir.read("big.dat").size(), 300u * 1024);
+}
+
+// The same on one file system, where most of the file is copied inside the
+// kernel: the disk fills during such a step, and reading and writing take
+// over to meet it as DOS does.
+TEST_F(FileOpsHost, AFullDiskDuringACopyInsideTheKernelAsksAndAbortLeavesNoTarget) {
+  machine.dir.write("big.dat", std::string(8 * 1024 * 1024, 'y'));
+  machine.dir.makeDirectory("out");
+  PanelRecord panel = bench.panelOn("D:\\");
+  bench.cursorOn(panel, "big.dat");
+  bool full = false;
+  int steps = 0;
+  bench.env.hooks().interrupted = [&] {
+    if (++steps == 6) full = true;
+    return false;
+  };
+  machine.fault = [&](DriveNumber drive, bool writing) { return full && writing && drive == 3 ? ENOSPC : 0; };
+  bench.script({Step{letter('a'), [&] { full = false; }}});
+  EXPECT_TRUE(run(panel, "D:\\OUT\\").aborted);
+  EXPECT_EQ(bench.shown("There isn't enough room to copy"), 1);
+  EXPECT_FALSE(machine.dir.exists("out/big.dat"));
+  EXPECT_EQ(machine.dir.read("big.dat").size(), 8u * 1024 * 1024);
 }
 
 TEST_F(FileOpsHost, MoveAcrossTwoFileSystemsCopiesThenDeletesTheSource) {
@@ -226,6 +269,90 @@ TEST_F(FileOpsHost, ATreeOfAThousandFilesComparesEqualWithDiffAndKeepsItsTimes) 
       EXPECT_EQ(copiedTime, sourceTime) << name;
     }
   }
+}
+
+// A file larger than many work buffers (so that most of it is copied inside
+// the kernel), with permission bits and a modification time of nanoseconds.
+TEST_F(FileOpsHost, ACopyKeepsTheBytesThePermissionBitsAndTheFullPrecisionTime) {
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  std::string content;
+  for (std::uint64_t i = 0; content.size() < 5 * 1024 * 1024 + 123; ++i) content += std::to_string(i * 7919) + ",";
+  machine.dir.write("big.dat", content);
+  ASSERT_EQ(::chmod(area("big.dat").c_str(), 0754), 0);
+  const timespec times[2] = {{0, UTIME_OMIT}, {1700000001, 123456789}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, area("big.dat").c_str(), times, 0), 0);
+  machine.dir.makeDirectory("same");
+  PanelRecord panel = bench.panelOn("D:\\");
+  bench.cursorOn(panel, "big.dat");
+  // Onto the same file system and onto the other one.
+  for (const std::string& target : {area("same/big.dat"), machine.other + "/big.dat"}) {
+    const std::string spec = target.starts_with(machine.other) ? "E:\\" : "D:\\SAME\\";
+    EXPECT_EQ(run(panel, spec).done, 1u) << spec;
+    struct stat copied {};
+    ASSERT_EQ(::stat(target.c_str(), &copied), 0) << spec;
+    EXPECT_EQ(copied.st_mode & 07777, 0754u & ~mask) << spec;
+    EXPECT_EQ(copied.st_mtim.tv_sec, 1700000001) << spec;
+    EXPECT_EQ(copied.st_mtim.tv_nsec, 123456789) << spec;
+    EXPECT_EQ(std::system(("cmp -s '" + area("big.dat") + "' '" + target + "'").c_str()), 0) << spec;
+  }
+}
+
+// An overwritten target is deleted first and made again: it takes the
+// source's permission bits as a new file does.
+TEST_F(FileOpsHost, AnOverwrittenTargetTakesTheSourcesPermissionBits) {
+  machine.dir.write("a.txt", "new");
+  machine.dir.write("out/a.txt", "old");
+  ASSERT_EQ(::chmod(area("a.txt").c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(area("out/a.txt").c_str(), 0640), 0);
+  PanelRecord panel = bench.panelOn("D:\\");
+  bench.cursorOn(panel, "a.txt");
+  bench.keys({enter_key});  // overwrite
+  EXPECT_EQ(run(panel, "D:\\OUT\\").done, 1u);
+  EXPECT_EQ(machine.dir.read("out/a.txt"), "new");
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  struct stat made {};
+  ASSERT_EQ(::stat(area("out/a.txt").c_str(), &made), 0);
+  EXPECT_EQ(made.st_mode & 07777, 0700u & ~mask);
+}
+
+// A FIFO nobody writes to would block a plain open: as a source it cannot
+// be opened, as a target it is not overwritten, and nothing waits.
+TEST_F(FileOpsHost, AFifoIsNeverOpenedAsAFileNorWaitedFor) {
+  ASSERT_EQ(::mkfifo(area("pipe").c_str(), 0600), 0);
+  const std::string path = machine.os.dosPathOf(area("pipe")).value_or("D:\\PIPE");
+  for (OpenAccess access : {OpenAccess::read_only, OpenAccess::write_only, OpenAccess::read_write})
+    EXPECT_EQ(machine.os.open(path, access).error, dos_error::access_denied);
+  EXPECT_EQ(machine.os.create(path, attribute::archive).error, dos_error::access_denied);
+  EXPECT_EQ(machine.os.entryKind(path).value, EntryKind::special);
+  struct stat info {};
+  ASSERT_EQ(::lstat(area("pipe").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  // Copying a file onto the FIFO's name is refused and the FIFO stays.
+  machine.dir.write("a.txt", "a");
+  PanelRecord panel = bench.panelOn("D:\\");
+  bench.cursorOn(panel, "a.txt");
+  bench.keys({enter_key, enter_key});
+  EXPECT_EQ(run(panel, path).done, 0u);
+  ASSERT_EQ(::lstat(area("pipe").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+TEST_F(FileOpsHost, EntryKindsAreSeenWithoutFollowingLinks) {
+  machine.dir.write("real/file.txt", "r");
+  ASSERT_EQ(::symlink(area("real").c_str(), area("dirlink").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", area("dangling").c_str()), 0);
+  auto kindOf = [&](const std::string& hostName) {
+    const auto dos = machine.os.dosPathOf(area(hostName));
+    EXPECT_TRUE(dos.has_value()) << hostName;
+    return machine.os.entryKind(dos.value_or("")).value;
+  };
+  EXPECT_EQ(kindOf("real"), EntryKind::ordinary);
+  EXPECT_EQ(kindOf("real/file.txt"), EntryKind::ordinary);
+  EXPECT_EQ(kindOf("dirlink"), EntryKind::link);
+  EXPECT_EQ(kindOf("dangling"), EntryKind::link);
+  EXPECT_EQ(machine.os.entryKind("D:\\MISSING.TXT").value, EntryKind::ordinary);
 }
 
 }  // namespace

@@ -503,9 +503,7 @@ TEST_F(FileOpsSim, TheWalkVisitsEveryEntryButNeverGoesThroughALink) {
   os().addFile("C:\\TOP\\A.TXT");
   os().addFile("C:\\TOP\\SUB\\B.TXT");
   os().addFile("C:\\TOP\\LINK\\INSIDE.TXT");
-  bench.env.hooks().entry_kind = [](std::string_view path) {
-    return path == "C:\\TOP\\LINK" ? EntryKind::link : EntryKind::ordinary;
-  };
+  os().setEntryKind("C:\\TOP\\LINK", EntryKind::link);
   std::vector<std::string> seen;
   EntryOperation op;
   op = [&](std::string_view source, std::uint8_t attributes) {

@@ -26,7 +26,6 @@ class FindFileHost : public ::testing::Test {
  protected:
   FindFileHost() {
     machine.os.setCriticalErrorHandler(critical.handler());
-    bench.env.hooks().entry_kind = [this](std::string_view path) { return hostEntryKind(machine.os, path); };
   }
 
   Strings subjects(std::string_view nameText, std::string_view containing = {}) {

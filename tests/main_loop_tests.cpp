@@ -14,7 +14,7 @@ class MainLoopTest : public testing::ProgramOnSim {
  protected:
   Mouse& mouse = program.mouse;
   std::unique_ptr<MainLoop> loop;
-  const std::string& typedLine() const { return program.command_line.typed(); }
+  std::string typedLine() const { return program.command_line.typed(); }
 
   void SetUp() override {
     state.options().zooming_boxes = 0;
@@ -216,11 +216,9 @@ TEST_F(MainLoopTest, KeysOfCommandsStillToComeChangeNothing) {
   panels->left().reread_needed = 1;
   runKeys({});
   const KeyWord later[] = {
-      keys::ctrl_enter, 0x240A /* Ctrl-J */, keys::ctrl_e, keys::ctrl_x, 0x1709 /* Ctrl-I */, 0x1A1B /* Ctrl-[ */,
-      keys::ctrl_right_bracket, keys::f2, keys::f3, keys::f4, keys::f5, keys::f6, keys::f7, keys::f8, keys::f9,
-      keys::shift_f10, keys::shift_f2, keys::shift_f3, keys::shift_f4, keys::shift_f5, keys::shift_f6,
-      keys::shift_f7, keys::shift_f8, keys::ctrl_f4, keys::ctrl_f5, keys::ctrl_f6, keys::ctrl_f8, keys::alt_f3,
-      keys::alt_f4, keys::alt_f5, keys::alt_f6, keys::alt_f7, keys::alt_f8, keys::alt_alone,
+      keys::f2, keys::f3, keys::f4, keys::f9,
+      keys::shift_f10, keys::shift_f2, keys::shift_f3, keys::shift_f4, keys::ctrl_f4, keys::alt_f3,
+      keys::alt_f4, keys::alt_f5, keys::alt_f6, keys::alt_f7, keys::alt_alone,
       keys::timer_deadline,  // without a tree panel
       // Function keys the panels leave alone: Shift-F1, Ctrl-F3, Ctrl-F7, Ctrl-F9, Ctrl-F10.
       0x5400, 0x6000, 0x6400, 0x6600, 0x6700};
@@ -233,8 +231,18 @@ TEST_F(MainLoopTest, KeysOfCommandsStillToComeChangeNothing) {
     EXPECT_EQ(std::uint16_t{panels->active().head.cursor}, 0) << std::hex << key;
     EXPECT_EQ(typedLine(), "") << std::hex << key;
   }
-  // Enter on a program and on a file without an association: nothing runs yet.
-  for (const char* name : {"run.exe", "a.txt"}) {
+  // Enter on a program types its name into the line and runs it.
+  {
+    auto at = findEntryByName(panels->active(), "run.exe");
+    ASSERT_TRUE(at.has_value());
+    panels->active().head.cursor = static_cast<std::uint16_t>(*at);
+    display.keys({keys::enter});
+    EXPECT_EQ(loop->run(), Continuation::run_command);
+    EXPECT_EQ(typedLine(), "RUN.EXE");
+    program.command_line.clear();
+  }
+  // Enter on a file without an association: nothing runs.
+  for (const char* name : {"a.txt"}) {
     auto at = findEntryByName(panels->active(), name);
     ASSERT_TRUE(at.has_value());
     panels->active().head.cursor = static_cast<std::uint16_t>(*at);

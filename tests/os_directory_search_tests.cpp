@@ -25,7 +25,9 @@ using Record = std::tuple<std::string, int, int, int, std::uint32_t>;  // name, 
 
 std::vector<Record> records(const std::vector<FindRecord>& found) {
   std::vector<Record> out;
-  for (const FindRecord& r : found) out.emplace_back(r.name.data(), r.attribute, r.time, r.date, r.size);
+  // The record is packed: its fields are copied, not bound by reference.
+  for (const FindRecord& r : found)
+    out.emplace_back(r.name.data(), int{r.attribute}, int{r.time}, int{r.date}, std::uint32_t{r.size});
   return out;
 }
 

@@ -37,6 +37,21 @@ struct CommandResult {
 
 enum class RetryAnswer : std::uint8_t { retry, abort };
 
+struct ScreenPlace {
+  int column = 0;
+  int row = 0;
+  friend bool operator==(const ScreenPlace&, const ScreenPlace&) = default;
+};
+
+// The reload: DK's own program file started in loader mode hands back its
+// image sum.
+struct LoaderAnswer {
+  CommandStart start = CommandStart::ran;  // interpreter_missing: the file is not there
+  int exit_status = 0;                      // the loader's exit code (128 + n for signal n)
+  std::uint16_t image_sum = 0;              // the word the loader put in place of the end offset
+  friend bool operator==(const LoaderAnswer&, const LoaderAnswer&) = default;
+};
+
 class CommandRunner {
  public:
   virtual ~CommandRunner() = default;
@@ -60,8 +75,15 @@ class CommandRunner {
   // A terminal that is gone answers abort.
   virtual RetryAnswer waitForEnterOrEscape() = 0;
   // What the terminal shows: the first 80 columns of `rows` rows, as code
-  // page 437 characters and PC attributes.
-  virtual void captureUserScreen(CellBuffer& into, int rows) = 0;
+  // page 437 characters and PC attributes; the cursor's place in them.
+  virtual ScreenPlace captureUserScreen(CellBuffer& into, int rows) = 0;
+  // Before a command set: the terminal shows these `rows` rows of cells
+  // with the cursor at `cursor` (the user screen DK put back), and so does
+  // the user screen that the commands then print on.
+  virtual void showUserScreen(const CellBuffer& cells, int rows, ScreenPlace cursor) = 0;
+  // Starts DK's own program file in loader mode, hands it `image_end` and
+  // takes back the word it answers with.
+  virtual LoaderAnswer startLoader(std::string_view program_host_path, std::uint16_t image_end) = 0;
 };
 
 }  // namespace dk

@@ -107,6 +107,7 @@ class DiskCall {
     const char path[3] = {driveLetter(drive), ':', '\0'};
     return prompts_ == nullptr || prompts_->disketteCheck(path);
   }
+  bool disketteCheck(std::string_view path) { return prompts_ == nullptr || prompts_->disketteCheck(path); }
   std::optional<char> driveRetryPrompt(char letter) {
     const char chosen = prompts_ == nullptr ? 0 : prompts_->driveRetryPrompt(letter);
     if (chosen == 0) return std::nullopt;

@@ -93,7 +93,9 @@ Continuation MainLoop::handleKey(KeyWord key) {
 
 Continuation runMainLoop(Program& program, Continuation start) {
   MainLoop loop(program);
-  return loop.run(start);
+  const Continuation end = loop.run(start);
+  if (end == Continuation::run_command) program.pending_run = PendingRun::panels;
+  return end;
 }
 
 }  // namespace dk

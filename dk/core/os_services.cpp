@@ -71,3 +71,26 @@ std::uint16_t OsServices::topOfMemory() {
 }
 
 }  // namespace dk
+
+namespace dk {
+
+DosResult<std::string> OsServices::commandPathOf(std::string_view dosPath) { return canonicalPath(dosPath); }
+
+void OsServices::adoptHostDirectory(std::string_view hostPath) {
+  const auto canonical = canonicalPath(hostPath);
+  if (!canonical.ok() || canonical.value.size() < 2 || canonical.value[1] != ':') return;
+  const char letter = canonical.value[0];
+  if (letter < 'A' || letter > 'Z') return;
+  if (setCurrentDrive(static_cast<DriveNumber>(letter - 'A'))) return;
+  (void)changeDirectory(canonical.value.size() > 2 ? std::string_view(canonical.value).substr(2) : "\\");
+}
+
+bool OsServices::isHostProgram(std::string_view) { return false; }
+
+std::string OsServices::hostCurrentDirectory() {
+  const auto drive = getCurrentDrive();
+  const auto directory = getCurrentDirectory(0);
+  return std::string{static_cast<char>('A' + drive), ':', '\\'} + (directory.ok() ? directory.value : "");
+}
+
+}  // namespace dk

@@ -46,6 +46,12 @@ class SystemCallHook {
   virtual void freeingMemory(std::uint16_t segment) = 0;
 };
 
+// What a host entry really is, where the DOS view cannot tell: a symbolic
+// link (never followed into a directory, never deleted through) and files
+// that are neither regular files nor directories (FIFOs, sockets, device
+// nodes: never opened as files).
+enum class EntryKind : std::uint8_t { ordinary, link, special };
+
 class OsServices {
  public:
   virtual ~OsServices() = default;
@@ -137,6 +143,28 @@ class OsServices {
   virtual DosError replaceFile(std::string_view temporaryPath, std::string_view targetPath) = 0;
   virtual DosResult<std::uint8_t> getAttributes(std::string_view path) = 0;
   virtual DosError setAttributes(std::string_view path, std::uint8_t attributes) = 0;
+  // What the entry at `path` is, seen without following a link; ordinary
+  // also when it is missing or cannot be looked at, and on a machine
+  // without links or special files.
+  virtual DosResult<EntryKind> entryKind(std::string_view /*path*/) { return {dos_error::none, EntryKind::ordinary}; }
+
+  // Copies up to `count` bytes from the position of the file `from` to the
+  // position of the file `to` without bringing them into memory, moving
+  // both positions: the number of bytes copied, 0 at the end of `from`.
+  // Error 1 where the machine has no such copy or it did not work out (a
+  // full disk included): the caller then reads and writes.
+  virtual DosResult<std::size_t> copyRange(FileHandle /*from*/, FileHandle /*to*/, std::size_t /*count*/) {
+    return DosResult<std::size_t>::failure(dos_error::invalid_function);
+  }
+  // The file `to`, a copy of `from`, takes what the machine keeps beyond the
+  // DOS attributes and stamp: a new file the permission bits of `from` (less
+  // the file-creation mask), and, when it is given the stamp of `from`, its
+  // modification time at full precision.
+  virtual DosError copyFileDetails(FileHandle /*from*/, FileHandle /*to*/) { return dos_error::none; }
+  // Makes `to` a link to what the link `from` points to (the link's own
+  // text, relative or absolute, taken over). 5 when `to` exists or `from` is
+  // no link; 1 on a machine without links.
+  virtual DosError copyLink(std::string_view /*from*/, std::string_view /*to*/) { return dos_error::invalid_function; }
 
   // --- Directories and drives --------------------------------------------
   // make: 5 when the name exists, 3 when the parent is missing or the path
@@ -170,6 +198,24 @@ class OsServices {
   // back in canonical form; on the host a host path ("/home/u/dk") comes back
   // as the DOS path of the drive that holds it. Error 3 when neither.
   virtual DosResult<std::string> translateUserPath(std::string_view path) = 0;
+  // --- Host names ----------------------------------------------------------
+  // Where the DOS drives stand for directories of another system (the host),
+  // names that DK puts into commands and the directory commands start in are
+  // that system's. The host path of an entry as it is typed into a command,
+  // in code page 437 (the entry need not exist, its directory must); error 2
+  // when a character of it has no code page 437 form. Where DOS is the
+  // system itself, the canonical DOS path.
+  virtual DosResult<std::string> commandPathOf(std::string_view dosPath);
+  // Makes the directory a host path names the current drive and directory
+  // (the deepest directory on the way that DOS can hold as current).
+  virtual void adoptHostDirectory(std::string_view hostPath);
+  // The host directory of the current drive and directory, where commands
+  // start; the DOS path ("C:\\WORK") where DOS is the system itself.
+  virtual std::string hostCurrentDirectory();
+  // Whether the host lets the user run the file itself (a regular file with
+  // execute permission), besides the COM, EXE and BAT programs.
+  virtual bool isHostProgram(std::string_view dosPath);
+
   // Where DK keeps DK.INI when DK= is not set: a DOS directory ending in "\".
   // The program's own directory (host: the user's configuration directory,
   // $XDG_CONFIG_HOME/dk, created when first asked for).

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "dk/core/command_line_commands.h"
 #include "dk/core/environment.h"
+#include "dk/core/file_command_wiring.h"
 #include "dk/core/setup_save.h"
 #include "dk/core/startup.h"
 #include "dk/panels/panel_key_commands.h"
@@ -36,9 +38,10 @@ Program::Program(OsServices& os_services, DisplayServices& display_services)
   disk.connectPrompts(&critical_errors);
   panels.hooks.draw_command_prompt = [this] { command_line.draw(); };
   registerPanelCommands(commands, panel_context);
+  registerCommandLineCommands(commands, panel_context, command_line);
   tree.install();
-  file_tools.hooks().diskette_check = [this](std::string_view path) { return critical_errors.disketteCheck(path); };
   file_tools.install();
+  registerFileCommands(*this);
   commands.add(CommandId::screen_lines, [this] { return screenLines(*this); });
   commands.add(CommandId::save_setup, [this] {
     saveSetupCommand(*this);
@@ -58,6 +61,7 @@ void Program::followScreenSize() {
     panels.drawBoth();
     mouse.initialise();
   }
+  command_line.draw();
   screen.showScreen();
 }
 

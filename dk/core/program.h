@@ -26,6 +26,9 @@
 
 namespace dk {
 
+// A command set waiting to run when the main loop returns.
+enum class PendingRun : std::uint8_t { none, panels, command_tail };
+
 struct Program {
   Program(OsServices& os_services, DisplayServices& display_services);
   Program(const Program&) = delete;
@@ -48,7 +51,8 @@ struct Program {
   PanelContext panel_context{panels, key_reader, mouse, dialogs, command_line, commands};
   PanelMouse panel_mouse{panel_context};
   DirectoryTree tree{panel_context, boxes};
-  FileToolCommands file_tools{panel_context, os};
+  FileToolCommands file_tools{panel_context, disk, os};
+  PendingRun pending_run = PendingRun::none;
 
   // After a terminal resize: the new number of rows, the panels drawn for
   // it, the whole screen shown.

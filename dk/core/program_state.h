@@ -246,6 +246,7 @@ class SaveArea {
 struct ResidentState {
   SaveArea save_area;
   std::uint16_t image_sum = 0;      // of the first start, for the reload check
+  std::uint16_t image_end = 0;      // where the image of the first start ends
   std::uint16_t tsr_count = 0;      // TSR records appended to resident programs
   std::uint16_t resident_segment = 0;
   std::uint16_t image_segment = 0;

@@ -4,8 +4,10 @@
 #include <array>
 #include <cstring>
 #include <iostream>
+#include <utility>
 #include <vector>
 
+#include "dk/core/command_run.h"
 #include "dk/core/default_options.h"
 #include "dk/core/environment.h"
 #include "dk/core/setup_file.h"
@@ -21,16 +23,6 @@ namespace {
 
 void teletype(Program& p, std::string_view text) { p.display.teletype(text); }
 
-// The resident part's exit path: the operating system's Ctrl-Break state
-// comes back (from the copy in the save area: the data area may not hold
-// the record yet); no TSR records and no hooks are left at this point.
-int residentExit(Program& p, int code) {
-  constexpr std::size_t saved_ctrl_break = sizeof(OptionsBlock) + offsetof(CarryOverBlock, saved_ctrl_break);
-  p.os.setCtrlBreakChecking(p.state.resident.save_area.record()[saved_ctrl_break] != 0);
-  p.os.setSystemCallHook(nullptr);
-  p.state.resident.tsr_count = 0;
-  return code;
-}
 
 // --- Steps ------------------------------------------------------------------
 
@@ -176,12 +168,6 @@ void installHandlers(Program& p) {
   p.critical_errors.install();
 }
 
-void restoreHandlers(Program& p) {
-  MemoryArena& memory = p.os.memory();
-  const TransientGlobals& t = p.state.transient;
-  memory.setVector(divide_error_vector, t.saved_divide_error_vector);
-  memory.setVector(ctrl_break_vector, t.saved_ctrl_break_vector);
-}
 
 bool textMode(std::uint8_t mode) {
   mode &= 0x7F;
@@ -294,27 +280,30 @@ std::optional<int> captureScreen(Program& p) {
   return std::nullopt;
 }
 
-// Step 29: a command on DK's own command line.
-void commandOnOwnCommandLine(Program& p, const StartupHooks& hooks) {
+// Step 29: a command on DK's own command line; true when it is to run
+// before the panels appear.
+bool commandOnOwnCommandLine(Program& p, const StartupHooks& hooks) {
   CarryOverBlock& c = p.state.carryOver();
-  if (c.first_start_marker != first_start) return;
+  if (c.first_start_marker != first_start) return false;
   c.first_start_marker = 0;
   const std::string command = commandFromTail(p.os.commandTail());
-  if (command.empty()) return;
+  if (command.empty()) return false;
   const std::size_t length = std::min(command.size(), command_buffer_size - 2);
   std::memcpy(c.command_buffer.data(), command.data(), length);
   c.command_buffer[length] = '\0';
   c.command_buffer[length + 1] = '\0';
   c.first_start_marker = p.state.options().exec_flags;
   p.state.options().exec_flags = exec_flag::quiet_start | 1;
-  if (hooks.run_command_line) {
-    hooks.run_command_line(p);
-    return;
+  if (hooks.run_command_line) hooks.run_command_line(p);
+  if (hooks.runner != nullptr) {
+    p.pending_run = PendingRun::command_tail;
+    return true;
   }
-  // Until commands can run, the command stays in the command buffer and
-  // the start-up goes on to the panels.
+  // Nothing runs commands: the command stays in the command buffer and the
+  // start-up goes on to the panels.
   p.state.options().exec_flags = c.first_start_marker;
   c.first_start_marker = 0;
+  return false;
 }
 
 // Step 30: the menu bar line, an empty key bar and both panels.
@@ -329,6 +318,22 @@ void drawFirstScreen(Program& p) {
 }  // namespace
 
 // --- Public pieces --------------------------------------------------------------
+
+int residentExit(Program& p, int code) {
+  constexpr std::size_t saved_ctrl_break = sizeof(OptionsBlock) + offsetof(CarryOverBlock, saved_ctrl_break);
+  p.os.setCtrlBreakChecking(p.state.resident.save_area.record()[saved_ctrl_break] != 0);
+  // Resident programs recorded while DK ran are released here.
+  p.os.setSystemCallHook(nullptr);
+  p.state.resident.tsr_count = 0;
+  return code;
+}
+
+void restoreHandlers(Program& p) {
+  MemoryArena& memory = p.os.memory();
+  const TransientGlobals& t = p.state.transient;
+  memory.setVector(divide_error_vector, t.saved_divide_error_vector);
+  memory.setVector(ctrl_break_vector, t.saved_ctrl_break_vector);
+}
 
 int screenRows(DisplayServices& display) {
   if (!display.hasEga()) return 25;
@@ -350,6 +355,7 @@ std::string commandFromTail(std::string_view tail) {
 std::optional<int> firstStart(Program& p, const ImageSum& image, const StartupHooks& hooks) {
   OsServices& os = p.os;
   p.state.resident.image_sum = image.sum;  // step 3
+  p.state.resident.image_end = imageEnd(image.size);
 
   const DosVersion version = os.version();  // step 4
   if (version.major < 3 || (version.major == 3 && version.minor < 20)) {
@@ -418,7 +424,7 @@ std::optional<int> restart(Program& p, const StartupHooks& hooks) {
   p.panels.setActive(p.state.options().right_panel_active != 0);
 
   if (auto failed = captureScreen(p)) return residentExit(p, *failed);  // step 28
-  commandOnOwnCommandLine(p, hooks);                                    // step 29
+  if (commandOnOwnCommandLine(p, hooks)) return std::nullopt;           // step 29
   drawFirstScreen(p);                                                   // step 30
   return std::nullopt;
 }
@@ -442,8 +448,13 @@ int runDk(Program& p, const StartupHooks& hooks) {
   const ImageSum image = computeImageSum(p.disk, programPath(p.os));  // step 1
   if (const auto parent = reloadTailHandle(p.os)) return runLoaderMode(p.disk, *parent, image);  // step 2
   if (const auto code = firstStart(p, image, hooks)) return *code;
-  if (hooks.main_loop) hooks.main_loop(p);
-  return quit(p);
+  for (;;) {
+    if (p.pending_run == PendingRun::none && hooks.main_loop) hooks.main_loop(p);
+    const PendingRun run = std::exchange(p.pending_run, PendingRun::none);
+    if (run == PendingRun::none || hooks.runner == nullptr) return quit(p);
+    const auto origin = run == PendingRun::command_tail ? CommandSetOrigin::command_tail : CommandSetOrigin::panels;
+    if (const auto code = runCommandSet(p, *hooks.runner, hooks, origin)) return *code;
+  }
 }
 
 }  // namespace dk

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "dk/core/command_runner.h"
 #include "dk/core/environment.h"
 #include "dk/core/image_sum.h"
 #include "dk/core/loader_mode.h"
@@ -35,10 +36,13 @@ inline constexpr std::uint32_t panel_record = 6'768;    // each, at start-up
 // The parts around the frame that the start-up hands over to. Empty: not
 // there yet.
 struct StartupHooks {
-  // Step 29: runs the command line in the command buffer (running commands).
+  // Step 29: sees the command line in the command buffer before it runs.
   std::function<void(Program&)> run_command_line;
-  // The main loop; returns when the user quits (after the confirmation).
+  // The main loop; returns when the user quits (after the confirmation) or
+  // when a command set is to run (Program::pending_run).
   std::function<void(Program&)> main_loop;
+  // What runs commands; without it a command set is never run.
+  CommandRunner* runner = nullptr;
   // Redraws the command line (after the number of screen lines changed).
   std::function<void(Program&)> draw_command_line;
 };
@@ -52,6 +56,13 @@ struct StartupHooks {
 // The restart entry (step 12 on), also the tail of the first start; the exit
 // code when the start-up cannot go on.
 [[nodiscard]] std::optional<int> restart(Program& program, const StartupHooks& hooks);
+
+// The resident part's exit path: the operating system's Ctrl-Break state
+// comes back (from the copy in the save area: the data area may not hold
+// the record yet); returns `code`.
+[[nodiscard]] int residentExit(Program& program, int code);
+// The critical-error, divide-error and Ctrl-Break vectors saved at start-up go back.
+void restoreHandlers(Program& program);
 
 // Quitting (after the confirmation): puts the user screen back with the
 // command line area cleared, hands the terminal back; returns exit code 0.

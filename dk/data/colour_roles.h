@@ -23,6 +23,8 @@ inline constexpr int configuration = 19;
 inline constexpr int configuration_highlight = 20;
 inline constexpr int configuration_chosen = 21;
 // Error boxes.
+inline constexpr int list = 23;           // the history list
+inline constexpr int list_bar = 24;       // its selection bar
 inline constexpr int error = 31;
 inline constexpr int error_highlight = 32;
 inline constexpr int error_marked = 33;

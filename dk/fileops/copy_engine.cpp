@@ -1,3 +1,4 @@
+#include <chrono>
 #include "dk/fileops/copy_engine.h"
 
 #include <algorithm>
@@ -10,6 +11,9 @@ namespace dk {
 namespace texts = fileop_texts;
 
 namespace {
+
+constexpr std::size_t largest_step = std::size_t{1} << 30;
+
 constexpr std::size_t dos_chunk = 32768;
 constexpr std::uint16_t device_bit = 0x80;
 constexpr std::uint16_t console_input_bit = 0x01;
@@ -83,7 +87,7 @@ std::optional<std::string> CopyEngine::resolveTarget(std::string_view source) {
     auto handle = env_.disk().open(spec, OpenAccess::read_only_deny_none);
     if (handle.error == dos_error::critical_error_failed) return std::nullopt;
     if (handle.ok()) {
-      DosFile probe(env_.os(), handle.value);
+      DosFile probe = env_.disk().file(handle.value);
       auto info = env_.disk()([&](OsServices& dos) { return dos.deviceInformation(handle.value); });
       if (info.ok() && (info.value & device_bit) != 0) {
         state_.target_kind = TargetKind::existing_file;
@@ -107,29 +111,29 @@ std::optional<std::string> CopyEngine::resolveTarget(std::string_view source) {
 
 bool CopyEngine::sameDrive(std::string_view source, std::string_view target) {
   if (isNetworkPath(source) || isNetworkPath(target)) return false;
-  const char current = driveLetter(env_.os().getCurrentDrive());
+  const char current = driveLetter(env_.disk().currentDrive());
   return driveOfPath(source, current) == driveOfPath(target, current);
 }
 
 bool CopyEngine::isItself(std::string_view source, std::string_view target) {
-  const std::string current = currentDirectoryPath(env_.os());
+  const std::string current = currentDirectoryPath(env_.disk());
   if (canonicalForm(source, current) == canonicalForm(target, current)) return true;
   // The same entry under another spelling ("..", a second name of the same
   // directory) would be truncated by its own copy.
-  auto a = env_.os().canonicalPath(source);
-  auto b = env_.os().canonicalPath(target);
+  auto a = env_.disk()([&](OsServices& dos) { return dos.canonicalPath(source); });
+  auto b = env_.disk()([&](OsServices& dos) { return dos.canonicalPath(target); });
   return a.ok() && b.ok() && a.value == b.value;
 }
 
 bool CopyEngine::isInside(std::string_view source, std::string_view target) {
-  auto a = env_.os().canonicalPath(source);
-  auto b = env_.os().canonicalPath(target);
+  auto a = env_.disk()([&](OsServices& dos) { return dos.canonicalPath(source); });
+  auto b = env_.disk()([&](OsServices& dos) { return dos.canonicalPath(target); });
   std::string from, to;
   if (a.ok() && b.ok()) {
     from = a.value;
     to = b.value;
   } else {
-    const std::string current = currentDirectoryPath(env_.os());
+    const std::string current = currentDirectoryPath(env_.disk());
     from = canonicalForm(source, current);
     to = canonicalForm(target, current);
   }
@@ -246,7 +250,7 @@ CopyEngine::Opened CopyEngine::openForAppend(FileCopy& file) {
   }
   if (handle.error == dos_error::critical_error_failed) return Opened::abort;
   if (!handle.ok()) return okCancel(texts::cant_open, file.target) == EntryResult::abort ? Opened::abort : Opened::not_done;
-  file.target_file = DosFile(env_.os(), handle.value);
+  file.target_file = env_.disk().file(handle.value);
   file.appending = true;
   auto own = env_.disk()([&](OsServices& dos) { return dos.getFileTime(handle.value); });
   if (own.ok()) file.stamp = own.value;
@@ -275,6 +279,9 @@ CopyEngine::Opened CopyEngine::openTarget(FileCopy& file) {
   } else {
     auto existing = env_.disk()([&](OsServices& dos) { return dos.getAttributes(file.target); });
     if (existing.error == dos_error::critical_error_failed) return Opened::abort;
+    // A FIFO, socket or device node in the target's place is neither
+    // written to nor replaced.
+    if (existing.ok() && env_.entryKind(file.target) == EntryKind::special) return refused(texts::cant_open);
     if (existing.ok()) {
       if (state_.mode == OperationMode::rename) return openForAppend(file);
       if (!state_.overwrite_all) {
@@ -301,7 +308,7 @@ CopyEngine::Opened CopyEngine::openTarget(FileCopy& file) {
   }
   if (handle.error == dos_error::critical_error_failed) return Opened::abort;
   if (!handle.ok()) return refused(texts::cant_open);
-  file.target_file = DosFile(env_.os(), handle.value);
+  file.target_file = env_.disk().file(handle.value);
   state_.changed = true;
   auto info = env_.disk()([&](OsServices& dos) { return dos.deviceInformation(handle.value); });
   if (info.ok() && (info.value & device_bit) != 0) {
@@ -315,7 +322,7 @@ CopyEngine::Opened CopyEngine::openTarget(FileCopy& file) {
 }
 
 EntryResult CopyEngine::fullDisk(FileCopy& file, std::span<const std::uint8_t> rest, std::size_t& position) {
-  const char drive = driveOfPath(file.target, driveLetter(env_.os().getCurrentDrive()));
+  const char drive = driveOfPath(file.target, driveLetter(env_.disk().currentDrive()));
   auto space = env_.disk()([&](OsServices& dos) { return dos.freeSpace(static_cast<DriveNumber>(drive - 'A')); });
   if (space.ok()) {
     const std::uint64_t free = std::uint64_t{space.value.sectors_per_cluster} * space.value.bytes_per_sector *
@@ -429,7 +436,7 @@ EntryResult CopyEngine::copyFile(std::string_view source, const std::string& tar
   auto opened = env_.disk().open(source, OpenAccess::read_only_deny_none);
   if (opened.error == dos_error::critical_error_failed) return EntryResult::abort;
   if (!opened.ok()) return okCancel(texts::cant_open, source);
-  file.source_file = DosFile(env_.os(), opened.value);
+  file.source_file = env_.disk().file(opened.value);
   const FileHandle in = opened.value;
   auto info = env_.disk()([&](OsServices& dos) { return dos.deviceInformation(in); });
   file.source_is_device = info.ok() && (info.value & device_bit) != 0;
@@ -454,11 +461,40 @@ EntryResult CopyEngine::copyFile(std::string_view source, const std::string& tar
 
   const std::span<std::uint8_t> buffer = env_.workBuffer();
   bool targetOpen = false;
+  // After the first buffer, the machine may copy the data itself, a
+  // buffer's worth at a time; whatever it cannot do (a full disk, a read
+  // error) reading and writing take over where it stopped.
+  bool inMachine = !file.source_is_device;
+  // A step starts at the buffer's size and doubles while it takes less than
+  // a tenth of a second, so that the progress bar and the interrupt keys
+  // stay as lively as with the buffer.
+  std::size_t step = buffer.size();
   auto failed = [&](EntryResult result) {
     if (targetOpen) discardTarget(file);
     return result;
   };
   for (;;) {
+    for (; targetOpen && inMachine; inMachine = file.read < file.size) {
+      if (env_.interrupted()) return failed(EntryResult::abort);
+      const FileHandle out = file.target_file.handle();
+      const auto began = std::chrono::steady_clock::now();
+      auto moved = env_.disk()([&](OsServices& dos) { return dos.copyRange(in, out, step); });
+      if (moved.error == dos_error::critical_error_failed) return failed(EntryResult::abort);
+      if (!moved.ok()) {
+        inMachine = false;
+        break;
+      }
+      file.read += moved.value;
+      file.written += moved.value;
+      file.written_to_this_target += moved.value;
+      env_.setProgressBar(file.read + file.written, 2 * file.size);
+      if (moved.value < step) {
+        inMachine = false;  // the end is found by reading
+        break;
+      }
+      if (std::chrono::steady_clock::now() - began < std::chrono::milliseconds(100) / 2 && step < largest_step)
+        step *= 2;
+    }
     // Read phase: the whole buffer before anything is written.
     std::size_t filled = 0;
     bool ended = false;
@@ -475,19 +511,22 @@ EntryResult CopyEngine::copyFile(std::string_view source, const std::string& tar
       file.read += got.value;
       env_.setProgressBar(file.read + file.written, 2 * file.size);
     }
-    if (ended) {
-      (void)file.source_file.close();
-      if (file.source_is_device) {
-        if (file.read == 0) return failed(EntryResult::abort);
-        file.size = file.read;
-      }
+    if (ended && file.source_is_device) {
+      if (file.read == 0) return failed(EntryResult::abort);
+      file.size = file.read;
     }
     if (!targetOpen) {
       const Opened result = openTarget(file);
       if (result == Opened::abort) return EntryResult::abort;
       if (result == Opened::not_done) return EntryResult::not_done;
       targetOpen = true;
+      if (file.target_is_device) inMachine = false;
+      if (!file.source_is_device && !file.target_is_device && !file.appending) {
+        const FileHandle out = file.target_file.handle();
+        (void)env_.disk()([&](OsServices& dos) { return dos.copyFileDetails(in, out); });
+      }
     }
+    if (ended) (void)file.source_file.close();
     const EntryResult wrote = writeBuffered(file, buffer.subspan(0, filled));
     if (wrote != EntryResult::done) {
       if (wrote == EntryResult::not_done) {
@@ -510,6 +549,22 @@ EntryResult CopyEngine::copyFile(std::string_view source, const std::string& tar
 
 // --- Directories -------------------------------------------------------------------
 
+// A link to a directory is never followed: the target becomes a link with
+// the same text; a move then removes the source link alone.
+EntryResult CopyEngine::copyLink(std::string_view source, const std::string& target) {
+  if (!env_.disketteCheck(target)) return EntryResult::abort;
+  const DosError e = env_.disk()([&](OsServices& dos) { return dos.copyLink(source, target); });
+  if (e == dos_error::critical_error_failed) return EntryResult::abort;
+  if (e == dos_error::invalid_function) return okCancel(texts::cant_open, source);
+  if (e != dos_error::none) {
+    env_.ask(texts::cant_create_directory, title(), displayPath(target));
+    return EntryResult::not_done;
+  }
+  invalidateOnce(driveOfPath(target, driveLetter(env_.disk().currentDrive())), 2);
+  if (state_.mode == OperationMode::copy) return EntryResult::done;
+  return deleteSource(source);
+}
+
 EntryResult CopyEngine::directoryBranch(std::string_view source, const std::string& target, std::uint8_t attributes) {
   const bool moving = state_.mode != OperationMode::copy;
   const std::vector<std::string> lines{std::string(moving ? texts::moving_directory : texts::copying_directory),
@@ -520,7 +575,7 @@ EntryResult CopyEngine::directoryBranch(std::string_view source, const std::stri
     return EntryResult::not_done;
   }
   if (isItself(source, target)) return EntryResult::done;
-  const char current = driveLetter(env_.os().getCurrentDrive());
+  const char current = driveLetter(env_.disk().currentDrive());
   const char sourceDrive = driveOfPath(source, current);
   const char targetDrive = driveOfPath(target, current);
 
@@ -534,7 +589,7 @@ EntryResult CopyEngine::directoryBranch(std::string_view source, const std::stri
     if (e == dos_error::critical_error_failed) return EntryResult::abort;
   }
   if (isInside(source, target)) return okCancel(texts::copy_to_itself, source);
-  if (env_.entryKind(source) == EntryKind::link) return okCancel(texts::cant_open, source);
+  if (env_.entryKind(source) == EntryKind::link) return copyLink(source, target);
 
   if (!env_.disketteCheck(target)) return EntryResult::abort;
   auto own = env_.disk()([&](OsServices& dos) { return dos.getAttributes(source); });

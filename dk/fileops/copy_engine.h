@@ -39,6 +39,7 @@ class CopyEngine {
  private:
   EntryResult fileBranch(std::string_view source, const std::string& target, std::uint8_t attributes);
   EntryResult directoryBranch(std::string_view source, const std::string& target, std::uint8_t attributes);
+  EntryResult copyLink(std::string_view source, const std::string& target);
   EntryResult renameFile(std::string_view source, const std::string& target, std::uint8_t attributes);
   EntryResult copyFile(std::string_view source, const std::string& target, std::uint8_t attributes);
   EntryResult deleteSource(std::string_view source);

@@ -16,7 +16,7 @@ void DeleteEngine::invalidateOnce(std::string_view path) {
   state_.changed = true;
   if (state_.tree_file_flags != 0) return;
   state_.tree_file_flags = 1;
-  env_.invalidateTreeFile(driveOfPath(path, driveLetter(env_.os().getCurrentDrive())));
+  env_.invalidateTreeFile(driveOfPath(path, driveLetter(env_.disk().currentDrive())));
 }
 
 EntryResult DeleteEngine::operator()(std::string_view source, std::uint8_t attributes) {

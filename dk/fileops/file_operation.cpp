@@ -16,18 +16,23 @@ constexpr std::uint8_t light_shade = 176;
 constexpr std::uint8_t full_block = 219;
 }  // namespace
 
+FileOpsEnvironment::FileOpsEnvironment(DiskCall& disk, OsServices& os, ProgramState& state, Dialogs& dialogs,
+                                       FileOpsHooks hooks)
+    : os_(os), state_(state), dialogs_(dialogs), hooks_(std::move(hooks)), disk_(disk) {}
+
 FileOpsEnvironment::FileOpsEnvironment(OsServices& os, ProgramState& state, Dialogs& dialogs, FileOpsHooks hooks)
     : os_(os), state_(state), dialogs_(dialogs), hooks_(std::move(hooks)),
-      disk_(os, state.transient.critical_error_happened) {}
+      own_disk_(std::in_place, os, state.transient.critical_error_happened), disk_(*own_disk_) {}
 
 bool FileOpsEnvironment::disketteCheck(std::string_view path) {
-  return !hooks_.diskette_check || hooks_.diskette_check(path);
+  return hooks_.diskette_check ? hooks_.diskette_check(path) : disk_.disketteCheck(path);
 }
 
 bool FileOpsEnvironment::interrupted() { return hooks_.interrupted && hooks_.interrupted(); }
 
 EntryKind FileOpsEnvironment::entryKind(std::string_view path) {
-  return hooks_.entry_kind ? hooks_.entry_kind(path) : EntryKind::ordinary;
+  auto kind = disk_([&](OsServices& dos) { return dos.entryKind(path); });
+  return kind.ok() ? kind.value : EntryKind::ordinary;
 }
 
 void FileOpsEnvironment::invalidateTreeFile(char drive) {
@@ -113,10 +118,10 @@ std::span<std::uint8_t> FileOpsEnvironment::workBuffer() {
   return std::span<std::uint8_t>(buffer.data(), buffer.size() / sector * sector);
 }
 
-std::string currentDirectoryPath(OsServices& os) {
-  const DriveNumber drive = os.getCurrentDrive();
+std::string currentDirectoryPath(DiskCall& disk) {
+  const DriveNumber drive = disk.currentDrive();
   std::string path{driveLetter(drive), ':', '\\'};
-  auto directory = os.getCurrentDirectory(static_cast<std::uint8_t>(drive + 1));
+  auto directory = disk([&](OsServices& dos) { return dos.getCurrentDirectory(static_cast<std::uint8_t>(drive + 1)); });
   if (directory.ok()) path += directory.value;
   return path;
 }

@@ -55,12 +55,6 @@ struct OperationState {
   }
 };
 
-// What a host entry really is, where the DOS view cannot tell: a symbolic
-// link (never followed into a directory, never deleted through) and files
-// that are neither regular files nor directories (FIFOs, sockets, device
-// nodes: never opened).
-enum class EntryKind : std::uint8_t { ordinary, link, special };
-
 struct FileOpsHooks {
   // The diskette check before a disk access on `path`; false when the user
   // cancelled. Empty: passes.
@@ -69,8 +63,6 @@ struct FileOpsHooks {
   std::function<bool()> interrupted;
   // Invalidates the tree file of a drive (letter).
   std::function<void(char drive)> invalidate_tree_file;
-  // What the entry at a DOS path is on the host. Empty: ordinary.
-  std::function<EntryKind(std::string_view path)> entry_kind;
   // The choose-directory dialog on a drive (0 = current): the chosen path.
   std::function<std::optional<std::string>(char drive)> choose_directory;
   // Shows one entry's line again (the live update) after its marks changed.
@@ -79,9 +71,17 @@ struct FileOpsHooks {
 
 class FileOpsEnvironment {
  public:
+  // On the program's one disk-call wrapper (its prompts answer the diskette
+  // check when no hook does).
+  FileOpsEnvironment(DiskCall& disk, OsServices& os, ProgramState& state, Dialogs& dialogs, FileOpsHooks hooks = {});
+  // With a wrapper of its own on `os`.
   FileOpsEnvironment(OsServices& os, ProgramState& state, Dialogs& dialogs, FileOpsHooks hooks = {});
+  FileOpsEnvironment(const FileOpsEnvironment&) = delete;
+  FileOpsEnvironment& operator=(const FileOpsEnvironment&) = delete;
 
+  // Every disk call of the file operations goes through this wrapper.
   [[nodiscard]] DiskCall& disk() { return disk_; }
+  // For what is not a disk call (country information, the clock).
   [[nodiscard]] OsServices& os() { return os_; }
   [[nodiscard]] ProgramState& state() { return state_; }
   [[nodiscard]] Dialogs& dialogs() { return dialogs_; }
@@ -118,7 +118,8 @@ class FileOpsEnvironment {
   ProgramState& state_;
   Dialogs& dialogs_;
   FileOpsHooks hooks_;
-  DiskCall disk_;
+  std::optional<DiskCall> own_disk_;
+  DiskCall& disk_;
   bool progress_shown_ = false;
   int bar_row_ = -1;
   int bar_column_ = 0;
@@ -127,6 +128,6 @@ class FileOpsEnvironment {
 };
 
 // The current drive and directory as "C:\DOCS" (root "C:\").
-[[nodiscard]] std::string currentDirectoryPath(OsServices& os);
+[[nodiscard]] std::string currentDirectoryPath(DiskCall& disk);
 
 }  // namespace dk

@@ -57,7 +57,7 @@ bool makeDirectoryCommand(FileOpsEnvironment& env, FilePanels panels, bool typed
     panels.active.head.shown_end = static_cast<std::uint16_t>(at + 1);
     panels.active.head.cursor = static_cast<std::uint16_t>(at);
   }
-  env.invalidateTreeFile(driveOfPath(path, driveLetter(env.os().getCurrentDrive())));
+  env.invalidateTreeFile(driveOfPath(path, driveLetter(env.disk().currentDrive())));
   panels.active.reread_needed = 1;
   panels.passive.reread_needed = 1;
   return true;

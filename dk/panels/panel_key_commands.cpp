@@ -97,6 +97,18 @@ Continuation switchPanels(PanelContext& context) {
   return Continuation::refresh_panels;
 }
 
+namespace {
+
+// A file the host lets the user run (a regular file with execute permission).
+bool isHostProgram(Panels& panels, const FileEntry& entry) {
+  std::string path(panels.active().path());
+  if (!path.empty() && path.back() != '\\') path += '\\';
+  path += entry.nameView();
+  return panels.disk()([&](OsServices& os) { return DosResult<bool>{dos_error::none, os.isHostProgram(path)}; }).value;
+}
+
+}  // namespace
+
 Continuation enter(PanelContext& context) {
   Panels& panels = context.panels;
   PanelRecord& panel = panels.active();
@@ -109,7 +121,8 @@ Continuation enter(PanelContext& context) {
     enterDirectory(panels);
     return Continuation::refresh_panels;
   }
-  if (hasExecutableExtension(entry->nameView())) return context.command_line.runProgram(entry->nameView());
+  if (hasExecutableExtension(entry->nameView()) || isHostProgram(panels, *entry))
+    return context.command_line.runProgram(entry->nameView());
   return context.commands.run(CommandId::run_by_extension);
 }
 

@@ -84,6 +84,14 @@ class DisplayServices {
   virtual void teletype(std::string_view text) = 0;
   // What the display showed when DK took it over or when a command ended.
   virtual void captureUserScreen(CellBuffer& into) = 0;
+  // After commands ran with the display handed back: what it shows now
+  // (their output) and where the cursor is; the next captureUserScreen
+  // gives these cells and the teletype goes on there.
+  virtual void commandsLeft(const CellBuffer& cells, int column, int row) {
+    (void)cells;
+    (void)column;
+    (void)row;
+  }
 
   virtual std::uint8_t videoMode() = 0;        // 2, 3 or 7 in text modes
   virtual void setVideoMode(std::uint8_t mode) = 0;

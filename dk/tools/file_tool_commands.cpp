@@ -5,8 +5,8 @@
 
 namespace dk {
 
-FileToolCommands::FileToolCommands(PanelContext& context, OsServices& os)
-    : context_(context), env_(os, context.state(), context.dialogs) {
+FileToolCommands::FileToolCommands(PanelContext& context, DiskCall& disk, OsServices& os)
+    : context_(context), env_(disk, os, context.state(), context.dialogs) {
   env_.hooks().interrupted = [this] { return context_.keys.pollInterruptKeys(); };
 }
 

@@ -13,12 +13,13 @@ namespace dk {
 
 class FileToolCommands {
  public:
-  FileToolCommands(PanelContext& context, OsServices& os);
+  // On the program's one disk-call wrapper.
+  FileToolCommands(PanelContext& context, DiskCall& disk, OsServices& os);
   FileToolCommands(const FileToolCommands&) = delete;
   FileToolCommands& operator=(const FileToolCommands&) = delete;
 
-  // The diskette check, the entry kinds and which directories the size walk
-  // may enter (empty: all), from the program and the host.
+  // The entry kinds and which directories the size walk may enter (empty:
+  // all), from the host.
   [[nodiscard]] FileOpsHooks& hooks() { return env_.hooks(); }
   void setWalkGuard(WalkGuard mayEnter) { may_enter_ = std::move(mayEnter); }
   // Adds the commands to the registry and the automatic sizes to the panels.

@@ -480,6 +480,59 @@ DosError DosServices::replaceFile(std::string_view temporaryPath, std::string_vi
   return withRetries(move.source.drive, {}, true, [&] { return drives_->replace(move.source, move.target); });
 }
 
+DosResult<EntryKind> DosServices::entryKind(std::string_view path) {
+  using Result = DosResult<EntryKind>;
+  if (deviceName(path)) return {dos_error::none, EntryKind::ordinary};
+  auto resolved = resolve(path);
+  if (!resolved.ok()) return Result::failure(resolved.error);
+  if (DosError e = reach(resolved.value.drive, false)) return Result::failure(e);
+  auto status = drives_->status(resolved.value);
+  if (!status.ok() || !status.value.exists) return {dos_error::none, EntryKind::ordinary};
+  if (status.value.link) return {dos_error::none, EntryKind::link};
+  return {dos_error::none, status.value.special ? EntryKind::special : EntryKind::ordinary};
+}
+
+DosResult<std::size_t> DosServices::copyRange(FileHandle from, FileHandle to, std::size_t count) {
+  using Result = DosResult<std::size_t>;
+  OpenFile* source = openFile(from);
+  OpenFile* target = openFile(to);
+  if (source == nullptr || target == nullptr) return Result::failure(dos_error::invalid_handle);
+  if (!source->device.empty() || !target->device.empty() || accessOf(source->access) == 1 ||
+      accessOf(target->access) == 0)
+    return Result::failure(dos_error::invalid_function);
+  std::size_t moved = 0;
+  if (!drives_->copyRange(*source->file, *target->file, count, moved))
+    return Result::failure(dos_error::invalid_function);
+  if (moved != 0) target->written = true;
+  return {dos_error::none, moved};
+}
+
+DosError DosServices::copyFileDetails(FileHandle from, FileHandle to) {
+  OpenFile* source = openFile(from);
+  OpenFile* target = openFile(to);
+  if (source == nullptr || target == nullptr) return dos_error::invalid_handle;
+  if (source->device.empty() && target->device.empty()) drives_->copyFileDetails(*source->file, *target->file);
+  return dos_error::none;
+}
+
+DosError DosServices::copyLink(std::string_view from, std::string_view to) {
+  auto source = resolve(from);
+  if (!source.ok()) return source.error;
+  auto target = resolve(to);
+  if (!target.ok()) return target.error;
+  if (target.value.isRoot()) return dos_error::access_denied;
+  if (DosError e = reach(source.value.drive, false)) return e;
+  auto link = drives_->status(source.value);
+  if (!link.ok()) return link.error;
+  if (!link.value.exists) return dos_error::file_not_found;
+  if (!link.value.link) return dos_error::access_denied;
+  if (DosError e = reach(target.value.drive, true)) return e;
+  auto there = drives_->status(target.value);
+  if (!there.ok()) return asPathError(there.error);
+  if (there.value.exists) return dos_error::access_denied;
+  return withRetries(target.value.drive, {}, true, [&] { return drives_->copyLink(source.value, target.value); });
+}
+
 DosResult<std::uint8_t> DosServices::getAttributes(std::string_view path) {
   using Result = DosResult<std::uint8_t>;
   if (deviceName(path)) return {dos_error::none, device_attribute};

@@ -46,6 +46,10 @@ class DosServices : public OsServices {
   DosError deleteMatching(std::uint8_t drive, const FcbName& pattern, std::uint8_t attributes) override;
   DosError rename(std::string_view from, std::string_view to) override;
   DosError replaceFile(std::string_view temporaryPath, std::string_view targetPath) override;
+  DosResult<EntryKind> entryKind(std::string_view path) override;
+  DosResult<std::size_t> copyRange(FileHandle from, FileHandle to, std::size_t count) override;
+  DosError copyFileDetails(FileHandle from, FileHandle to) override;
+  DosError copyLink(std::string_view from, std::string_view to) override;
   DosResult<std::uint8_t> getAttributes(std::string_view path) override;
   DosError setAttributes(std::string_view path, std::uint8_t attributes) override;
   DosError makeDirectory(std::string_view path) override;

@@ -38,6 +38,7 @@ struct EntryStatus {
   bool exists = false;
   bool directory = false;  // what the entry leads to (a link is seen as its target)
   bool link = false;       // the entry itself is a link (deleting it never touches the target)
+  bool special = false;    // the entry itself is a FIFO, socket or device node
   bool read_only = false;
 };
 
@@ -141,6 +142,18 @@ class DriveBackEnd {
   virtual DosResult<std::uint64_t> seek(DriveFile& file, std::int64_t offset, SeekOrigin origin) = 0;
   virtual OsServices::FileTime fileTime(DriveFile& file) = 0;
   virtual void setFileTime(DriveFile& file, OsServices::FileTime stamp) = 0;
+  // Copies up to `count` bytes from `from` to `to` inside the machine (see
+  // OsServices::copyRange): false where it cannot, with nothing moved.
+  virtual bool copyRange(DriveFile& /*from*/, DriveFile& /*to*/, std::size_t /*count*/, std::size_t& /*moved*/) {
+    return false;
+  }
+  // `to` takes the details of `from` that DOS does not know (see
+  // OsServices::copyFileDetails).
+  virtual void copyFileDetails(DriveFile& /*from*/, DriveFile& /*to*/) {}
+  // `to` (missing) made a link with the text of the link `from`.
+  virtual DriveAnswer copyLink(const ResolvedPath& /*from*/, const ResolvedPath& /*to*/) {
+    return DriveAnswer::failed(dos_error::invalid_function);
+  }
   // Before a file is closed: `written` when something was written through it.
   virtual void closing(DriveFile& file, bool written) = 0;
   // The standard handles 0-4.

@@ -1,14 +1,20 @@
 #include "dk/platform/host/command_runner.h"
 
+#include "dk/platform/host/os_codepage.h"
+#include "dk/platform/host/terminal_colours.h"
+#include "dk/platform/host/terminal_glyphs.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -276,8 +282,10 @@ HostCommandRunner::Started HostCommandRunner::spawn(Child& child, const std::vec
   return Started::ok;
 }
 
-CommandResult HostCommandRunner::run(std::string_view command, CommandPath path) {
-  command = command.substr(0, std::min(command.find_first_of("\r\n"), command.size()));
+CommandResult HostCommandRunner::run(std::string_view typed, CommandPath path) {
+  typed = typed.substr(0, std::min(typed.find_first_of("\r\n"), typed.size()));
+  const std::string converted = codePage437ToUtf8(typed);
+  const std::string_view command = converted;
   if (interpreter_.empty()) return {CommandStart::interpreter_missing, 0};
   if (!openTerminal()) return {CommandStart::start_failed, 0};
   const bool posix = isPosixShell(interpreter_);
@@ -515,9 +523,79 @@ void HostCommandRunner::resetModesLeftOn() {
   output(mode_reset);
 }
 
-void HostCommandRunner::write(std::string_view text) { output(text); }
+void HostCommandRunner::setInterpreter(std::string_view host_path) { interpreter_ = codePage437ToUtf8(host_path); }
 
-void HostCommandRunner::captureUserScreen(CellBuffer& into, int rows) { screen_.capture(into, rows); }
+void HostCommandRunner::write(std::string_view text) { output(codePage437ToUtf8(text)); }
+
+ScreenPlace HostCommandRunner::captureUserScreen(CellBuffer& into, int rows) {
+  screen_.capture(into, rows);
+  rows = std::clamp(rows, 1, max_screen_rows);
+  const int row = screen_.cursorRow();
+  return {std::min(screen_.cursorColumn(), screen_columns - 1), row - std::max(0, row - rows + 1)};
+}
+
+void HostCommandRunner::showUserScreen(const CellBuffer& cells, int rows, ScreenPlace cursor) {
+  resizeFromTerminal();
+  rows = std::clamp(rows, 1, std::min(max_screen_rows, screen_.rows()));
+  std::string out = "\x1b[0m\x1b[H\x1b[2J";
+  for (int r = 0; r < rows; ++r) {
+    out += "\x1b[" + std::to_string(r + 1) + ";1H";
+    int last = -1;
+    for (int c = 0; c < screen_columns; ++c) {
+      const Cell cell = cells.at(c, r);
+      if (cell.attribute != last) {
+        appendAttribute(out, cell.attribute);
+        last = cell.attribute;
+      }
+      out += glyphUtf8(cell.character);
+    }
+  }
+  out += "\x1b[0m\x1b[" + std::to_string(std::clamp(cursor.row, 0, rows - 1) + 1) + ";" +
+         std::to_string(std::clamp(cursor.column, 0, screen_columns - 1) + 1) + "H";
+  output(out);
+}
+
+LoaderAnswer HostCommandRunner::startLoader(std::string_view program_host_path, std::uint16_t image_end) {
+  int pair[2] = {-1, -1};
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return {CommandStart::start_failed, 0, 0};
+  const std::string program = codePage437ToUtf8(program_host_path);
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(pair[0]);
+    ::close(pair[1]);
+    return {CommandStart::start_failed, 0, 0};
+  }
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+    }
+    ::dup2(pair[1], 3);
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("QZX"), const_cast<char*>("3"), nullptr};
+    ::execv(program.c_str(), argv);
+    ::_exit(errno == ENOENT || errno == ENOTDIR ? 126 : 125);
+  }
+  ::close(pair[1]);
+  const unsigned char end[2] = {static_cast<unsigned char>(image_end & 0xFF), static_cast<unsigned char>(image_end >> 8)};
+  (void)!::write(pair[0], end, sizeof end);
+  unsigned char sum[2] = {0, 0};
+  std::size_t got = 0;
+  while (got < sizeof sum) {
+    const ssize_t n = ::read(pair[0], sum + got, sizeof sum - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(pair[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  const int exit_status = statusOf(status);
+  if (exit_status == 126 && got == 0) return {CommandStart::interpreter_missing, exit_status, 0};
+  if (exit_status == 125 && got == 0) return {CommandStart::start_failed, exit_status, 0};
+  return {CommandStart::ran, got == sizeof sum ? exit_status : 1, static_cast<std::uint16_t>(sum[0] | sum[1] << 8)};
+}
 
 RetryAnswer HostCommandRunner::waitForEnterOrEscape() {
   RawTerminal raw(input_fd_);

@@ -37,7 +37,9 @@ class HostCommandRunner final : public CommandRunner {
   HostCommandRunner(const HostCommandRunner&) = delete;
   HostCommandRunner& operator=(const HostCommandRunner&) = delete;
 
-  void setInterpreter(std::string_view host_path) override { interpreter_ = host_path; }
+  // Commands, texts, the interpreter's and the program's paths come in code
+  // page 437, as DK holds them; the host sees them in UTF-8.
+  void setInterpreter(std::string_view host_path) override;
   [[nodiscard]] std::string interpreter() const override { return interpreter_; }
   void setWorkingDirectory(std::string_view host_path) override { directory_ = host_path; }
   [[nodiscard]] std::string workingDirectory() const override { return directory_; }
@@ -45,7 +47,11 @@ class HostCommandRunner final : public CommandRunner {
   CommandResult run(std::string_view command, CommandPath path) override;
   void write(std::string_view text) override;
   RetryAnswer waitForEnterOrEscape() override;
-  void captureUserScreen(CellBuffer& into, int rows) override;
+  ScreenPlace captureUserScreen(CellBuffer& into, int rows) override;
+  void showUserScreen(const CellBuffer& cells, int rows, ScreenPlace cursor) override;
+  // The loader gets one end of a socket pair as its descriptor 3 and the
+  // arguments "QZX 3"; stdin and stdout are /dev/null.
+  LoaderAnswer startLoader(std::string_view program_host_path, std::uint16_t image_end) override;
 
   // The persistent interpreter's process, 0 when none runs.
   [[nodiscard]] pid_t persistentInterpreter() const { return shell_.pid; }

@@ -47,6 +47,14 @@ HostSettings HostSettings::fromProcess(int argc, char** argv) {
     if (i > 1) out.command_tail += ' ';
     out.command_tail += argv[i];
   }
+  // The reload: "QZX 3" with descriptor 3 a socket to the parent becomes
+  // the reload tail naming handle 3 (five zeros, the handle, as DOS has it).
+  struct stat info {};
+  if (argc == 3 && std::string_view(argv[1]) == "QZX" && std::string_view(argv[2]) == "3" &&
+      ::fstat(3, &info) == 0 && S_ISSOCK(info.st_mode)) {
+    out.reload_fd = 3;
+    out.command_tail = std::string("QZX\0\0\0\0\0\x03\0", 10);
+  }
   return out;
 }
 
@@ -92,9 +100,24 @@ DosResult<std::string> HostOs::hostPathOf(std::string_view dosPath) {
 
 std::optional<std::string> HostOs::dosPathOf(std::string_view hostPath) { return host_.dosPathOfHost(hostPath); }
 
-void HostOs::adoptHostDirectory(const std::string& hostPath) {
+DosResult<std::string> HostOs::commandPathOf(std::string_view dosPath) {
+  auto host = hostPathOf(dosPath);
+  if (!host.ok()) return host;
+  auto typed = utf8ToCodePage437(host.value);
+  if (!typed) return DosResult<std::string>::failure(dos_error::file_not_found);
+  return {dos_error::none, *typed};
+}
+
+bool HostOs::isHostProgram(std::string_view dosPath) {
+  const auto host = hostPathOf(dosPath);
+  struct stat info {};
+  return host.ok() && ::stat(host.value.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         ::access(host.value.c_str(), X_OK) == 0;
+}
+
+void HostOs::adoptHostDirectory(std::string_view hostPath) {
   // The deepest directory on the way that DOS can hold as current.
-  std::string path = hostPath;
+  std::string path = normaliseHostPath(hostPath);
   for (;;) {
     auto dos = dosPathOf(path);
     if (dos && dos->size() <= max_directory_path_length) {

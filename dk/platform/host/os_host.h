@@ -28,6 +28,10 @@ class HostOs final : public DosServices {
   // The DOS path of an existing host entry; nothing when no drive holds it
   // or the path is beyond the DOS limits.
   std::optional<std::string> dosPathOf(std::string_view hostPath);
+  DosResult<std::string> commandPathOf(std::string_view dosPath) override;
+  void adoptHostDirectory(std::string_view hostPath) override;
+  bool isHostProgram(std::string_view dosPath) override;
+  std::string hostCurrentDirectory() override;
   // Whether the drives file puts the drive's directory tree file in its root.
   [[nodiscard]] bool treeFileInRoot(DriveNumber drive) const {
     const DriveMapping* mapping = settings().drives.at(drive);
@@ -57,8 +61,6 @@ class HostOs final : public DosServices {
   struct Interpreter;
 
  private:
-  std::string hostCurrentDirectory();
-  void adoptHostDirectory(const std::string& hostPath);
   std::string interpreterHostPath();
   [[nodiscard]] const HostSettings& settings() const { return host_.settings(); }
 

@@ -236,6 +236,7 @@ DosResult<EntryStatus> HostDrives::status(const ResolvedPath& path) {
   if (!where.value.exists || ::lstat(where.value.host.c_str(), &info) != 0) return {dos_error::none, out};
   out.exists = true;
   out.link = S_ISLNK(info.st_mode);
+  out.special = !out.link && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
   // A link is seen as what it points to; a dangling one as a file that cannot be opened.
   if (out.link && ::stat(where.value.host.c_str(), &info) != 0) return {dos_error::none, out};
   out.directory = S_ISDIR(info.st_mode);
@@ -354,6 +355,7 @@ DriveAnswer HostDrives::open(const ResolvedPath& path, OpenAccess access, std::u
     opened->fd = ::open(where.value.host.c_str(), flags);
     return opened->fd < 0 ? errno : 0;
   });
+  if (failure == ENXIO) return DriveAnswer::failed(dos_error::access_denied);  // a FIFO nobody reads
   if (failure != 0) return answerOf(failure, accessOf(access) != 0, dosErrorOf);
   if (!host::keepRegularFile(opened->fd)) return DriveAnswer::failed(dos_error::access_denied);
   opened->drive = path.drive;
@@ -371,7 +373,13 @@ DriveAnswer HostDrives::create(const ResolvedPath& path, std::uint8_t attributes
   int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (mustBeNew ? O_EXCL : O_TRUNC);
   int failure = hostCall(path.drive, true, [&] {
     opened->fd = ::open(where.value.host.c_str(), flags, 0666);
-    return opened->fd < 0 ? errno : 0;
+    if (opened->fd < 0) return errno;
+    // Only a regular file is cut to nothing; a FIFO or device node is refused.
+    struct stat info {};
+    if (::fstat(opened->fd, &info) != 0 || !S_ISREG(info.st_mode)) return EACCES;
+    ::fcntl(opened->fd, F_SETFL, ::fcntl(opened->fd, F_GETFL) & ~O_NONBLOCK);
+    // (An empty file is left alone: ext4 flushes a file cut to nothing when it is closed.)
+    return (info.st_size != 0 && ::ftruncate(opened->fd, 0) != 0) ? errno : 0;
   });
   if (failure == 0 && !host::keepRegularFile(opened->fd)) return DriveAnswer::failed(dos_error::access_denied);
   if (failure != 0) {
@@ -382,6 +390,7 @@ DriveAnswer HostDrives::create(const ResolvedPath& path, std::uint8_t attributes
   }
   forget(where.value.host_directory);
   if (attributes != attribute::archive || existed) storeAttributes(where.value.host, attributes);
+  opened->created = !existed;
   opened->drive = path.drive;
   opened->host_path = where.value.host;
   file = std::move(opened);
@@ -455,6 +464,10 @@ void HostDrives::setFileTime(DriveFile& file, OsServices::FileTime stamp) {
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = hostTimeOf({stamp.time, stamp.date});
   times[1].tv_nsec = 0;
+  if (f.source_time) {
+    const OsServices::FileTime source = fileTimeOf(f.source_time->tv_sec);
+    if (source.date == stamp.date && source.time == stamp.time) times[1] = *f.source_time;
+  }
   ::futimens(f.fd, times);
 }
 
@@ -472,14 +485,16 @@ void HostDrives::closing(DriveFile& file, bool written) {
 }
 
 std::size_t HostDrives::readStandard(FileHandle handle, std::span<std::uint8_t> buffer) {
-  if (handle != 0) return 0;
-  ssize_t got = ::read(0, buffer.data(), buffer.size());
+  const int fd = handle == 0 ? 0 : handle == 3 ? settings_.reload_fd : -1;
+  if (fd < 0) return 0;
+  ssize_t got = ::read(fd, buffer.data(), buffer.size());
   return got < 0 ? 0 : static_cast<std::size_t>(got);
 }
 
 std::size_t HostDrives::writeStandard(FileHandle handle, std::span<const std::uint8_t> buffer) {
-  if (handle != 1 && handle != 2) return buffer.size();
-  ssize_t put = ::write(handle, buffer.data(), buffer.size());
+  const int fd = handle == 1 || handle == 2 ? handle : handle == 3 ? settings_.reload_fd : -1;
+  if (fd < 0) return buffer.size();
+  ssize_t put = ::write(fd, buffer.data(), buffer.size());
   return put < 0 ? 0 : static_cast<std::size_t>(put);
 }
 

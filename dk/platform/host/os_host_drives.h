@@ -35,6 +35,9 @@ struct HostSettings {
   std::string program_file;          // host path of DK's own program file
   std::string command_tail;          // the arguments joined by blanks
   std::string config_directory;      // $XDG_CONFIG_HOME/dk
+  // Started by a copy of itself to reload: the socket to the parent, seen as
+  // the standard handle 3 (the reload tail names it); -1 otherwise.
+  int reload_fd = -1;
   // Fault injection, for tests on machines where they cannot mount a
   // read-only or a full file system: called before every host call that
   // reads or writes a drive's files or directories (open, create, read,
@@ -66,6 +69,10 @@ class HostDrives final : public DriveBackEnd {
     std::string device;    // "NUL", "CON", ... for devices
     pid_t command = -1;    // a device mapped to a command: it reads `fd`
     bool reconnect = false;  // a device that failed: connected again before the next write
+    bool created = false;    // made by the create that opened it
+    // A copy's source modification time, kept at full precision when the
+    // copy is given the source's stamp.
+    std::optional<timespec> source_time;
     ~HostFile() override;
   };
 
@@ -114,6 +121,9 @@ class HostDrives final : public DriveBackEnd {
   void setFileTime(DriveFile& file, OsServices::FileTime stamp) override;
   OsServices::FileTime fileTime(DriveFile& file) override;
   void closing(DriveFile& file, bool written) override;
+  bool copyRange(DriveFile& from, DriveFile& to, std::size_t count, std::size_t& moved) override;
+  void copyFileDetails(DriveFile& from, DriveFile& to) override;
+  DriveAnswer copyLink(const ResolvedPath& from, const ResolvedPath& to) override;
   // Standard input, output and error of the process.
   std::size_t readStandard(FileHandle handle, std::span<std::uint8_t> buffer) override;
   std::size_t writeStandard(FileHandle handle, std::span<const std::uint8_t> buffer) override;

@@ -269,6 +269,12 @@ void TerminalDisplay::teletype(std::string_view text) {
 
 void TerminalDisplay::captureUserScreen(CellBuffer& into) { into = user_screen_; }
 
+void TerminalDisplay::commandsLeft(const CellBuffer& cells, int column, int row) {
+  user_screen_ = cells;
+  teletype_column_ = cursor_column_ = column;
+  teletype_row_ = cursor_row_ = row;
+}
+
 void TerminalDisplay::setVideoMode(std::uint8_t) {
   rows_ = 25;
   if (in_screen_) {

@@ -34,6 +34,7 @@ class TerminalDisplay final : public DisplayServices {
   void clearDirect(std::uint8_t attribute) override;
   void teletype(std::string_view text) override;
   void captureUserScreen(CellBuffer& into) override;
+  void commandsLeft(const CellBuffer& cells, int column, int row) override;
   std::uint8_t videoMode() override { return 3; }
   void setVideoMode(std::uint8_t mode) override;
   bool hasEga() override { return terminal_rows_ >= 43; }

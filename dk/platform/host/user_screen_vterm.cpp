@@ -80,6 +80,12 @@ int UserScreenVterm::cursorRow() const {
   return position.row;
 }
 
+int UserScreenVterm::cursorColumn() const {
+  VTermPos position;
+  vterm_state_get_cursorpos(vterm_obtain_state(terminal_), &position);
+  return position.col;
+}
+
 void UserScreenVterm::capture(CellBuffer& into, int rows) const {
   rows = std::clamp(rows, 1, max_screen_rows);
   const int first = std::max(0, cursorRow() - rows + 1);

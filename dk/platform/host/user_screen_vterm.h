@@ -28,6 +28,7 @@ class UserScreenVterm {
   [[nodiscard]] bool alternateScreen() const { return alternate_; }
   // The cursor row (0 = top).
   [[nodiscard]] int cursorRow() const;
+  [[nodiscard]] int cursorColumn() const;
 
   // The first 80 columns of `rows` screen rows: rows 0..rows-1, or, when the
   // cursor lies below them, the rows that end with the cursor's row. A

@@ -32,11 +32,30 @@ RetryAnswer SimCommandRunner::waitForEnterOrEscape() {
   return answer;
 }
 
-void SimCommandRunner::captureUserScreen(CellBuffer& into, int rows) {
+ScreenPlace SimCommandRunner::captureUserScreen(CellBuffer& into, int rows) {
   rows = std::clamp(rows, 1, max_screen_rows);
   const int first = std::max(0, row_ - rows + 1);
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < screen_columns; ++c) into.at(c, r) = screen_.at(c, first + r);
+  return {column_, row_ - first};
+}
+
+void SimCommandRunner::showUserScreen(const CellBuffer& cells, int rows, ScreenPlace cursor) {
+  screen_ = CellBuffer{};
+  rows = std::clamp(rows, 1, max_screen_rows);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < screen_columns; ++c) screen_.at(c, r) = cells.at(c, r);
+  column_ = cursor.column;
+  row_ = cursor.row;
+}
+
+LoaderAnswer SimCommandRunner::startLoader(std::string_view program_host_path, std::uint16_t image_end) {
+  loader_starts_.emplace_back(program_host_path);
+  image_ends_.push_back(image_end);
+  if (loader_answers_.empty()) return {CommandStart::ran, 0, image_sum_};
+  const LoaderAnswer answer = loader_answers_.front();
+  loader_answers_.pop_front();
+  return answer;
 }
 
 }  // namespace dk

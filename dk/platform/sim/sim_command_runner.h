@@ -40,7 +40,18 @@ class SimCommandRunner final : public CommandRunner {
   CommandResult run(std::string_view command, CommandPath path) override;
   void write(std::string_view text) override;
   RetryAnswer waitForEnterOrEscape() override;
-  void captureUserScreen(CellBuffer& into, int rows) override;
+  ScreenPlace captureUserScreen(CellBuffer& into, int rows) override;
+  void showUserScreen(const CellBuffer& cells, int rows, ScreenPlace cursor) override;
+  LoaderAnswer startLoader(std::string_view program_host_path, std::uint16_t image_end) override;
+
+  // The answers of the next loader starts (by default: ran, exit 0, the
+  // image sum set here).
+  void scriptLoader(LoaderAnswer answer) { loader_answers_.push_back(answer); }
+  void setImageSum(std::uint16_t sum) { image_sum_ = sum; }
+  // The program files the loader was started from, and the end offsets handed over.
+  [[nodiscard]] const std::vector<std::string>& loaderStarts() const { return loader_starts_; }
+  [[nodiscard]] const std::vector<std::uint16_t>& imageEnds() const { return image_ends_; }
+
 
  private:
   std::string interpreter_ = "/bin/sh";
@@ -49,6 +60,10 @@ class SimCommandRunner final : public CommandRunner {
   std::deque<RetryAnswer> answers_;
   std::vector<Ran> ran_;
   std::string transcript_;
+  std::deque<LoaderAnswer> loader_answers_;
+  std::uint16_t image_sum_ = 0;
+  std::vector<std::string> loader_starts_;
+  std::vector<std::uint16_t> image_ends_;
   CellBuffer screen_;
   int column_ = 0;
   int row_ = 0;

@@ -110,6 +110,12 @@ void SimDisplay::teletype(std::string_view text) {
 
 void SimDisplay::captureUserScreen(CellBuffer& into) { into = user_screen_; }
 
+void SimDisplay::commandsLeft(const CellBuffer& cells, int column, int row) {
+  user_screen_ = cells;
+  teletype_column_ = cursor_column_ = column;
+  teletype_row_ = cursor_row_ = row;
+}
+
 void SimDisplay::setVideoMode(std::uint8_t mode) {
   video_mode_ = mode;
   rows_ = 25;

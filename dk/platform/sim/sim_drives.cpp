@@ -10,6 +10,7 @@ struct SimDrives::Entry {
   SimStamp stamp{};
   std::vector<std::uint8_t> data;
   std::vector<std::shared_ptr<Entry>> children;  // directory order
+  EntryKind kind = EntryKind::ordinary;
   std::shared_ptr<const SimListing> script;       // of a directory, when a test scripted its listing
 
   [[nodiscard]] bool isDirectory() const { return (attributes & attribute::directory) != 0; }
@@ -297,12 +298,19 @@ bool SimDrives::sameDirectory(const ResolvedPath& a, const ResolvedPath& b) {
 
 // --- Entries ---------------------------------------------------------------------
 
+void SimDrives::setEntryKind(const ResolvedPath& path, EntryKind kind) {
+  auto located = locate(path);
+  if (located.entry != nullptr) located.entry->kind = kind;
+}
+
 DosResult<EntryStatus> SimDrives::status(const ResolvedPath& path) {
   auto located = locate(path);
   if (located.error) return DosResult<EntryStatus>::failure(located.error);
   EntryStatus out;
   if (located.entry == nullptr) return {dos_error::none, out};
   out.exists = true;
+  out.link = located.entry->kind == EntryKind::link;
+  out.special = located.entry->kind == EntryKind::special;
   out.directory = located.entry->isDirectory();
   out.read_only = (located.entry->attributes & attribute::read_only) != 0;
   return {dos_error::none, out};

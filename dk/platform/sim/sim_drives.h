@@ -71,6 +71,7 @@ class SimDrives final : public DriveBackEnd {
   void addSharedDiskette(DriveNumber first, DriveNumber second, SimDriveSpec spec);
   void addFile(const ResolvedPath& path, std::string_view content, std::uint8_t attributes, SimStamp stamp);
   void addDirectory(const ResolvedPath& path, std::uint8_t attributes, SimStamp stamp);
+  void setEntryKind(const ResolvedPath& path, EntryKind kind);
   [[nodiscard]] Located locate(const ResolvedPath& path) const;
   [[nodiscard]] std::optional<std::string> contentOf(const ResolvedPath& path) const;
   [[nodiscard]] std::optional<std::uint8_t> attributesOf(const ResolvedPath& path) const;

@@ -80,6 +80,11 @@ void SimOs::addDirectory(std::string_view path, std::uint8_t attributes, SimStam
   if (resolved.ok()) sim_.addDirectory(resolved.value, attributes, stamp);
 }
 
+void SimOs::setEntryKind(std::string_view path, EntryKind kind) {
+  auto resolved = fromRoot(path);
+  if (resolved.ok()) sim_.setEntryKind(resolved.value, kind);
+}
+
 bool SimOs::exists(std::string_view path) const {
   auto resolved = resolve(path);
   return resolved.ok() && sim_.attributesOf(resolved.value).has_value();

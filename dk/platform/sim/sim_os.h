@@ -52,6 +52,8 @@ class SimOs final : public DosServices {
   void addFile(std::string_view path, std::string_view content = {}, std::uint8_t attributes = attribute::archive,
                SimStamp stamp = {});
   void addDirectory(std::string_view path, std::uint8_t attributes = 0, SimStamp stamp = {});
+  // Makes an existing entry stand for a link (to what it holds) or a special file.
+  void setEntryKind(std::string_view path, EntryKind kind);
   [[nodiscard]] bool exists(std::string_view path) const;
   [[nodiscard]] std::optional<std::string> fileContent(std::string_view path) const;
   [[nodiscard]] std::optional<std::uint8_t> attributesOf(std::string_view path) const;

@@ -85,13 +85,4 @@ WalkGuard hostWalkGuard(HostOs& os) {
   };
 }
 
-EntryKind hostEntryKind(HostOs& os, std::string_view path) {
-  const auto host = os.hostPathOf(path);
-  struct stat info {};
-  if (!host.ok() || ::lstat(host.value.c_str(), &info) != 0) return EntryKind::ordinary;
-  if (S_ISLNK(info.st_mode)) return EntryKind::link;
-  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return EntryKind::special;
-  return EntryKind::ordinary;
-}
-
 }  // namespace dk

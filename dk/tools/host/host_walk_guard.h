@@ -14,9 +14,4 @@ namespace dk {
 // are the ones mounted when it is made.
 [[nodiscard]] WalkGuard hostWalkGuard(HostOs& os);
 
-// What the host entry behind a DOS path is, seen without following links:
-// a link, a FIFO, socket or device node (special), or an ordinary file or
-// directory (also when it cannot be looked at).
-[[nodiscard]] EntryKind hostEntryKind(HostOs& os, std::string_view path);
-
 }  // namespace dk
