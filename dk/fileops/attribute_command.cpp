@@ -136,6 +136,19 @@ std::optional<FileFacts> factsOf(FileOpsEnvironment& env, const std::string& nam
   return facts;
 }
 
+// Runs an attribute dialog on the boxes and fields (kept between runs); false
+// when it was cancelled.
+bool askAttributes(FileOpsEnvironment& env, const DialogTemplate& dialog, std::string_view inserted,
+                   std::span<std::uint8_t> boxes, std::array<char, 10>& date, std::array<char, 10>& time) {
+  std::uint8_t chosen = 0;
+  std::vector<DialogVariable> variables;
+  for (auto& b : boxes) variables.emplace_back(&b);
+  variables.emplace_back(std::span<char>(date));
+  variables.emplace_back(std::span<char>(time));
+  variables.emplace_back(&chosen);
+  return env.dialogs().run(dialog, DialogCall{inserted, {}, variables}) == 0;
+}
+
 }  // namespace
 
 EntryOperation attributeOperation(FileOpsEnvironment& env, const AttributeChange& change) {
@@ -155,18 +168,11 @@ bool attributeCommand(FileOpsEnvironment& env, FilePanels panels) {
   AttributeChange change;
   std::array<char, 10> date{};
   std::array<char, 10> time{};
-  std::uint8_t chosen = 0;
   if (selection || current->isDirectory()) {
     std::array<std::uint8_t, 8> boxes{};
-    for (;;) {
-      std::vector<DialogVariable> variables;
-      for (auto& b : boxes) variables.emplace_back(&b);
-      variables.emplace_back(std::span<char>(date));
-      variables.emplace_back(std::span<char>(time));
-      variables.emplace_back(&chosen);
-      if (env.dialogs().run(attribute_dialogs::two_column, DialogCall{{}, {}, variables}) != 0) return false;
-      if (readStamps(env, date, time, {}, {}, change)) break;
-    }
+    do {
+      if (!askAttributes(env, attribute_dialogs::two_column, {}, boxes, date, time)) return false;
+    } while (!readStamps(env, date, time, {}, {}, change));
     change.set = bitsOf({boxes[0], boxes[1], boxes[2], boxes[3]});
     change.keep = static_cast<std::uint8_t>(~bitsOf({boxes[4], boxes[5], boxes[6], boxes[7]}));
   } else {
@@ -180,17 +186,10 @@ bool attributeCommand(FileOpsEnvironment& env, FilePanels panels) {
     for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i] = (facts->attributes & box_bits[i]) != 0 ? 1 : 0;
     storeField(date, facts->date);
     storeField(time, facts->time);
-    for (;;) {
-      std::vector<DialogVariable> variables;
-      for (auto& b : boxes) variables.emplace_back(&b);
-      variables.emplace_back(std::span<char>(date));
-      variables.emplace_back(std::span<char>(time));
-      variables.emplace_back(&chosen);
+    do {
       env.dialogs().boxes().setArgument(1, name);
-      if (env.dialogs().run(attribute_dialogs::one_column, DialogCall{texts::for_file, {}, variables}) != 0)
-        return false;
-      if (readStamps(env, date, time, facts->date, facts->time, change)) break;
-    }
+      if (!askAttributes(env, attribute_dialogs::one_column, texts::for_file, boxes, date, time)) return false;
+    } while (!readStamps(env, date, time, facts->date, facts->time, change));
     change.set = bitsOf(boxes);
     change.keep = change.set;
   }
