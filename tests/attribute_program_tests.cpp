@@ -49,7 +49,7 @@ TEST_F(FileToolsInProgram, AltF6AndTheAutomaticOptionFillTheDirectorySizes) {
   EXPECT_EQ(program.commands.run(CommandId::directory_sizes), Continuation::redraw_panels);
   const PanelRecord& panel = active();
   ASSERT_TRUE(findEntryByName(panel, "SUB").has_value());
-  EXPECT_EQ(panel.entries[*findEntryByName(panel, "SUB")].size, 734u);
+  EXPECT_EQ(std::uint32_t{panel.entries[*findEntryByName(panel, "SUB")].size}, 734u);
   EXPECT_EQ(panel.directory_sizes_known, 1);
 
   // With the option on, every read computes them.
@@ -57,7 +57,7 @@ TEST_F(FileToolsInProgram, AltF6AndTheAutomaticOptionFillTheDirectorySizes) {
   os.addFile("C:\\WORK\\SUB\\D.TXT", std::string(6, 'd'));
   active().reread_needed = 1;
   panels->refresh();
-  EXPECT_EQ(active().entries[*findEntryByName(active(), "SUB")].size, 740u);
+  EXPECT_EQ(std::uint32_t{active().entries[*findEntryByName(active(), "SUB")].size}, 740u);
   EXPECT_EQ(active().directory_sizes_known, 1);
 }
 

@@ -467,8 +467,8 @@ TEST_F(AttributeSim, AnInterruptKeyKeepsTheTotalsDoneSoFar) {
   int polls = 0;
   bench.env.hooks().interrupted = [&] { return ++polls > 1; };
   EXPECT_FALSE(computeDirectorySizes(bench.env, panel));
-  EXPECT_EQ(panel.entries[*findEntryByName(panel, "A")].size, 5u);
-  EXPECT_EQ(panel.entries[b].size, 99u);
+  EXPECT_EQ(std::uint32_t{panel.entries[*findEntryByName(panel, "A")].size}, 5u);
+  EXPECT_EQ(std::uint32_t{panel.entries[b].size}, 99u);
   EXPECT_EQ(panel.directory_sizes_known, 0);
 }
 
