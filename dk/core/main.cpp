@@ -25,8 +25,9 @@ int main(int argc, char** argv) {
   dk::TerminalDisplay display;
   dk::HostCommandRunner runner(STDIN_FILENO, STDOUT_FILENO);
   auto program = std::make_unique<dk::Program>(os, display);
-  program->tree.setHost(dk::hostTreeFileLocator(os, dk::defaultTreeCacheDirectory()), dk::hostWalkGuard(os));
-  program->file_tools.setWalkGuard(dk::hostWalkGuard(os));
+  program->walk_guard = dk::hostWalkGuard(os);
+  program->tree.setHost(dk::hostTreeFileLocator(os, dk::defaultTreeCacheDirectory()), program->walk_guard);
+  program->file_tools.setWalkGuard(program->walk_guard);
   dk::StartupHooks hooks;
   hooks.main_loop = [](dk::Program& p) { (void)dk::runMainLoop(p, dk::main_loop_entry); };
   hooks.runner = &runner;

@@ -23,6 +23,7 @@
 #include "dk/screen/screen.h"
 #include "dk/tools/directory_tree.h"
 #include "dk/tools/file_tool_commands.h"
+#include "dk/viewers/search_pattern.h"
 
 namespace dk {
 
@@ -52,6 +53,10 @@ struct Program {
   PanelMouse panel_mouse{panel_context};
   DirectoryTree tree{panel_context, boxes};
   FileToolCommands file_tools{panel_context, disk, os};
+  // The compiled search string the viewer, the editor and find file share.
+  SearchMemory search;
+  // Which directories a drive-wide walk may enter (empty: every one).
+  WalkGuard walk_guard;
   PendingRun pending_run = PendingRun::none;
 
   // After a terminal resize: the new number of rows, the panels drawn for
