@@ -75,13 +75,11 @@ enum class CommandId : std::uint8_t {
   copy_current,          // Ctrl-F5
   move_current,          // Ctrl-F6
   delete_current,        // Ctrl-F8
-  file_attributes,       // the Files menu
   // Tools.
   memory_information,  // Alt-F5
   directory_sizes,     // Alt-F6
   find_file,           // Alt-F7
   directory_tree,      // Alt-F10
-  compare_directories,  // the Commands menu
   tree_enter,          // Enter in a tree panel, the delayed tree action
   edit_dirinfo,        // a click into the info panel's DIRINFO text
   run_by_extension,    // Enter on a file that is not a program
