@@ -43,6 +43,7 @@ Program::Program(OsServices& os_services, DisplayServices& display_services)
   viewer_commands.registerCommands(commands);
   registerCommandLineCommands(commands, panel_context, command_line);
   tree.install();
+  file_tools.install();
   registerFileCommands(*this);
   registerFindFileCommand(*this);
   registerMenuCommands(*this);

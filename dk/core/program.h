@@ -24,7 +24,7 @@
 #include "dk/viewers/search_pattern.h"
 #include "dk/viewers/viewer_commands.h"
 #include "dk/tools/directory_tree.h"
-#include "dk/viewers/search_pattern.h"
+#include "dk/tools/file_tool_commands.h"
 
 namespace dk {
 
@@ -52,6 +52,7 @@ struct Program {
   CommandRegistry commands;
   PanelContext panel_context{panels, key_reader, mouse, dialogs, command_line, commands};
   PanelMouse panel_mouse{panel_context};
+  FileToolCommands file_tools{panel_context, disk, os};
   // The search string compiled for the viewer, the editor and find file.
   SearchMemory search;
   ViewerCommands viewer_commands{
