@@ -57,7 +57,7 @@ struct Machine : dk::bench::HostMachine {
 void findFile(benchmark::State& state, bool contents) {
   Machine m;
   const std::string nameText = std::string(treeRoot() == "/usr" ? "C:\\USR\\" : "C:\\") + pattern;
-  const dk::FindFileStart start = dk::findFileStart(m.os, nameText);
+  const dk::FindFileStart start = dk::findFileStart(m.env.disk(), nameText);
   const dk::SearchPatterns patterns = dk::compileSearchPattern(text, false, dk::identityCaseTable());
   std::uint32_t found = 0;
   double first = 0;

@@ -29,7 +29,7 @@ class FindFileHost : public ::testing::Test {
   }
 
   Strings subjects(std::string_view nameText, std::string_view containing = {}) {
-    const FindFileStart start = findFileStart(machine.os, nameText);
+    const FindFileStart start = findFileStart(bench.env.disk(), nameText);
     FoundList list(std::span<std::uint8_t>(bench.state->transient.work_buffer));
     SearchPatterns patterns = compileSearchPattern(containing, false, identityCaseTable());
     FindFileSearch run{bench.env, list, findFileMask(start.pattern), containing.empty() ? nullptr : &patterns,
@@ -112,11 +112,14 @@ TEST_F(FindFileHost, DriveKindsFromTheDrivesFileElseTheFileSystem) {
   EXPECT_EQ(os.driveKind(4).value, driveKindOfHostDirectory(plain.path()));
   // Only E: can be searched, and only when its file system is a fixed or network one.
   const Strings expected = os.driveKind(4).value == OsServices::DriveKind::fixed ? Strings{"E:\\"} : Strings{};
-  EXPECT_EQ(findFileStart(os, "*:readme").directories, expected);
+  std::uint8_t criticalErrorHappened = 0;
+  DiskCall disk(os, criticalErrorHappened);
+  EXPECT_EQ(findFileStart(disk, "*:readme").directories, expected);
 
   settings.drives.set(4, std::nullopt);
   HostOs none(settings);
-  EXPECT_TRUE(findFileStart(none, "*:readme").directories.empty());
+  DiskCall noDrives(none, criticalErrorHappened);
+  EXPECT_TRUE(findFileStart(noDrives, "*:readme").directories.empty());
 }
 
 TEST_F(FindFileHost, AllDrivesWithNoneToSearchEndsWithNoFiles) {

@@ -24,7 +24,7 @@ class FindFile : public ::testing::Test {
   // The search of `nameText` as the command runs it; the lines of the list.
   std::vector<std::string> search(std::string_view nameText, std::string_view containing = {},
                                   SearchEnd* end = nullptr) {
-    const FindFileStart start = findFileStart(machine.os, nameText);
+    const FindFileStart start = findFileStart(bench.env.disk(), nameText);
     list = std::make_unique<FoundList>(std::span<std::uint8_t>(bench.state->transient.work_buffer));
     SearchPatterns patterns = compileSearchPattern(containing, false, identityCaseTable());
     FindFileSearch run{bench.env, *list, findFileMask(start.pattern), containing.empty() ? nullptr : &patterns, {}, {}};
@@ -86,7 +86,7 @@ TEST_F(FindFile, StartDirectoriesAndMasks) {
       {"   ", {}, "*.*"},
   };
   for (const Case& c : cases) {
-    const FindFileStart start = findFileStart(machine.os, c.text);
+    const FindFileStart start = findFileStart(bench.env.disk(), c.text);
     EXPECT_EQ(start.directories, c.directories) << c.text;
     EXPECT_EQ(findFileMask(start.pattern), c.mask) << c.text;
   }
@@ -101,7 +101,7 @@ TEST_F(FindFile, AllDrivesSearchesFixedAndNetworkDrivesOnly) {
     machine.os.addFile(std::string(drive) + ":\\SUB\\README", "x");
   }
   machine.os.addFile("C:\\READ.ME", "x");
-  EXPECT_EQ(findFileStart(machine.os, "*:readme").directories, (Strings{"C:\\", "F:\\"}));
+  EXPECT_EQ(findFileStart(bench.env.disk(), "*:readme").directories, (Strings{"C:\\", "F:\\"}));
   EXPECT_EQ(subjects("*:readme"), (Strings{"C:\\", "readme.txt", "-", "C:\\SUB", "readme", "-", "F:\\",
                                            "readme.txt", "-", "F:\\SUB", "readme"}));
   EXPECT_EQ(found, 4u);

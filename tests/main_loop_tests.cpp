@@ -218,14 +218,19 @@ TEST_F(MainLoopTest, KeysOfCommandsStillToComeChangeNothing) {
   const KeyWord later[] = {
       keys::f2, keys::f3, keys::f4, keys::f9,
       keys::shift_f10, keys::shift_f2, keys::shift_f3, keys::shift_f4, keys::ctrl_f4, keys::alt_f3,
-      keys::alt_f4, keys::alt_f5, keys::alt_f6, keys::alt_f7, keys::alt_alone,
+      keys::alt_f4, keys::alt_f5, keys::alt_f6, keys::alt_alone,
       keys::timer_deadline,  // without a tree panel
       // Function keys the panels leave alone: Shift-F1, Ctrl-F3, Ctrl-F7, Ctrl-F9, Ctrl-F10.
       0x5400, 0x6000, 0x6400, 0x6600, 0x6700};
   const std::vector<std::string> before = shown(display);
   const std::string path(panels->active().path());
   for (KeyWord key : later) {
-    runKeys({key});
+    // The menu bar keys open the bar; Esc closes it again with nothing chosen.
+    const bool opens_menu_bar = key == keys::f9 || key == keys::shift_f10 || key == keys::alt_alone;
+    if (opens_menu_bar)
+      runKeys({key, keys::esc});
+    else
+      runKeys({key});
     EXPECT_EQ(shown(display), before) << std::hex << key;
     EXPECT_EQ(panels->active().path(), path) << std::hex << key;
     EXPECT_EQ(std::uint16_t{panels->active().head.cursor}, 0) << std::hex << key;

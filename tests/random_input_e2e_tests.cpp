@@ -115,11 +115,14 @@ TEST_P(RandomInputEndToEnd, AfterAStormOfInputF10StillQuits) {
   dk.sendBytes("\x1b[<2;50;10M");
 
   // Whatever the storm opened (a dialog, the viewer), Esc closes it; F10
-  // then asks the quit question.
+  // then asks the quit question. A dialog opened from a dialog (the tree
+  // that F10 opens from the copy dialog) takes an Esc for each, so each attempt sends one more.
   bool asked = false;
   for (int attempt = 0; attempt < 8 && !asked; ++attempt) {
-    dk.sendBytes("\x1b");
-    (void)dk.settledCapture(2s);
+    for (int esc = 0; esc < 2 + attempt; ++esc) {
+      dk.sendBytes("\x1b");
+      (void)dk.settledCapture(2s);
+    }
     dk.sendKeys({"F10"});
     asked = dk.waitForText("Do you want to quit the Dravik Commander?", 3s);
   }

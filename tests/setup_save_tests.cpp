@@ -160,5 +160,33 @@ TEST_F(SetupSaveTest, SaveFileResults) {
   }
 }
 
+TEST_F(SetupSaveTest, AFullDiskOrAWriteFaultMidWayLeavesTheOldSetupFile) {
+  const std::string old_setup(setup_file_size, 'o');
+  // Room for the old file, not for a second one beside it.
+  os.addDrive('D', SimDriveSpec{OsServices::DriveKind::fixed, 512, 512, 1, ""});
+  os.addFile("D:\\DK.INI", old_setup, attribute::hidden);
+  os.addFile("C:\\DK\\DK.INI", old_setup, 0);
+  script({keys::esc});
+  const SetupSaveResult full = saveSetupFile(disk, errors, "D:\\", image);
+  EXPECT_FALSE(full.saved);
+  EXPECT_EQ(os.fileContent("D:\\DK.INI"), old_setup);
+  EXPECT_EQ(os.attributesOf("D:\\DK.INI"), attribute::hidden);
+
+  // A write fault in the middle of the save, given up with Abort.
+  os.failWrites('C', critical_code::write_fault, 1);
+  script({typed('a')});
+  const SetupSaveResult faulted = saveSetupFile(disk, errors, "C:\\DK\\", image);
+  EXPECT_FALSE(faulted.saved);
+  EXPECT_EQ(faulted.error, dos_error::critical_error_failed);
+  EXPECT_EQ(os.fileContent("C:\\DK\\DK.INI"), old_setup);
+  // The next save goes through and leaves nothing else behind.
+  os.clearFaults('C');
+  script({keys::esc});
+  EXPECT_TRUE(saveSetupFile(disk, errors, "C:\\DK\\", image).saved);
+  EXPECT_EQ(os.fileContent("C:\\DK\\DK.INI"), std::string(image.begin(), image.end()));
+  EXPECT_EQ(os.listDirectory("C:\\DK"), std::vector<std::string>{"DK.INI"});
+  EXPECT_EQ(os.listDirectory("D:\\"), std::vector<std::string>{"DK.INI"});
+}
+
 }  // namespace
 }  // namespace dk

@@ -3,8 +3,11 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
+#include <span>
 
+#include "dk/core/early_options.h"
 #include "dk/core/main_loop.h"
 #include "dk/core/program.h"
 #include "dk/core/startup.h"
@@ -15,6 +18,12 @@
 #include "dk/tools/host/host_walk_guard.h"
 
 int main(int argc, char** argv) {
+  if (argc > 0) {
+    if (const auto text = dk::earlyOptionText(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)))) {
+      std::fwrite(text->data(), 1, text->size(), stdout);
+      return 0;
+    }
+  }
   dk::HostOs os(dk::HostSettings::fromProcess(argc, argv));
   // Loader mode needs neither the terminal nor the program around it.
   if (const auto parent = dk::reloadTailHandle(os)) {
@@ -25,7 +34,8 @@ int main(int argc, char** argv) {
   dk::TerminalDisplay display;
   dk::HostCommandRunner runner(STDIN_FILENO, STDOUT_FILENO);
   auto program = std::make_unique<dk::Program>(os, display);
-  program->tree.setHost(dk::hostTreeFileLocator(os, dk::defaultTreeCacheDirectory()), dk::hostWalkGuard(os));
+  program->walk_guard = dk::hostWalkGuard(os);
+  program->tree.setHost(dk::hostTreeFileLocator(os, dk::defaultTreeCacheDirectory()), program->walk_guard);
   dk::StartupHooks hooks;
   hooks.main_loop = [](dk::Program& p) { (void)dk::runMainLoop(p, dk::main_loop_entry); };
   hooks.runner = &runner;

@@ -5,6 +5,8 @@
 #include "dk/core/command_line_commands.h"
 #include "dk/core/environment.h"
 #include "dk/core/file_command_wiring.h"
+#include "dk/core/find_file_wiring.h"
+#include "dk/core/menu_commands.h"
 #include "dk/core/setup_save.h"
 #include "dk/core/startup.h"
 #include "dk/panels/panel_key_commands.h"
@@ -41,7 +43,13 @@ Program::Program(OsServices& os_services, DisplayServices& display_services)
   registerCommandLineCommands(commands, panel_context, command_line);
   tree.install();
   registerFileCommands(*this);
+  registerFindFileCommand(*this);
+  registerMenuCommands(*this);
   commands.add(CommandId::screen_lines, [this] { return screenLines(*this); });
+  commands.add(CommandId::auto_save_setup, [this] {
+    autoSaveCheck(*this);
+    return Continuation::auto_save;
+  });
   commands.add(CommandId::save_setup, [this] {
     saveSetupCommand(*this);
     return Continuation::auto_save;

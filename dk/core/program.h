@@ -22,6 +22,7 @@
 #include "dk/screen/mouse.h"
 #include "dk/screen/screen.h"
 #include "dk/tools/directory_tree.h"
+#include "dk/viewers/search_pattern.h"
 
 namespace dk {
 
@@ -50,6 +51,10 @@ struct Program {
   PanelContext panel_context{panels, key_reader, mouse, dialogs, command_line, commands};
   PanelMouse panel_mouse{panel_context};
   DirectoryTree tree{panel_context, boxes};
+  // The compiled search string the viewer, the editor and find file share.
+  SearchMemory search;
+  // Which directories a drive-wide walk may enter (empty: every one).
+  WalkGuard walk_guard;
   PendingRun pending_run = PendingRun::none;
 
   // After a terminal resize: the new number of rows, the panels drawn for

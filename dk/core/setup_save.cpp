@@ -1,5 +1,6 @@
 #include "dk/core/setup_save.h"
 
+#include <algorithm>
 #include <string>
 
 #include "dk/core/program.h"
@@ -40,6 +41,40 @@ void saveSetupCommand(Program& program) {
       buildSetupImage(program.panels.left().settings(), program.panels.right().settings(), program.state.options());
   saveSetupCommand(program.dialogs, disk, program.critical_errors, program.state.transient.home_directory.text(),
                    image);
+}
+
+namespace {
+
+// Bytes of the setup image left out of the comparison: the two panel paths
+// and options 268 and 269.
+constexpr std::size_t left_path_offset = 23;
+constexpr std::size_t right_path_offset = 111;
+constexpr std::size_t path_size = 68;
+constexpr std::size_t active_side_offset = 447;
+constexpr std::size_t remembered_panels_offset = 448;
+constexpr std::size_t compared_size = 459;
+
+}  // namespace
+
+void autoSaveCheck(Program& program) {
+  const SetupImage image =
+      buildSetupImage(program.panels.left().settings(), program.panels.right().settings(), program.state.options());
+  const std::span<std::uint8_t, setup_file_size> last = program.state.resident.save_area.lastSetupCopy();
+  if (last[0] == setup_magic[0] && last[1] == setup_magic[1]) {
+    for (const std::size_t offset : {left_path_offset, right_path_offset})
+      std::copy_n(image.begin() + offset, path_size, last.begin() + offset);
+    last[active_side_offset] = image[active_side_offset];
+    last[remembered_panels_offset] = image[remembered_panels_offset];
+    const bool changed = !std::equal(image.begin(), image.begin() + compared_size, last.begin());
+    if (changed && program.state.options().auto_save_setup != 0) {
+      // A failure is silent: the next change tries again.
+      bool& suppressed = program.state.transient.critical_error_suppressed;
+      suppressed = true;
+      (void)saveSetupFile(program.disk, program.critical_errors, program.state.transient.home_directory.text(), image);
+      suppressed = false;
+    }
+  }
+  std::copy(image.begin(), image.end(), last.begin());
 }
 
 }  // namespace dk

@@ -37,4 +37,10 @@ struct Program;
 // The command on the program's panels, options and home directory.
 void saveSetupCommand(Program& program);
 
+// Once per main-loop pass: builds the setup image and, with the auto save
+// setup option on, saves it silently when it differs from the last-setup
+// copy in more than the panel paths, the active side and the panels
+// remembered by Ctrl-O; then the image becomes the last-setup copy.
+void autoSaveCheck(Program& program);
+
 }  // namespace dk

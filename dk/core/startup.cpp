@@ -399,6 +399,7 @@ std::optional<int> restart(Program& p, const StartupHooks& hooks) {
   buildFromCompactCopy(copy, p.panels.left());
   std::copy(area.rightPanel().begin(), area.rightPanel().end(), copy.begin());
   buildFromCompactCopy(copy, p.panels.right());
+  area.lastSetupCopy()[0] = 0;  // not compared before the main loop has filled it once
 
   installHandlers(p);            // step 15
   returnFromGraphicsMode(p);     // step 16

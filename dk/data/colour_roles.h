@@ -15,6 +15,14 @@ inline constexpr int key_bar_digits = 5;
 inline constexpr int key_bar_labels = 6;
 inline constexpr int menu_bar = 7;
 inline constexpr int menu_bar_selected = 8;
+// The pull-down menus.
+inline constexpr int menu_box = 9;
+inline constexpr int menu_item = 10;
+inline constexpr int menu_item_hot = 11;
+inline constexpr int menu_item_selected = 12;
+inline constexpr int menu_item_selected_hot = 13;
+inline constexpr int menu_item_disabled = 14;
+inline constexpr int menu_item_disabled_mark = 15;
 // Dialogs and the boxes of the panels (drive menu, speed search).
 inline constexpr int dialog = 16;
 inline constexpr int dialog_marked = 17;     // "^u"; the side word of the drive menu

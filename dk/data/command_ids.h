@@ -87,6 +87,47 @@ enum class CommandId : std::uint8_t {
   save_setup,       // Shift-F9
   auto_save_setup,  // at the end of every command
   screen_lines,     // Alt-F9
+  // The menu bar's commands for the panel of one side (the Left menu's
+  // first, the Right menu's in the same order).
+  left_brief,
+  left_full,
+  left_info,
+  left_tree,
+  left_sort_name,
+  left_sort_extension,
+  left_sort_time,
+  left_sort_size,
+  left_unsorted,
+  left_re_read,
+  left_filter,
+  right_brief,
+  right_full,
+  right_info,
+  right_tree,
+  right_sort_name,
+  right_sort_extension,
+  right_sort_time,
+  right_sort_size,
+  right_unsorted,
+  right_re_read,
+  right_filter,
+  // The rest of the menu bar's items.
+  help,
+  file_attributes,
+  compare_directories,
+  edit_menu_file,
+  configuration_dialog,
+  advanced_options_dialog,
+  edit_extension_file,
+  edit_viewers_file,
+  edit_editors_file,
+  toggle_auto_menus,
+  toggle_path_prompt,
+  toggle_full_screen,
+  toggle_auto_directory_sizes,
+  toggle_mini_status,
+  toggle_clock,
+  toggle_memory_allocation,
   count
 };
 

@@ -238,7 +238,7 @@ bool FindFileRun::poll(bool beforeMatch) {
 // searched (an empty file-name text).
 bool FindFileRun::search() {
   const std::string nameText(s_.env.state().carryOver().find_file_name.text());
-  FindFileStart start = findFileStart(s_.env.os(), nameText);
+  FindFileStart start = findFileStart(s_.env.disk(), nameText);
   std::string trimmed;
   for (char c : nameText)
     if (c != ' ') trimmed += c;
@@ -299,7 +299,7 @@ std::optional<FindFileOutcome> FindFileRun::goTo() {
     if (changed != dos_error::critical_error_failed) screen_.beep();
     return std::nullopt;
   }
-  (void)env.os().setCurrentDrive(static_cast<DriveNumber>(upper(target.directory[0]) - 'A'));
+  (void)env.disk().setCurrentDrive(static_cast<DriveNumber>(upper(target.directory[0]) - 'A'));
   return FindFileOutcome{FindFileEnd::go_to, target.directory, target.file};
 }
 

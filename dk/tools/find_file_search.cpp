@@ -12,15 +12,15 @@ constexpr std::uint8_t all_but_label = 0x37;
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool searchedKind(OsServices& os, DriveNumber drive) {
-  const auto kind = os.driveKind(drive);
+bool searchedKind(DiskCall& disk, DriveNumber drive) {
+  const auto kind = disk([&](OsServices& dos) { return dos.driveKind(drive); });
   return kind.ok() && (kind.value == OsServices::DriveKind::fixed || kind.value == OsServices::DriveKind::network);
 }
 
 // The directory part of `text` ("C:\DOCS\", "C:", "..", "") resolved on its
 // drive: "C:\DOCS", the root as "C:\".
-std::string startDirectory(OsServices& os, std::string_view part) {
-  DriveNumber drive = os.getCurrentDrive();
+std::string startDirectory(DiskCall& disk, std::string_view part) {
+  DriveNumber drive = disk.currentDrive();
   if (part.size() >= 2 && part[1] == ':') {
     drive = static_cast<DriveNumber>(upper(part[0]) - 'A');
     part.remove_prefix(2);
@@ -29,7 +29,8 @@ std::string startDirectory(OsServices& os, std::string_view part) {
   if (!part.empty() && part.front() == '\\') {
     path += part.substr(1);
   } else {
-    const auto current = os.getCurrentDirectory(static_cast<std::uint8_t>(drive + 1));
+    const auto current =
+        disk([&](OsServices& dos) { return dos.getCurrentDirectory(static_cast<std::uint8_t>(drive + 1)); });
     if (current.ok() && !current.value.empty()) {
       path += current.value;
       if (!part.empty()) path += '\\';
@@ -38,7 +39,7 @@ std::string startDirectory(OsServices& os, std::string_view part) {
   }
   while (path.size() > 3 && path.back() == '\\') path.pop_back();
   if (path.find("..") != std::string::npos || path.find(".\\") != std::string::npos) {
-    const auto canonical = os.canonicalPath(path);
+    const auto canonical = disk([&](OsServices& dos) { return dos.canonicalPath(path); });
     if (canonical.ok() && !canonical.value.empty()) path = canonical.value;
   }
   return path;
@@ -46,7 +47,7 @@ std::string startDirectory(OsServices& os, std::string_view part) {
 
 }  // namespace
 
-FindFileStart findFileStart(OsServices& os, std::string_view fileNameText) {
+FindFileStart findFileStart(DiskCall& disk, std::string_view fileNameText) {
   FindFileStart start;
   std::string text;
   for (char c : fileNameText)
@@ -58,7 +59,7 @@ FindFileStart findFileStart(OsServices& os, std::string_view fileNameText) {
     std::string rest = text.substr(2);
     if (rest.empty() || rest.front() != '\\') rest.insert(rest.begin(), '\\');
     for (DriveNumber drive = 0; drive < drive_count; ++drive)
-      if (searchedKind(os, drive)) texts.push_back(std::string{driveLetter(drive), ':'} + rest);
+      if (searchedKind(disk, drive)) texts.push_back(std::string{driveLetter(drive), ':'} + rest);
   } else {
     texts.push_back(text);
   }
@@ -66,7 +67,7 @@ FindFileStart findFileStart(OsServices& os, std::string_view fileNameText) {
   start.pattern = cut == std::string::npos ? text : text.substr(cut + 1);
   for (const std::string& each : texts) {
     const auto at = each.find_last_of("\\:");
-    start.directories.push_back(startDirectory(os, at == std::string::npos ? std::string_view{}
+    start.directories.push_back(startDirectory(disk, at == std::string::npos ? std::string_view{}
                                                                             : std::string_view(each).substr(0, at + 1)));
   }
   return start;

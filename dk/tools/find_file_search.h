@@ -24,7 +24,7 @@ struct FindFileStart {
 
 // Blanks removed; an empty text gives nothing to search. "*:" searches the
 // same directory part on every fixed and network drive A: to Z:.
-[[nodiscard]] FindFileStart findFileStart(OsServices& os, std::string_view fileNameText);
+[[nodiscard]] FindFileStart findFileStart(DiskCall& disk, std::string_view fileNameText);
 
 // The mask searched in each directory: the pattern's first 12 characters,
 // "*.*" appended when they hold no ".".
