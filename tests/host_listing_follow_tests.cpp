@@ -26,7 +26,8 @@ using Row = std::tuple<std::string, std::uint8_t, std::uint16_t, std::uint16_t, 
 std::vector<Row> listingOf(OsServices& dos, std::string_view mask) {
   std::vector<Row> out;
   for (const FindRecord& r : findAll(dos, mask, 0x37))
-    out.emplace_back(std::string(r.name.data()), r.attribute, r.time, r.date, r.size);
+    out.emplace_back(std::string(r.name.data()), std::uint8_t{r.attribute}, std::uint16_t{r.time},
+                     std::uint16_t{r.date}, std::uint32_t{r.size});
   std::sort(out.begin(), out.end());
   return out;
 }

@@ -290,9 +290,12 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::listing(const std::string
     const Cached& c = it->second;
     // A listing DK kept up to date itself is trusted while DK goes on
     // changing the directory; a moment after the last change it is read again.
-    bool trusted = c.read_ns - c.modified_ns > trust_after_ns ||
-                   (c.followed_ns != 0 && nowNanoseconds() - c.followed_ns <= trust_after_ns);
-    if (info.st_dev == c.device && info.st_ino == c.inode && nanoseconds(info.st_mtim) == c.modified_ns && trusted) {
+    auto trusted = [&] {
+      return c.read_ns - c.modified_ns > trust_after_ns ||
+             (c.followed_ns != 0 && nowNanoseconds() - c.followed_ns <= trust_after_ns);
+    };
+    if (info.st_dev == c.device && info.st_ino == c.inode && nanoseconds(info.st_mtim) == c.modified_ns &&
+        trusted()) {
       error = 0;
       return c.listing;
     }
