@@ -16,11 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "dk/core/default_options.h"
-#include "dk/platform/host/os_host.h"
-#include "dk/platform/sim/sim_display.h"
-#include "dk/screen/dialog.h"
 #include "dk/viewers/viewer.h"
+#include "scripted_screen.h"
 
 namespace dk {
 namespace {
@@ -59,42 +56,13 @@ BigFile& bigFile() {
 }
 
 // The viewer over the host file system and the sim display with scripted keys.
-struct Run {
-  Run() {
-    state->options() = defaultOptions();
-    state->options().zooming_boxes = 0;
-    state->transient.screen_rows = 25;
-    (void)display.enterScreen();
-    DialogHooks hooks;
-    hooks.read_key = [this](std::uint8_t) { return next < keys.size() ? keys[next++] : KeyWord{0x011B}; };
-    dialogs.setHooks(hooks);
-  }
-  static HostSettings settings() {
-    HostSettings settings;
-    DriveMapping d;
-    d.host_root = bigFile().directory;
-    settings.drives.set(3, d);
-    settings.working_directory = bigFile().directory;
-    return settings;
-  }
-  void view(std::vector<KeyWord> script) {
-    keys = std::move(script);
-    next = 0;
+struct Run : bench::ScriptedScreen {
+  Run() : ScriptedScreen(bigFile().directory) {}
+  void view(std::vector<KeyWord> words) {
+    script(std::move(words));
     ViewerServices services{*state, *os, dialogs, key_reader, search};
     runViewer(services, "D:\\BIG.TXT");
   }
-  SimClock clock;
-  SimDisplay display{clock};
-  std::unique_ptr<ProgramState> state = std::make_unique<ProgramState>();
-  Screen screen{display, *state};
-  std::unique_ptr<HostOs> os = std::make_unique<HostOs>(settings());
-  Mouse mouse{screen, *os};
-  KeyReader key_reader{screen, mouse, *os};
-  Boxes boxes{screen};
-  Dialogs dialogs{boxes, key_reader, mouse};
-  SearchMemory search;
-  std::vector<KeyWord> keys;
-  std::size_t next = 0;
 };
 
 std::vector<KeyWord> searchKeys() {

@@ -137,6 +137,65 @@ TEST_F(EditorSim, HexModeShowsTheOffsetBytesAndTheNibbleCursor) {
   EXPECT_EQ(trimmed(lineField(3)), "2");  // Down keeps the byte and the digit
 }
 
+constexpr KeyWord mouse_event = 0xFC01;
+
+TEST_F(EditorSim, APressInTheWindowPutsTheCursorOnThePointedCharacter) {
+  sim.mouse(3, 2, mouse_button::left);  // the second line, display column 3
+  sim.idleStep();
+  EXPECT_EQ(editAndSave("first line\r\nsecond line\r\nthird", {mouse_event, typed('X')}),
+            "first line\r\nsecXond line\r\nthird");
+  // A tab covers the columns up to the next multiple of 8; past the last line nothing moves.
+  sim.mouse(6, 1, mouse_button::left);
+  sim.idleStep();
+  EXPECT_EQ(editAndSave("a\tb\r\nc", {mouse_event, typed('X')}), "aX\tb\r\nc");
+  sim.mouse(0, 9, mouse_button::left);
+  sim.idleStep();
+  EXPECT_EQ(editAndSave("a\r\nc", {mouse_event, typed('X')}), "Xa\r\nc");
+}
+
+TEST_F(EditorSim, APressOnTheLastColumnOfTheCursorRowScrollsOneColumnRight) {
+  sim.mouse(79, 1, mouse_button::left);
+  sim.idleStep();
+  std::vector<KeyWord> held(3, mouse_event);
+  EXPECT_EQ(editAndSave(std::string(100, '-'), held + std::vector<KeyWord>{typed('X')}), "---X" + std::string(97, '-'));
+}
+
+TEST_F(EditorSim, APressThatBeginsOutsideTheWindowDoesNothing) {
+  sim.mouse(5, 0, mouse_button::left);  // the status line
+  sim.idleStep();
+  EXPECT_EQ(editAndSave("one\r\ntwo", {down, mouse_event, mouse_event, typed('X')}), "one\r\nXtwo");
+}
+
+TEST_F(EditorSim, InHexModeAPressPicksTheByteAndTheDigitOrTheCharacter) {
+  struct Case {
+    int column;
+    int row;
+    std::string typed;
+    std::string expected;
+  };
+  const std::vector<Case> cases{
+      {27, 1, "F", "01234\xF5" "6789abcdefXY"},  // byte 5, first digit
+      {28, 1, "F", "01234\x3F" "6789abcdefXY"},  // its second digit
+      {29, 1, "F", "01234\x3F" "6789abcdefXY"},  // the blank after it counts as the second digit
+      {35, 1, "F", "0123456\x3F" "89abcdefXY"},  // the gap between groups: the byte before it, second digit
+      {5, 1, "F", "\xF0" "123456789abcdefXY"},   // left of the digits: byte 0
+      {65, 1, "Z", "01Z3456789abcdefXY"},     // the character column
+      {79, 1, "Z", "0123456789abcdeZXY"},     // its last byte
+      {64, 2, "Z", "0123456789abcdefXZ"},     // the second row
+      {65, 2, "Z", "0123456789abcdefXYZ"},    // the end of the text: appended
+      {70, 2, "Z", "0123456789abcdefXYZ"},    // past the end: the cursor stays where Ctrl-End put it
+  };
+  for (const Case& c : cases) {
+    sim.mouse(c.column, c.row, mouse_button::left);
+    sim.idleStep();
+    std::vector<KeyWord> keys{K::f4};
+    if (c.column == 70) keys.push_back(K::ctrl_end), keys.push_back(K::tab);
+    keys.push_back(mouse_event);
+    keys = keys + typing(c.typed);
+    EXPECT_EQ(editAndSave("0123456789abcdefXY", keys), c.expected) << c.column << "," << c.row;
+  }
+}
+
 TEST_F(EditorSim, ABinaryFileIsSavedByteForByteAfterAHexEdit) {
   std::string content;
   for (int i = 0; i < 256; ++i) content.push_back(static_cast<char>(i));

@@ -66,6 +66,20 @@ TEST_F(HelpEndToEnd, F1InTheQuitQuestionShowsItsOwnPage) {
   EXPECT_TRUE(dk.waitForTextGone("Do you want to quit the Dravik Commander?"));
 }
 
+TEST_F(HelpEndToEnd, F1InTheViewerShowsTheViewersPage) {
+  TmuxSession dk({DK_BINARY}, options());
+  ASSERT_TRUE(dk.started());
+  ASSERT_TRUE(dk.waitForText("1Help   2Menu"));
+  dk.sendKeys({"Down", "F3"});
+  ASSERT_TRUE(dk.waitForText("hello"));
+  const Screen viewer = dk.settledCapture();
+  dk.sendKeys({"F1"});
+  ASSERT_TRUE(dk.waitForText("F3 shows the file under the cursor."));
+  dk.sendKeys({"Escape"});
+  const Screen after = dk.waitForScreen([&](const Screen& s) { return sameScreen(s, viewer); });
+  EXPECT_TRUE(sameScreen(after, viewer));
+}
+
 TEST_F(HelpEndToEnd, WithoutAHelpFileF1ShowsNothing) {
   // A copy of the program in a directory of its own, with no DK.HLP beside it.
   testing::TempDirectory bin;

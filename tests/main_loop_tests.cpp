@@ -216,9 +216,9 @@ TEST_F(MainLoopTest, KeysOfCommandsStillToComeChangeNothing) {
   panels->left().reread_needed = 1;
   runKeys({});
   const KeyWord later[] = {
-      keys::f2, keys::f3, keys::f4, keys::f9,
-      keys::shift_f10, keys::shift_f2, keys::shift_f3, keys::shift_f4, keys::ctrl_f4, keys::alt_f3,
-      keys::alt_f4, keys::alt_f5, keys::alt_f6, keys::alt_alone,
+      keys::f2, keys::f9,
+      keys::shift_f10, keys::shift_f2,
+      keys::alt_f5, keys::alt_alone,
       keys::timer_deadline,  // without a tree panel
       // Function keys the panels leave alone: Shift-F1, Ctrl-F3, Ctrl-F7, Ctrl-F9, Ctrl-F10.
       0x5400, 0x6000, 0x6400, 0x6600, 0x6700};

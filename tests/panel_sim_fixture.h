@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dk/core/disk_call.h"
+#include "dk/core/main_loop.h"
 #include "dk/core/program.h"
 #include "dk/core/default_options.h"
 #include "dk/panels/panels.h"
@@ -126,6 +127,29 @@ class ProgramOnSim : public SimMachineTest {
   PanelRecord& active() { return panels->active(); }
   std::string cursorName(const PanelRecord& panel) const { return cursorNameOf(panel); }
   void startIn(const std::string& path) { startPanelsIn(*panels, os, path); }
+};
+
+// The program with its main loop, without the clock, zooming boxes and the
+// screen blanker, the command line on row 23.
+class MainLoopOnSim : public ProgramOnSim {
+ protected:
+  MainLoopOnSim() {
+    state.options().zooming_boxes = 0;
+    state.options().clock = 0;
+    state.options().screen_blank_delay = 0;
+    state.transient.command_line_row = 23;
+    program.mouse.initialise();
+  }
+  // Runs the loop over the keys, 60 ms apart (none is waiting while a
+  // command polls the keyboard), then F10 and Yes.
+  Continuation runTimedKeys(std::initializer_list<KeyWord> keys) {
+    std::uint64_t moment = std::max(display.scriptEnd(), clock.now());
+    for (KeyWord k : keys) display.keyAt(moment += 60, k);
+    display.keyAt(moment += 60, keys::f10);
+    display.keyAt(moment += 60, keys::enter);
+    return loop.run();
+  }
+  MainLoop loop{program};
 };
 
 }  // namespace dk::testing

@@ -114,14 +114,28 @@ TEST_P(RandomInputEndToEnd, AfterAStormOfInputF10StillQuits) {
   // A press is the last thing for certain: its release never comes.
   dk.sendBytes("\x1b[<2;50;10M");
 
-  // Whatever the storm opened (a dialog, the viewer), Esc closes it; F10
-  // then asks the quit question. A dialog opened from a dialog (the tree
-  // that F10 opens from the copy dialog) takes an Esc for each, so each attempt sends one more.
+  // Whatever the storm opened (a dialog, the viewer, the editor), Esc
+  // closes it (the editor's question about changes is answered with
+  // "Don't save"); F10 then asks the quit question. A dialog opened from a
+  // dialog (the tree that F10 opens from the copy dialog) takes an Esc for
+  // each, so each attempt sends one more.
+  const auto shown = [&](std::string_view text) {
+    for (const std::string& row : dk.screenText())
+      if (row.find(text) != std::string::npos) return true;
+    return false;
+  };
   bool asked = false;
   for (int attempt = 0; attempt < 8 && !asked; ++attempt) {
+    const std::string_view changed = "You've made changes since the last save.";
     for (int esc = 0; esc < 2 + attempt; ++esc) {
-      dk.sendBytes("\x1b");
-      (void)dk.settledCapture(2s);
+      if (!shown(changed)) {  // F10 in the editor asks it too
+        dk.sendBytes("\x1b");
+        (void)dk.settledCapture(2s);
+      }
+      if (shown(changed)) {
+        dk.sendKeys({"Right", "Enter"});
+        (void)dk.settledCapture(2s);
+      }
     }
     dk.sendKeys({"F10"});
     asked = dk.waitForText("Do you want to quit the Dravik Commander?", 3s);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,59 @@ TEST(SearchPatternFind, ManyPossibleFirstBytes) {
   auto found = findPattern(patterns, bytes(hay));
   ASSERT_TRUE(found);
   EXPECT_EQ(found->end, 7U);
+}
+
+// The first match as a plain loop finds it: at each position the text
+// pattern, then the hex pattern.
+std::optional<PatternMatch> plainFind(const SearchPatterns& patterns, std::span<const std::uint8_t> range) {
+  const auto matches = [&](std::size_t i, const std::vector<std::uint8_t>& pattern, bool upper) {
+    if (pattern.empty() || i + pattern.size() > range.size()) return false;
+    for (std::size_t k = 0; k < pattern.size(); ++k)
+      if ((upper ? patterns.upper[range[i + k]] : range[i + k]) != pattern[k]) return false;
+    return true;
+  };
+  for (std::size_t i = 0; i < range.size(); ++i) {
+    if (matches(i, patterns.text, true)) return PatternMatch{i + patterns.text.size(), MatchKind::text};
+    if (matches(i, patterns.hex, false)) return PatternMatch{i + patterns.hex.size(), MatchKind::hex};
+  }
+  return std::nullopt;
+}
+
+TEST(SearchPatternFind, FindsWhatAPlainLoopFinds) {
+  std::mt19937 random(17);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  CaseTable folding = identityCaseTable();  // a few high bytes fold onto letters
+  folding[0x84 - 128] = 'A';
+  folding[0x8E - 128] = 'A';
+  folding[0x81 - 128] = 'B';
+  CaseTable crowded = identityCaseTable();  // more cases of one letter than the filter holds
+  for (int c = 0x80; c < 0x88; ++c) crowded[c - 128] = 'A';
+  const std::array<const CaseTable*, 3> tables{&identityCaseTable(), &folding, &crowded};
+  const std::string alphabet = "aAbB\x84\x8E\x81\x82 \r\n";
+  for (int round = 0; round < 4000; ++round) {
+    const CaseTable& upper = *tables[static_cast<std::size_t>(round % 3)];
+    std::string hay(static_cast<std::size_t>(pick(200)), ' ');
+    for (char& c : hay) c = alphabet[static_cast<std::size_t>(pick(static_cast<int>(alphabet.size())))];
+    std::string needle;
+    const bool hex = round % 4 == 1;
+    const int length = round % 97 == 0 ? 64 : 1 + pick(6);
+    if (hex) {
+      static constexpr std::array<std::string_view, 4> bytes_of{"61", "41", "62", "0D"};
+      for (int k = 0; k < length; ++k) needle += std::string(bytes_of[static_cast<std::size_t>(pick(4))]) + " ";
+    } else {
+      for (int k = 0; k < length; ++k) needle += alphabet[static_cast<std::size_t>(pick(5))];
+    }
+    const auto patterns = compileSearchPattern(needle, hex, upper);
+    const std::size_t from = hay.empty() ? 0 : static_cast<std::size_t>(pick(static_cast<int>(hay.size())));
+    const auto range = bytes(hay).subspan(from);
+    const auto expected = plainFind(patterns, range);
+    const auto found = findPattern(patterns, range);
+    ASSERT_EQ(found.has_value(), expected.has_value()) << round;
+    if (found) {
+      EXPECT_EQ(found->end, expected->end) << round;
+      EXPECT_EQ(found->kind, expected->kind) << round;
+    }
+  }
 }
 
 TEST(SearchString, SixtyFourCharactersFillTheFieldWithoutATerminator) {

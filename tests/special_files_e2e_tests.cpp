@@ -140,11 +140,24 @@ TEST_P(SpecialFiles, TheViewerAndTheEditorOnTheEntry) {
   if (HasFatalFailure() || IsSkipped()) return;
   auto dk = start("aaa");
   dk->sendKeys({"Down"});
+  // What the key opens: the viewer or the editor, or the box saying the file
+  // cannot be opened (an error box drops keys typed ahead, so Esc waits for it).
+  const auto opened = [&] {
+    const std::string shown = screenOf(*dk);
+    for (const char* text : {"Can't find the file", "View:", "Edit:"})
+      if (shown.find(text) != std::string::npos) return true;
+    return false;
+  };
   for (const char* key : {"F3", "F4"}) {
     SCOPED_TRACE(key);
     dk->sendKeys({key});
-    dk->sendKeys({"Escape"});
-    dk->sendKeys({"Escape"});
+    for (int i = 0; i < 250 && !opened(); ++i) (void)dk->waitForText("\x01", std::chrono::milliseconds(20));
+    ASSERT_TRUE(opened()) << screenOf(*dk);
+    for (int i = 0; i < 3 && opened(); ++i) {
+      dk->sendKeys({"Escape"});
+      (void)dk->settledCapture(std::chrono::seconds(1));
+    }
+    EXPECT_FALSE(opened()) << screenOf(*dk);
     ASSERT_TRUE(dk->waitForText("aaa")) << screenOf(*dk);
   }
   quit(*dk);

@@ -99,4 +99,13 @@ class TmuxSession {
   bool started_ = false;
 };
 
+// F10 in DK's panels and Enter on the quit question; true when DK asked and
+// ended with exit code 0.
+inline bool quitDk(TmuxSession& dk) {
+  dk.sendKeys({"F10"});
+  if (!dk.waitForText("Do you want to quit")) return false;
+  dk.sendKeys({"Enter"});
+  return dk.waitForExit() == 0;
+}
+
 }  // namespace dk::test

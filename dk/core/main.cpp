@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
   auto program = std::make_unique<dk::Program>(os, display);
   program->walk_guard = dk::hostWalkGuard(os);
   program->tree.setHost(dk::hostTreeFileLocator(os, dk::defaultTreeCacheDirectory()), program->walk_guard);
+  program->file_tools.setWalkGuard(program->walk_guard);
   dk::StartupHooks hooks;
   hooks.main_loop = [](dk::Program& p) { (void)dk::runMainLoop(p, dk::main_loop_entry); };
   hooks.runner = &runner;

@@ -40,8 +40,10 @@ Program::Program(OsServices& os_services, DisplayServices& display_services)
   disk.connectPrompts(&critical_errors);
   panels.hooks.draw_command_prompt = [this] { command_line.draw(); };
   registerPanelCommands(commands, panel_context);
+  viewer_commands.registerCommands(commands);
   registerCommandLineCommands(commands, panel_context, command_line);
   tree.install();
+  file_tools.install();
   registerFileCommands(*this);
   registerFindFileCommand(*this);
   registerMenuCommands(*this);

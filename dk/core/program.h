@@ -21,8 +21,10 @@
 #include "dk/screen/key_reader.h"
 #include "dk/screen/mouse.h"
 #include "dk/screen/screen.h"
-#include "dk/tools/directory_tree.h"
 #include "dk/viewers/search_pattern.h"
+#include "dk/viewers/viewer_commands.h"
+#include "dk/tools/directory_tree.h"
+#include "dk/tools/file_tool_commands.h"
 
 namespace dk {
 
@@ -50,9 +52,12 @@ struct Program {
   CommandRegistry commands;
   PanelContext panel_context{panels, key_reader, mouse, dialogs, command_line, commands};
   PanelMouse panel_mouse{panel_context};
-  DirectoryTree tree{panel_context, boxes};
-  // The compiled search string the viewer, the editor and find file share.
+  FileToolCommands file_tools{panel_context, disk, os};
+  // The search string compiled for the viewer, the editor and find file.
   SearchMemory search;
+  ViewerCommands viewer_commands{
+      {panel_context, os, search, [this](std::string_view path) { return critical_errors.disketteCheck(path); }}};
+  DirectoryTree tree{panel_context, boxes};
   // Which directories a drive-wide walk may enter (empty: every one).
   WalkGuard walk_guard;
   PendingRun pending_run = PendingRun::none;

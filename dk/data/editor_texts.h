@@ -9,6 +9,11 @@
 namespace dk::editor_texts {
 
 inline constexpr std::string_view edit_title = " Edit ";
+// The typed-name box of F4 without a file list and of Shift-F4.
+inline constexpr std::string_view edit_file_prompt = "Edit the file:";
+// The directory description an info panel shows and edits.
+inline constexpr std::string_view dirinfo_name = "DIRINFO";
+inline constexpr int dirinfo_title_column = 15;
 inline constexpr std::string_view too_large_name = "The file ^V";
 inline constexpr std::string_view too_large = "is too large for Edit.";
 inline constexpr std::string_view too_large_buttons = "View" "\xFF\x03" "Cancel";

@@ -11,6 +11,8 @@ namespace dk::viewer_texts {
 inline constexpr std::string_view view_title = " View ";
 inline constexpr std::string_view cannot_find = "Can't find the file";
 inline constexpr std::string_view search_prompt = "Search for the string";
+// The typed-name box of F3 without a file list and of Shift-F3.
+inline constexpr std::string_view view_file_prompt = "View the file:";
 inline constexpr std::string_view not_found = "Could not find the string";
 inline constexpr std::string_view quoted_argument = "\"^V\"";
 

@@ -10,6 +10,14 @@ constexpr std::uint8_t all_but_label = 0x37;
 
 WalkResult walkDirectory(FileOpsEnvironment& env, std::string_view directory, const EntryOperation& operation,
                          bool reportTooLong, bool directoriesOnly) {
+  return walkDirectoryRecords(
+      env, directory,
+      [&operation](std::string_view path, const FindRecord& record) { return operation(path, record.attribute); },
+      reportTooLong, directoriesOnly);
+}
+
+WalkResult walkDirectoryRecords(FileOpsEnvironment& env, std::string_view directory, const RecordOperation& operation,
+                                bool reportTooLong, bool directoriesOnly) {
   if (directory.size() > walk_path_maximum) {
     if (reportTooLong) env.ask(fileop_texts::path_too_long, fileop_texts::title_error, directory);
     return WalkResult::some_not_done;
@@ -35,7 +43,7 @@ WalkResult walkDirectory(FileOpsEnvironment& env, std::string_view directory, co
       path.resize(nameAt);
       path += name;
       if (env.interrupted()) return WalkResult::abort;
-      const EntryResult answer = operation(path, record.attribute);
+      const EntryResult answer = operation(path, record);
       if (answer == EntryResult::abort) return WalkResult::abort;
       if (answer == EntryResult::not_done) allDone = false;
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dk/core/safe_save.h"
+#include "dk/data/colour_roles.h"
 #include "dk/data/editor_keys.h"
 #include "dk/data/editor_texts.h"
 #include "dk/data/viewer_texts.h"
@@ -13,6 +14,7 @@
 #include "dk/screen/message_box.h"
 #include "dk/viewers/editor_text.h"
 #include "dk/viewers/file_start.h"
+#include "dk/viewers/search_dialog.h"
 #include "dk/viewers/viewer.h"
 #include "dk/viewers/viewer_format.h"
 
@@ -125,6 +127,12 @@ class Editor {
   void hexType(std::uint8_t c);
   [[nodiscard]] std::size_t hexRows() const { return text_.length() / 16 + 1; }
 
+  // A mouse event while a button is held; true when it moved the cursor
+  // line vertically.
+  bool mouse(const MouseReading& pointer);
+  void pointAtText(int row, int column);
+  void pointAtHex(int row, int column);
+
   void search(bool askFirst);
   bool save();
   bool saveAs();
@@ -156,6 +164,8 @@ class Editor {
   bool literal_ = false;
   std::vector<std::uint8_t> deleted_;
   std::string shown_status_;
+  bool mouse_held_ = false;  // a button is held since an earlier pass
+  bool mouse_acts_ = false;  // that press began inside the window
 };
 
 std::size_t Editor::displayColumn(std::span<const std::uint8_t> line, std::size_t upto) {
@@ -729,27 +739,78 @@ void Editor::hexType(std::uint8_t c) {
   hexCommand(EditorCommand::right);
 }
 
+// --- Mouse ----------------------------------------------------------------------
+
+bool Editor::mouse(const MouseReading& pointer) {
+  if (!mouse_held_) {
+    mouse_held_ = true;
+    mouse_acts_ = pointInRectangle(pointer.column, pointer.row, window_);
+  }
+  if (!mouse_acts_) return false;
+  const int row = pointer.row - window_.row;
+  const int column = pointer.column - window_.column;
+  if (row < 0 || row >= height()) {
+    const EditorCommand move = row < 0 ? EditorCommand::up : EditorCommand::down;
+    if (hex()) {
+      hexCommand(move);
+    } else if (row < 0 ? lineUp() : lineDown()) {
+      cursor_ = std::min(indexAtColumn(desired_column_), text_.lineLength());
+    }
+    return true;
+  }
+  if (hex())
+    pointAtHex(row, column);
+  else
+    pointAtText(row, column);
+  return false;
+}
+
+void Editor::pointAtText(int row, int column) {
+  const std::size_t wanted = top_line_ + static_cast<std::size_t>(row);
+  if (wanted == line_number_ && column == window_.width - 1) {
+    if (cursor_ < text_.lineLength() && this->column() < cursor_column_limit) ++cursor_;
+    return;
+  }
+  std::size_t start = top_start_;
+  for (int k = 0; k < row; ++k) {
+    const auto next = text_.nextLine(start);
+    if (!next) return;  // below the last line
+    start = *next;
+  }
+  if (wanted != line_number_) {
+    storeLine();
+    goToLine(start, wanted);
+  }
+  cursor_ = std::min(indexAtColumn(column_offset_ + static_cast<std::size_t>(column)), text_.lineLength());
+}
+
+void Editor::pointAtHex(int row, int column) {
+  int byte = 0;
+  bool low = false;
+  const bool characters = column >= 63;
+  if (characters) {
+    byte = std::min(column - 63, 15);
+  } else {
+    const int c = std::max(column, 11) - 11;
+    int r = c % 13;
+    if (r == 12) r = 11;
+    byte = 4 * (c / 13) + r / 3;
+    low = r % 3 != 0;
+  }
+  const std::size_t offset = (hex_top_row_ + static_cast<std::size_t>(row)) * 16 + static_cast<std::size_t>(byte);
+  if (offset > text_.length()) return;  // past the end of the text
+  hex_offset_ = offset;
+  hex_column_ = characters;
+  low_nibble_ = low && offset < text_.length();
+}
+
 // --- Search ---------------------------------------------------------------------
 
 void Editor::search(bool askFirst) {
-  CarryOverBlock& carry = services_.state.carryOver();
-  if (askFirst) {
-    std::array<char, search_string_maximum + 1> typed{};
-    const std::string_view current = searchString(carry);
-    std::copy(current.begin(), current.end(), typed.begin());
-    if (inputBox(services_.dialogs, editor_texts::edit_title, viewer_texts::search_prompt, typed,
-                 search_string_maximum, 0) != 0)
-      return;
-    storeSearchString(carry, std::string_view(typed.data()));
-  }
-  const std::string needle(searchString(carry));
-  if (needle.empty()) return;
+  if (askFirst && !askSearchString(services_, editor_texts::edit_title)) return;
+  if (searchString(services_.state.carryOver()).empty()) return;
   storeLine();
-  Boxes& boxes = services_.dialogs.boxes();
-  boxes.setArgument(1, prepareArgument(needle, 0, viewer_texts::name_maximum));
-  boxes.clearOnceFlag();
-  (void)boxes.showBoxOnce(editor_texts::searching, 40, 7);
-  compileSearchPattern(services_.search, needle, services_.state.transient.upper_case);
+  const std::string needle = beginSearch(services_, editor_texts::searching);
   const SearchPatterns& patterns = services_.search.patterns;
   const std::size_t text_length = patterns.text.size();
   const auto bytes = text_.bytes();
@@ -773,7 +834,7 @@ void Editor::search(bool askFirst) {
     p += count - text_length + 1;
   }
   if (found && services_.keys.pollInterruptKeys()) abandoned = true;
-  boxes.closeBox(SaveAreaId::progress);
+  endSearch(services_);
   if (found && !abandoned) {
     if (hex()) {
       hex_offset_ = *found;
@@ -787,15 +848,7 @@ void Editor::search(bool askFirst) {
     }
     return;
   }
-  if (!abandoned) {
-    boxes.setArgument(1, prepareArgument(needle, 0, viewer_texts::name_maximum));
-    const std::array<BoxLine, 2> lines{viewer_texts::not_found, viewer_texts::quoted_argument};
-    BoxTexts texts;
-    texts.title = editor_texts::edit_title;
-    texts.lines = lines;
-    texts.error = true;
-    (void)messageBox(services_.dialogs, texts);
-  }
+  if (!abandoned) reportNotFound(services_, editor_texts::edit_title, needle);
   if (!hex()) text_.loadLine(text_.lineStart());
 }
 
@@ -968,14 +1021,16 @@ void Editor::run() {
   keepVisible(false);
   Dialogs& dialogs = services_.dialogs;
   for (;;) {
+    if (mouse_held_ && dialogs.pointer().buttons == 0) mouse_held_ = false;
     dialogs.setHelpTopic(editor_texts::help_topic);
     const int context = small_ ? small_context : hex() ? hex_context : text_context;
     const KeyWord key = dialogs.readKey(static_cast<std::uint8_t>(context));
     screen_.hideCursor();
     if (scanByte(key) == keys::mouse_scan) {
-      placeCursor();
+      keepVisible(mouse(dialogs.pointer()));
       continue;
     }
+    mouse_held_ = false;
     bool vertical = false;
     if (literal_) {
       literal_ = false;
@@ -1070,6 +1125,9 @@ EditorOutcome runEditor(EditorServices& services, std::string_view dosPath) {
   if (help != HelpKind::none) window.height -= editor_texts::help_panel_rows;
   editor.setWindow(window, small);
   editor.setHelpKind(help);
+  if (small && window.row > 0)
+    screen.writeText(window.column + editor_texts::dirinfo_title_column, window.row - 1, editor_texts::edit_title,
+                     screen.attributeOfRole(colour_role::panel_cursor));
   services.search.hex_mode = false;
   state.options().clock = 0;
   state.options().key_bar = 1;

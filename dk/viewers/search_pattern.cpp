@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dk {
 
 std::string_view searchString(const CarryOverBlock& carryOver) { return carryOver.search_string.text(); }
@@ -110,25 +114,134 @@ class Candidates {
 
 }  // namespace
 
+namespace {
+
+struct Limits {
+  std::size_t text = 0;  // positions below these can hold a whole match
+  std::size_t hex = 0;
+};
+
+// The match at position i, text first.
+std::optional<PatternMatch> matchAt(const SearchPatterns& patterns, std::span<const std::uint8_t> range, std::size_t i,
+                                    const Limits& limits) {
+  const std::size_t text_length = patterns.text.size();
+  if (i < limits.text) {
+    std::size_t k = 0;
+    while (k < text_length && patterns.upper[range[i + k]] == patterns.text[k]) ++k;
+    if (k == text_length) return PatternMatch{i + text_length, MatchKind::text};
+  }
+  const std::size_t hex_length = patterns.hex.size();
+  if (i < limits.hex && std::memcmp(range.data() + i, patterns.hex.data(), hex_length) == 0)
+    return PatternMatch{i + hex_length, MatchKind::hex};
+  return std::nullopt;
+}
+
+std::optional<PatternMatch> findByFirstByte(const SearchPatterns& patterns, std::span<const std::uint8_t> range,
+                                            std::size_t from, const Limits& limits) {
+  const std::size_t limit = std::max(limits.text, limits.hex);
+  Candidates candidates(patterns, range, limit);
+  for (std::size_t i = candidates.from(from); i < limit; i = candidates.from(i + 1))
+    if (auto found = matchAt(patterns, range, i, limits)) return found;
+  return std::nullopt;
+}
+
+#if defined(__SSE2__)
+
+// The bytes that can stand at one place of a match: the text pattern's byte
+// in every case the country mapping gives it, or the hex pattern's byte.
+struct ByteSet {
+  static constexpr int maximum = 4;
+  std::array<std::uint8_t, maximum> bytes{};
+  __m128i vectors[maximum]{};
+  int count = 0;
+  bool add(std::uint8_t c) {
+    for (int k = 0; k < count; ++k)
+      if (bytes[static_cast<std::size_t>(k)] == c) return true;
+    if (count == maximum) return false;
+    bytes[static_cast<std::size_t>(count)] = c;
+    vectors[count++] = _mm_set1_epi8(static_cast<char>(c));
+    return true;
+  }
+  [[nodiscard]] __m128i equal(__m128i block) const {
+    __m128i any = _mm_cmpeq_epi8(block, vectors[0]);
+    for (int k = 1; k < count; ++k) any = _mm_or_si128(any, _mm_cmpeq_epi8(block, vectors[k]));
+    return any;
+  }
+};
+
+// One pattern's filter: its first and last bytes, `last` bytes apart.
+struct Probe {
+  ByteSet first;
+  ByteSet last;
+  std::size_t distance = 0;
+};
+
+bool textProbe(const SearchPatterns& patterns, Probe& probe) {
+  probe.distance = patterns.text.size() - 1;
+  for (int c = 0; c < 256; ++c) {
+    const std::uint8_t u = patterns.upper[static_cast<std::size_t>(c)];
+    if (u == patterns.text.front() && !probe.first.add(static_cast<std::uint8_t>(c))) return false;
+    if (u == patterns.text.back() && !probe.last.add(static_cast<std::uint8_t>(c))) return false;
+  }
+  return probe.first.count > 0 && probe.last.count > 0;
+}
+
+#endif
+
+}  // namespace
+
+// Candidates are filtered 16 positions at a time on the first and the last
+// byte of each pattern together; each one left is compared in full. Where
+// the country mapping gives a byte more than four cases, the first byte
+// alone picks the candidates.
 std::optional<PatternMatch> findPattern(const SearchPatterns& patterns, std::span<const std::uint8_t> range) {
   const std::size_t n = range.size();
   const std::size_t text_length = patterns.text.size();
   const std::size_t hex_length = patterns.hex.size();
-  const std::size_t text_limit = text_length != 0 && text_length <= n ? n - text_length + 1 : 0;
-  const std::size_t hex_limit = hex_length != 0 && hex_length <= n ? n - hex_length + 1 : 0;
-  const std::size_t limit = std::max(text_limit, hex_limit);
+  Limits limits;
+  limits.text = text_length != 0 && text_length <= n ? n - text_length + 1 : 0;
+  limits.hex = hex_length != 0 && hex_length <= n ? n - hex_length + 1 : 0;
+  const std::size_t limit = std::max(limits.text, limits.hex);
   if (limit == 0) return std::nullopt;
-  Candidates candidates(patterns, range, limit);
-  for (std::size_t i = candidates.from(0); i < limit; i = candidates.from(i + 1)) {
-    if (i < text_limit) {
-      std::size_t k = 0;
-      while (k < text_length && patterns.upper[range[i + k]] == patterns.text[k]) ++k;
-      if (k == text_length) return PatternMatch{i + text_length, MatchKind::text};
-    }
-    if (i < hex_limit && std::memcmp(range.data() + i, patterns.hex.data(), hex_length) == 0)
-      return PatternMatch{i + hex_length, MatchKind::hex};
+#if defined(__SSE2__)
+  std::array<Probe, 2> probes{};
+  std::size_t probe_count = 0;
+  bool vectors = true;
+  if (limits.text != 0) vectors = textProbe(patterns, probes[probe_count++]);
+  if (vectors && limits.hex != 0) {
+    Probe& hex = probes[probe_count++];
+    hex.distance = hex_length - 1;
+    (void)hex.first.add(patterns.hex.front());
+    (void)hex.last.add(patterns.hex.back());
   }
+  if (!vectors) return findByFirstByte(patterns, range, 0, limits);
+  // Every probe's 16 positions lie wholly inside the range below `end`.
+  std::size_t longest = 0;
+  for (std::size_t k = 0; k < probe_count; ++k) longest = std::max(longest, probes[k].distance);
+  const std::size_t end = n >= longest + 16 ? n - longest - 15 : 0;
+  const std::uint8_t* data = range.data();
+  std::size_t i = 0;
+  for (; i < end; i += 16) {
+    unsigned mask = 0;
+    for (std::size_t k = 0; k < probe_count; ++k) {
+      const Probe& probe = probes[k];
+      const __m128i at_first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      const __m128i at_last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + probe.distance));
+      mask |= static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_and_si128(probe.first.equal(at_first), probe.last.equal(at_last))));
+    }
+    while (mask != 0) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+      if (auto found = matchAt(patterns, range, at, limits)) return found;
+      mask &= mask - 1;
+    }
+  }
+  for (; i < limit; ++i)
+    if (auto found = matchAt(patterns, range, i, limits)) return found;
   return std::nullopt;
+#else
+  return findByFirstByte(patterns, range, 0, limits);
+#endif
 }
 
 }  // namespace dk

@@ -7,6 +7,7 @@
 #include "dk/data/viewer_texts.h"
 #include "dk/screen/markup.h"
 #include "dk/screen/message_box.h"
+#include "dk/viewers/search_dialog.h"
 #include "dk/viewers/viewer_format.h"
 
 namespace dk {
@@ -314,23 +315,9 @@ void Viewer::shiftColumns(int by) {
 // --- Search --------------------------------------------------------------------
 
 void Viewer::search(bool askFirst) {
-  CarryOverBlock& carry = services_.state.carryOver();
-  if (askFirst) {
-    std::array<char, search_string_maximum + 1> text{};
-    const std::string_view current = searchString(carry);
-    std::copy(current.begin(), current.end(), text.begin());
-    if (inputBox(services_.dialogs, viewer_texts::view_title, viewer_texts::search_prompt, text,
-                 search_string_maximum, 0) != 0)
-      return;
-    storeSearchString(carry, std::string_view(text.data()));
-  }
-  const std::string needle(searchString(carry));
-  if (needle.empty()) return;
-  Boxes& boxes = services_.dialogs.boxes();
-  boxes.setArgument(1, prepareArgument(needle, 0, viewer_texts::name_maximum));
-  boxes.clearOnceFlag();
-  (void)boxes.showBoxOnce(viewer_texts::searching, 40, 7);
-  compileSearchPattern(services_.search, needle, services_.state.transient.upper_case);
+  if (askFirst && !askSearchString(services_, viewer_texts::view_title)) return;
+  if (searchString(services_.state.carryOver()).empty()) return;
+  const std::string needle = beginSearch(services_, viewer_texts::searching);
   const SearchPatterns& patterns = services_.search.patterns;
   const std::size_t text_length = patterns.text.size();
 
@@ -372,20 +359,12 @@ void Viewer::search(bool askFirst) {
     position += chunk.size() - text_length + 1;
   }
 
-  boxes.closeBox(SaveAreaId::progress);
+  endSearch(services_);
   if (found) {
     placeMatch(*found);
     return;
   }
-  if (!abandoned) {
-    boxes.setArgument(1, prepareArgument(needle, 0, viewer_texts::name_maximum));
-    const std::array<BoxLine, 2> lines{viewer_texts::not_found, viewer_texts::quoted_argument};
-    BoxTexts texts;
-    texts.title = viewer_texts::view_title;
-    texts.lines = lines;
-    texts.error = true;
-    (void)messageBox(services_.dialogs, texts);
-  }
+  if (!abandoned) reportNotFound(services_, viewer_texts::view_title, needle);
   match_.reset();
   drawWindow();
 }

@@ -1,0 +1,136 @@
+// Directory sizes of a drive mapped to a real tree (default /usr/share/doc,
+// or $DK_SIZES_BENCH_DIR): the totals of every directory of its root, as
+// Alt-F6 computes them, against `du -sb` of the same directories in the same
+// run. Goal: no slower than du. "cold" uses a fresh DOS view of the drive
+// (every name seen for the first time), "warm" one kept from the run before.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dk/core/default_options.h"
+#include "dk/fileops/file_operation.h"
+#include "dk/platform/host/os_host.h"
+#include "dk/platform/sim/sim_display.h"
+#include "dk/platform/sim/sim_os.h"
+#include "dk/tools/directory_sizes.h"
+#include "dk/tools/host/host_walk_guard.h"
+#include "host_drive.h"
+
+extern char** environ;
+
+namespace {
+
+std::string sizesDirectory() {
+  const char* given = std::getenv("DK_SIZES_BENCH_DIR");
+  return given != nullptr && *given != 0 ? given : "/usr/share/doc";
+}
+
+// The parts a file operation needs besides the drive: a screen and dialogs
+// that are never shown.
+struct Frame {
+  dk::SimClock clock;
+  dk::SimDisplay display{clock};
+  std::unique_ptr<dk::ProgramState> state = [] {
+    auto s = std::make_unique<dk::ProgramState>();
+    s->options() = dk::defaultOptions();
+    return s;
+  }();
+  dk::Screen screen{display, *state};
+  dk::SimOs input_os;
+  dk::Mouse mouse{screen, input_os};
+  dk::KeyReader key_reader{screen, mouse, input_os};
+  dk::Boxes boxes{screen};
+  dk::Dialogs dialogs{boxes, key_reader, mouse};
+};
+
+// The root panel of D: with its directories.
+dk::PanelRecord rootPanel(dk::OsServices& os, std::vector<std::string>& names) {
+  dk::PanelRecord panel;
+  panel.settings().visible = 1;
+  panel.setPath("D:\\");
+  dk::FindRecord record;
+  names.clear();
+  for (auto e = os.findFirst("D:\\*.*", 0x37, record); e == dk::dos_error::none; e = os.findNext(record)) {
+    dk::FileEntry entry;
+    entry.setName(record.name.data());
+    entry.attributes = record.attribute;
+    panel.entries.push_back(entry);
+    if ((record.attribute & dk::attribute::directory) != 0) {
+      auto host = static_cast<dk::HostOs&>(os).hostPathOf(std::string("D:\\") + record.name.data());
+      if (host.ok()) names.push_back(host.value);
+    }
+  }
+  panel.head.shown_end = static_cast<std::uint16_t>(panel.entries.size());
+  return panel;
+}
+
+std::uint64_t computeOnce(dk::HostOs& os, Frame& frame, std::size_t& directories) {
+  dk::FileOpsEnvironment env(os, *frame.state, frame.dialogs);
+  std::vector<std::string> names;
+  dk::PanelRecord panel = rootPanel(os, names);
+  dk::computeDirectorySizes(env, panel, dk::hostWalkGuard(os));
+  std::uint64_t total = 0;
+  directories = 0;
+  for (const dk::FileEntry& e : panel.shownEntries())
+    if (e.isDirectory()) total += e.size, ++directories;
+  return total;
+}
+
+void BM_DirectorySizesCold(benchmark::State& state) {
+  Frame frame;
+  std::size_t directories = 0;
+  std::uint64_t total = 0;
+  for (auto _ : state) {
+    dk::HostOs os(dk::bench::settingsFor(sizesDirectory()));
+    total = computeOnce(os, frame, directories);
+  }
+  state.counters["directories"] = static_cast<double>(directories);
+  state.counters["bytes"] = static_cast<double>(total);
+}
+
+void BM_DirectorySizesWarm(benchmark::State& state) {
+  Frame frame;
+  dk::HostOs os(dk::bench::settingsFor(sizesDirectory()));
+  std::size_t directories = 0;
+  std::uint64_t total = computeOnce(os, frame, directories);
+  for (auto _ : state) total = computeOnce(os, frame, directories);
+  state.counters["directories"] = static_cast<double>(directories);
+  state.counters["bytes"] = static_cast<double>(total);
+}
+
+// du -sb over the same directories of the root.
+void BM_DuSb(benchmark::State& state) {
+  dk::HostOs os(dk::bench::settingsFor(sizesDirectory()));
+  std::vector<std::string> names;
+  (void)rootPanel(os, names);
+  std::vector<const char*> argv = {"du", "-sb"};
+  for (const auto& n : names) argv.push_back(n.c_str());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  for (auto _ : state) {
+    pid_t child = 0;
+    if (posix_spawnp(&child, "du", &actions, nullptr, const_cast<char**>(argv.data()), environ) != 0) {
+      state.SkipWithError("du could not be started");
+      break;
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  state.counters["directories"] = static_cast<double>(names.size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_DirectorySizesCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectorySizesWarm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DuSb)->Unit(benchmark::kMillisecond);
