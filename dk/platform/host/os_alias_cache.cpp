@@ -112,14 +112,23 @@ FcbName aliasOf(std::string_view host, std::uint32_t salt) {
   return out;
 }
 
-std::vector<FcbName> assignDosNames(std::span<const std::string> hosts) {
+namespace {
+
+// The plain name or first alias of a host name.
+FcbName ownName(std::string_view host, bool& plain) {
+  auto name = plainName(host);
+  plain = name.has_value();
+  return name ? *name : aliasOf(host);
+}
+
+std::vector<FcbName> assignDosNames(std::span<const std::string> hosts, bool& clashed) {
   // Each name's own DOS name: plain, or its first alias.
   std::vector<FcbName> out(hosts.size());
   std::vector<char> is_plain(hosts.size(), 0);
   for (std::size_t i = 0; i < hosts.size(); ++i) {
-    auto name = plainName(hosts[i]);
-    is_plain[i] = name.has_value();
-    out[i] = name ? *name : aliasOf(hosts[i]);
+    bool plain = false;
+    out[i] = ownName(hosts[i], plain);
+    is_plain[i] = plain;
   }
   // Who holds each DOS name. Plain names first; of twins the bytewise
   // smallest host name keeps it. An alias equal to a plain name, or to the
@@ -149,7 +158,15 @@ std::vector<FcbName> assignDosNames(std::span<const std::string> hosts) {
     while (!owner.try_emplace(alias, index).second) alias = aliasOf(hosts[index], ++salt);
     out[index] = alias;
   }
+  clashed = !again.empty();
   return out;
+}
+
+}  // namespace
+
+std::vector<FcbName> assignDosNames(std::span<const std::string> hosts) {
+  bool clashed = false;
+  return assignDosNames(hosts, clashed);
 }
 
 std::string hostNameForNew(const FcbName& name) {
@@ -209,7 +226,9 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& d
   }
   ::closedir(dir);
   passOn();
-  auto dos_names = assignDosNames(names);
+  bool clashed = false;
+  auto dos_names = assignDosNames(names, clashed);
+  listing->clashes = clashed;
   // What was known of entries that are still there (same name, same inode)
   // carries over from the previous listing.
   // A directory mostly lists in the same order as before, so an entry is
@@ -243,12 +262,17 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& d
   auto it = cached_.find(directory);
   if (it == cached_.end()) {
     recent_.push_front(directory);
-    if (recent_.size() > capacity_) {
-      cached_.erase(recent_.back());
-      recent_.pop_back();
-    }
+  } else {
+    entry_count_ -= it->second.listing->entries.size();
   }
+  entry_count_ += listing->entries.size();
   cached_[directory] = cached;
+  while (recent_.size() > 1 && (recent_.size() > capacity_ || entry_count_ > entry_budget_)) {
+    auto oldest = cached_.find(recent_.back());
+    entry_count_ -= oldest->second.listing->entries.size();
+    cached_.erase(oldest);
+    recent_.pop_back();
+  }
   error = 0;
   return listing;
 }
@@ -260,13 +284,18 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::listing(const std::string
     struct stat info {};
     if (::stat(directory.c_str(), &info) != 0) {
       error = errno;
-      cached_.erase(it);
-      std::erase(recent_, directory);
+      drop(directory);
       return nullptr;
     }
     const Cached& c = it->second;
+    // A listing DK kept up to date itself is trusted while DK goes on
+    // changing the directory; a moment after the last change it is read again.
+    auto trusted = [&] {
+      return c.read_ns - c.modified_ns > trust_after_ns ||
+             (c.followed_ns != 0 && nowNanoseconds() - c.followed_ns <= trust_after_ns);
+    };
     if (info.st_dev == c.device && info.st_ino == c.inode && nanoseconds(info.st_mtim) == c.modified_ns &&
-        c.read_ns - c.modified_ns > trust_after_ns) {
+        trusted()) {
       error = 0;
       return c.listing;
     }
@@ -280,7 +309,8 @@ std::optional<AliasCache::Entry> AliasCache::find(const std::string& directory, 
   auto list = listing(directory, error);
   if (list == nullptr) return std::nullopt;
   if (const Entry* entry = list->find(name)) return *entry;
-  if (!fresh && nowNanoseconds() - cached_[directory].read_ns > recheck_after_ns) {
+  const Cached& c = cached_[directory];
+  if (!fresh && nowNanoseconds() - std::max(c.read_ns, c.followed_ns) > recheck_after_ns) {
     list = read(directory, error);
     if (list == nullptr) return std::nullopt;
     if (const Entry* entry = list->find(name)) return *entry;
@@ -292,6 +322,85 @@ void AliasCache::invalidate(const std::string& directory) {
   // The listing is read again next time; what it knew of the entries that
   // are still there carries over.
   if (auto it = cached_.find(directory); it != cached_.end()) it->second.modified_ns = stale;
+}
+
+void AliasCache::drop(const std::string& directory) {
+  auto it = cached_.find(directory);
+  if (it == cached_.end()) return;
+  entry_count_ -= it->second.listing->entries.size();
+  cached_.erase(it);
+  std::erase(recent_, directory);
+}
+
+AliasCache::Listing* AliasCache::following(const std::string& directory) {
+  auto it = cached_.find(directory);
+  if (it == cached_.end() || it->second.modified_ns == stale) return nullptr;
+  Cached& c = it->second;
+  struct stat info {};
+  if (::stat(directory.c_str(), &info) != 0 || info.st_dev != c.device || info.st_ino != c.inode) {
+    drop(directory);
+    return nullptr;
+  }
+  // With twins or clashing aliases one change can move other names: the
+  // directory is read again.
+  if (c.listing->clashes) {
+    c.modified_ns = stale;
+    return nullptr;
+  }
+  // A listing handed out is not changed under its holder.
+  if (c.listing.use_count() > 1) c.listing = std::make_shared<Listing>(*c.listing);
+  c.modified_ns = nanoseconds(info.st_mtim);
+  c.followed_ns = nowNanoseconds();
+  return c.listing.get();
+}
+
+void AliasCache::added(const std::string& directory, std::string_view hostName, unsigned char type, ino_t inode) {
+  Listing* listing = following(directory);
+  if (listing == nullptr) return;
+  // Without clashes every entry has its own name, which depends on nothing
+  // else; a new name that clashes is left to a fresh reading.
+  bool plain = false;
+  FcbName name = ownName(hostName, plain);
+  if (auto it = listing->by_dos_name.find(name); it != listing->by_dos_name.end()) {
+    Entry& there = listing->entries[it->second];
+    if (there.host_name != hostName) {
+      invalidate(directory);
+      return;
+    }
+    // Another entry put in place of this one.
+    there = Entry{std::string(hostName), name, type, inode, -1, std::nullopt};
+    return;
+  }
+  listing->by_dos_name.emplace(name, listing->entries.size());
+  listing->entries.push_back(Entry{std::string(hostName), name, type, inode, -1, std::nullopt});
+  ++entry_count_;
+}
+
+void AliasCache::removed(const std::string& directory, const FcbName& dosName) {
+  Listing* listing = following(directory);
+  if (listing == nullptr) return;
+  auto it = listing->by_dos_name.find(dosName);
+  if (it == listing->by_dos_name.end()) {
+    invalidate(directory);
+    return;
+  }
+  std::size_t index = it->second;
+  listing->by_dos_name.erase(it);
+  auto& entries = listing->entries;
+  if (index + 1 == entries.size()) {
+    entries.pop_back();
+    --entry_count_;
+    return;
+  }
+  entries[index].host_name.clear();
+  // Packed when half of it is gone: each removal costs little on average.
+  if (++listing->removed * 2 <= entries.size()) return;
+  std::size_t before = entries.size();
+  std::erase_if(entries, [](const Entry& e) { return e.host_name.empty(); });
+  entry_count_ -= before - entries.size();
+  listing->removed = 0;
+  listing->by_dos_name.clear();
+  for (std::size_t i = 0; i < entries.size(); ++i) listing->by_dos_name.emplace(entries[i].dos_name, i);
 }
 
 }  // namespace dk

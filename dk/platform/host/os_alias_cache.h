@@ -16,7 +16,11 @@
 //
 // The cache keeps one listing per host directory and re-reads a directory
 // when it changed (its modification time, or a listing too young to trust
-// the time's granularity).
+// the time's granularity). A change DK makes itself is followed in the
+// listing (the one entry added, removed or renamed) instead; such a listing
+// is read once more when its directory has been left alone for a moment,
+// so that a change another program made within the same time-stamp tick is
+// still seen.
 
 #include <sys/types.h>
 
@@ -60,8 +64,14 @@ class AliasCache {
     mutable std::optional<std::uint8_t> stored_attributes;
   };
   struct Listing {
-    std::vector<Entry> entries;  // host directory order
+    // Host directory order, entries DK added last. An entry DK removed is
+    // left with an empty host name until the listing is packed.
+    std::vector<Entry> entries;
     std::unordered_map<FcbName, std::size_t, FcbNameHash> by_dos_name;
+    std::size_t removed = 0;
+    // Some entry's DOS name is not its own (twins, or a clash of aliases):
+    // a change may then move other names too.
+    bool clashes = false;
 
     [[nodiscard]] const Entry* find(const FcbName& name) const {
       auto it = by_dos_name.find(name);
@@ -69,7 +79,10 @@ class AliasCache {
     }
   };
 
-  explicit AliasCache(std::size_t capacity = 64) : capacity_(capacity) {}
+  // At most `capacity` directories and `entryBudget` entries in all are
+  // kept (a listing entry is about a hundred bytes); the oldest go first.
+  explicit AliasCache(std::size_t capacity = 1024, std::size_t entryBudget = 262'144)
+      : capacity_(capacity), entry_budget_(entryBudget) {}
 
   // Called, while a directory is being read, with each part of its host
   // names as soon as it was read (valid during the call only) and the
@@ -85,19 +98,32 @@ class AliasCache {
   // The directory changed (DK itself changed it): its listing is read
   // again when next asked for.
   void invalidate(const std::string& hostDirectory);
+  // DK made the entry `hostName` of a listed directory (or put another in
+  // its place) and nothing else changed there since the entry was looked
+  // up: the listing gains it (`type` as d_type has it).
+  void added(const std::string& hostDirectory, std::string_view hostName, unsigned char type, ino_t inode);
+  // DK removed the entry (deleted it or renamed it away).
+  void removed(const std::string& hostDirectory, const FcbName& dosName);
 
  private:
   struct Cached {
-    std::shared_ptr<const Listing> listing;
+    std::shared_ptr<Listing> listing;
     dev_t device = 0;
     ino_t inode = 0;
     std::int64_t modified_ns = 0;
     std::int64_t read_ns = 0;
+    std::int64_t followed_ns = 0;  // when DK last followed its own change; 0: never since read
   };
+  // The listing of a directory DK changed, ready to be changed in place;
+  // nothing when none is kept or the directory is no longer the one listed.
+  Listing* following(const std::string& hostDirectory);
+  void drop(const std::string& hostDirectory);
   std::shared_ptr<const Listing> read(const std::string& hostDirectory, int& error,
                                       const WhileReading& whileReading = {});
 
   std::size_t capacity_;
+  std::size_t entry_budget_;
+  std::size_t entry_count_ = 0;
   std::list<std::string> recent_;  // most recent first
   std::unordered_map<std::string, Cached> cached_;
 };

@@ -73,7 +73,7 @@ DriveAnswer HostDrives::copyLink(const ResolvedPath& from, const ResolvedPath& t
   if (length < 0 || static_cast<std::size_t>(length) >= text.size()) return DriveAnswer::failed(dos_error::access_denied);
   text.resize(static_cast<std::size_t>(length));
   const int failure = hostCall(to.drive, true, [&] { return ::symlink(text.c_str(), target.value.host.c_str()) != 0 ? errno : 0; });
-  forget(target.value.host_directory);
+  followAdded(target.value, failure);
   return host::answerOf(failure, true, host::dosErrorOf);
 }
 

@@ -1,5 +1,6 @@
 #include "dk/platform/host/os_host_drives.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -111,7 +112,7 @@ std::optional<std::string> HostDrives::dosPathOfHost(std::string_view hostPath) 
     auto listing = aliases_.listing(directory, error);
     if (listing == nullptr) return std::nullopt;
     auto it = std::find_if(listing->entries.begin(), listing->entries.end(),
-                           [&](const AliasCache::Entry& e) { return e.host_name == component; });
+                           [&](const AliasCache::Entry& e) { return !e.host_name.empty() && e.host_name == component; });
     if (it == listing->entries.end()) return std::nullopt;
     if (!first) out += '\\';
     out += fromFcbName(it->dos_name);
@@ -120,6 +121,27 @@ std::optional<std::string> HostDrives::dosPathOfHost(std::string_view hostPath) 
   }
   if (out.size() > max_path_length) return std::nullopt;
   return out;
+}
+
+void HostDrives::followAdded(const Place& where, int failure) {
+  recent_.reset();
+  struct stat info {};
+  if (failure != 0 || ::lstat(where.host.c_str(), &info) != 0) {
+    aliases_.invalidate(where.host_directory);
+    return;
+  }
+  aliases_.added(where.host_directory, std::string_view(where.host).substr(where.host.rfind('/') + 1),
+                 static_cast<unsigned char>(IFTODT(info.st_mode)), info.st_ino);
+}
+
+void HostDrives::followRemoved(const Place& where, const ResolvedPath& path, int failure) {
+  recent_.reset();
+  auto name = path.components.empty() ? std::nullopt : toFcbName(path.components.back());
+  if (failure != 0 || !name) {
+    aliases_.invalidate(where.host_directory);
+    return;
+  }
+  aliases_.removed(where.host_directory, *name);
 }
 
 // --- Drives ------------------------------------------------------------------------
@@ -279,7 +301,7 @@ DriveAnswer HostDrives::makeDirectory(const ResolvedPath& path) {
   auto where = placeOf(path);
   if (!where.ok()) return DriveAnswer::failed(where.error);
   int failure = hostCall(path.drive, true, [&] { return ::mkdir(where.value.host.c_str(), 0777) != 0 ? errno : 0; });
-  forget(where.value.host_directory);
+  followAdded(where.value, failure);
   return answerOf(failure, true,
                   [](int error) { return error == ENOENT ? dos_error::path_not_found : dos_error::access_denied; });
 }
@@ -288,7 +310,7 @@ DriveAnswer HostDrives::removeDirectory(const ResolvedPath& path) {
   auto where = placeOf(path);
   if (!where.ok()) return DriveAnswer::failed(where.error);
   int failure = hostCall(path.drive, true, [&] { return ::rmdir(where.value.host.c_str()) != 0 ? errno : 0; });
-  forget(where.value.host_directory);
+  followRemoved(where.value, path, failure);
   forget(where.value.host);
   return answerOf(failure, true, [](int error) {
     return error == ENOTDIR || error == ENOENT ? dos_error::path_not_found : dos_error::access_denied;
@@ -300,7 +322,7 @@ DriveAnswer HostDrives::deleteFile(const ResolvedPath& path) {
   if (!where.ok()) return DriveAnswer::failed(where.error);
   if (!where.value.exists) return DriveAnswer::failed(dos_error::file_not_found);
   int failure = hostCall(path.drive, true, [&] { return ::unlink(where.value.host.c_str()) != 0 ? errno : 0; });
-  forget(where.value.host_directory);
+  followRemoved(where.value, path, failure);
   return answerOf(failure, true, dosErrorOf);
 }
 
@@ -315,8 +337,13 @@ DriveAnswer HostDrives::rename(const ResolvedPath& from, const ResolvedPath& to)
                ? errno
                : 0;
   });
-  forget(old_place.value.host_directory);
-  forget(new_place.value.host_directory);
+  if (failure == 0 && old_place.value.host_directory == new_place.value.host_directory &&
+      old_place.value.host == new_place.value.host) {
+    forget(old_place.value.host_directory);  // the same entry under the same host name
+  } else {
+    followRemoved(old_place.value, from, failure);
+    followAdded(new_place.value, failure);
+  }
   return answerOf(failure, true, [](int error) {
     return error == EEXIST || error == ENOTEMPTY ? dos_error::access_denied : dosErrorOf(error);
   });
@@ -328,8 +355,8 @@ DriveAnswer HostDrives::replace(const ResolvedPath& temporary, const ResolvedPat
   auto old = placeOf(target);
   if (!old.ok()) return DriveAnswer::failed(old.error);
   int failure = hostCall(temporary.drive, true, [&] { return replaceHostFile(fresh.value.host, old.value.host); });
-  forget(fresh.value.host_directory);
-  forget(old.value.host_directory);
+  followRemoved(fresh.value, temporary, failure);
+  followAdded(old.value, failure);
   return answerOf(failure, true,
                   [](int error) { return error == EISDIR ? dos_error::access_denied : dosErrorOf(error); });
 }
@@ -388,7 +415,12 @@ DriveAnswer HostDrives::create(const ResolvedPath& path, std::uint8_t attributes
       return error == ENOENT ? dos_error::path_not_found : dosErrorOf(error);
     });
   }
-  forget(where.value.host_directory);
+  // A file cut to nothing leaves its directory as it was.
+  if (where.value.exists) {
+    recent_.reset();
+  } else {
+    followAdded(where.value, 0);
+  }
   if (attributes != attribute::archive || existed) storeAttributes(where.value.host, attributes);
   opened->created = !existed;
   opened->drive = path.drive;

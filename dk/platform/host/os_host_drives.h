@@ -148,6 +148,11 @@ class HostDrives final : public DriveBackEnd {
     aliases_.invalidate(hostDirectory);
     recent_.reset();
   }
+  // DK's own change to one entry of a directory, followed in its listing:
+  // the entry now at `where` was made (or put in place of the one there),
+  // or the one `where` names was removed. A failed change is forgotten.
+  void followAdded(const Place& where, int failure);
+  void followRemoved(const Place& where, const ResolvedPath& path, int failure);
   // place(), keeping the answer for the next calls of the same operation
   // that name the same path (a status, then the operation itself).
   DosResult<Place> placeOf(const ResolvedPath& path);

@@ -121,7 +121,7 @@ DriveAnswer HostDrives::listEntries(const ResolvedPath& directoryPath, const Fcb
     readStoredAttributes(pool_, directory_fd.fd, directory, matching, probe_of, xattr_support_, have_getxattrat_);
   } else {
     for (const auto& entry : entries)
-      if ((!directoriesOnly || mayBeDirectory(entry.type)) && matchesPattern(pattern, entry.dos_name))
+      if (!entry.host_name.empty() && (!directoriesOnly || mayBeDirectory(entry.type)) && matchesPattern(pattern, entry.dos_name))
         matching.push_back(&entry);
     probes.resize(matching.size());
     probeEntries(pool_, directory_fd.fd, directory, matching, probes, xattr_support_, have_getxattrat_);

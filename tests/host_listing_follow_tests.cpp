@@ -1,0 +1,165 @@
+// The host keeps its directory listings up to date on DK's own changes
+// instead of reading a directory again: after each kind of change the
+// listing DK gives equals the one a fresh machine reads from the disk.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <tuple>
+
+#include "dk/platform/host/os_alias_cache.h"
+#include "sim_fixture.h"
+
+namespace dk {
+namespace {
+
+using testing::findAll;
+
+using Row = std::tuple<std::string, std::uint8_t, std::uint16_t, std::uint16_t, std::uint32_t>;
+
+// Names, attributes, times, dates and sizes, in name order (the order of
+// entries DK added is its own).
+std::vector<Row> listingOf(OsServices& dos, std::string_view mask) {
+  std::vector<Row> out;
+  for (const FindRecord& r : findAll(dos, mask, 0x37))
+    out.emplace_back(std::string(r.name.data()), std::uint8_t{r.attribute}, std::uint16_t{r.time},
+                     std::uint16_t{r.date}, std::uint32_t{r.size});
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Sets a directory's modification time an hour back, so that a listing read
+// now is trusted and kept rather than read again for being too young.
+void ageDirectory(const std::string& path) {
+  timespec times[2];
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = ::time(nullptr) - 3600;
+  times[1].tv_nsec = 0;
+  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+DosError writeNew(OsServices& dos, std::string_view path, bool mustBeNew, std::string_view text) {
+  auto made = mustBeNew ? dos.createNew(path, attribute::archive) : dos.create(path, attribute::archive);
+  if (!made.ok()) return made.error;
+  auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  auto put = dos.write(made.value, bytes);
+  dos.close(made.value);
+  return put.ok() ? dos_error::none : put.error;
+}
+
+TEST(HostListingFollowTest, AfterEachChangeTheListingEqualsAFreshMachinesListing) {
+  struct Case {
+    const char* what;
+    std::function<DosError(OsServices&, const testing::TempDirectory&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"create", [](OsServices& d, auto&) { return writeNew(d, "D:\\A\\NEW.TXT", false, "new"); }},
+      {"create new", [](OsServices& d, auto&) { return writeNew(d, "D:\\A\\NEW.TXT", true, "newer"); }},
+      {"create over an existing file",
+       [](OsServices& d, auto&) { return writeNew(d, "D:\\A\\ONE.TXT", false, "longer text"); }},
+      {"create in a directory with case twins",
+       [](OsServices& d, auto&) { return writeNew(d, "D:\\B\\NEW.TXT", false, "n"); }},
+      {"delete", [](OsServices& d, auto&) { return d.deleteFile("D:\\A\\ONE.TXT"); }},
+      {"delete the last entry listed", [](OsServices& d, auto&) { return d.deleteFile("D:\\A\\TWO.TXT"); }},
+      {"delete a twin", [](OsServices& d, auto&) { return d.deleteFile("D:\\B\\README.TXT"); }},
+      {"rename within a directory", [](OsServices& d, auto&) { return d.rename("D:\\A\\ONE.TXT", "D:\\A\\UNO.TXT"); }},
+      {"rename between directories",
+       [](OsServices& d, auto&) { return d.rename("D:\\A\\ONE.TXT", "D:\\B\\ONE.TXT"); }},
+      {"rename a directory", [](OsServices& d, auto&) { return d.rename("D:\\A\\EMPTY", "D:\\A\\VACANT"); }},
+      {"rename onto an existing name fails",
+       [](OsServices& d, auto&) { return d.rename("D:\\A\\ONE.TXT", "D:\\A\\TWO.TXT"); }},
+      {"make a directory", [](OsServices& d, auto&) { return d.makeDirectory("D:\\A\\NEWDIR"); }},
+      {"remove a directory", [](OsServices& d, auto&) { return d.removeDirectory("D:\\A\\EMPTY"); }},
+      {"change attributes",
+       [](OsServices& d, auto&) { return d.setAttributes("D:\\A\\ONE.TXT", static_cast<std::uint8_t>(attribute::hidden | attribute::read_only)); }},
+      {"a file made behind DK's back",
+       [](OsServices&, const testing::TempDirectory& t) {
+         t.write("A/outside.txt", "x");
+         return dos_error::none;
+       }},
+      {"a file deleted behind DK's back",
+       [](OsServices&, const testing::TempDirectory& t) {
+         ::unlink((t / "A/one.txt").c_str());
+         return dos_error::none;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::HostMachine machine;
+    const testing::TempDirectory& t = machine.dir;
+    t.write("A/one.txt", "1");
+    t.write("A/a very long file name.text", "22");
+    t.write("A/archive.tar.gz", "333");
+    t.makeDirectory("A/empty");
+    t.write("A/two.txt", "4444");  // last, so that it is likely listed last
+    t.write("B/README.TXT", "5");
+    t.write("B/readme.txt", "66");
+    t.write("B/another long name.txt", "777");
+    ageDirectory(t / "A");
+    ageDirectory(t / "B");
+    // Both listings read and kept before the change.
+    listingOf(machine.os, "D:\\A\\*.*");
+    listingOf(machine.os, "D:\\B\\*.*");
+    DosError answer = c.change(machine.os, t);
+    (void)answer;  // failing or not, the listing must still match the disk
+    testing::TempDirectory config;
+    HostOs fresh{testing::HostMachine::settings(t, config)};
+    for (const char* mask : {"D:\\A\\*.*", "D:\\B\\*.*", "D:\\*.*"}) {
+      SCOPED_TRACE(mask);
+      EXPECT_EQ(listingOf(machine.os, mask), listingOf(fresh, mask));
+    }
+  }
+}
+
+TEST(AliasCacheFollowTest, AddedAndRemovedEntriesKeepEveryOtherAliasAndMatchAFreshReading) {
+  testing::TempDirectory dir;
+  for (const char* name : {"first long name.txt", "second long name.txt", "plain.txt", "third.html"})
+    dir.write(name, "x");
+  ageDirectory(dir.path());
+  AliasCache cache;
+  int error = 0;
+  auto before = cache.listing(dir.path(), error);
+  ASSERT_NE(before, nullptr);
+  std::vector<std::pair<std::string, FcbName>> kept;
+  for (const auto& e : before->entries) kept.emplace_back(e.host_name, e.dos_name);
+
+  auto made = [&](const char* name) {
+    dir.write(name, "y");
+    struct stat info {};
+    ::lstat((dir / name).c_str(), &info);
+    cache.added(dir.path(), name, DT_REG, info.st_ino);
+  };
+  made("fourth long name.txt");
+  made("new.txt");
+  const FcbName plain = *toFcbName("PLAIN.TXT");
+  ::unlink((dir / "plain.txt").c_str());
+  cache.removed(dir.path(), plain);
+
+  auto after = cache.listing(dir.path(), error);
+  ASSERT_NE(after, nullptr);
+  std::vector<std::pair<std::string, FcbName>> now;
+  for (const auto& e : after->entries)
+    if (!e.host_name.empty()) now.emplace_back(e.host_name, e.dos_name);
+  for (const auto& [host, dos] : kept) {
+    if (host != "plain.txt") EXPECT_NE(std::find(now.begin(), now.end(), std::pair{host, dos}), now.end()) << host;
+  }
+  EXPECT_EQ(after->find(plain), nullptr);
+  ASSERT_NE(after->find(*toFcbName("NEW.TXT")), nullptr);
+  EXPECT_EQ(after->find(*toFcbName("NEW.TXT"))->host_name, "new.txt");
+
+  AliasCache fresh;
+  auto reading = fresh.listing(dir.path(), error);
+  ASSERT_NE(reading, nullptr);
+  std::vector<std::pair<std::string, FcbName>> read;
+  for (const auto& e : reading->entries) read.emplace_back(e.host_name, e.dos_name);
+  std::sort(now.begin(), now.end());
+  std::sort(read.begin(), read.end());
+  EXPECT_EQ(now, read);
+}
+
+}  // namespace
+}  // namespace dk
