@@ -56,6 +56,29 @@ class CommandEndToEnd : public ::testing::Test {
     }
     return false;
   }
+  // Types a command, waits until the command line shows it whole, and runs it.
+  static void run(TmuxSession& dk, std::string_view command) {
+    dk.sendText(std::string(command));
+    const std::string_view tail = command.substr(command.size() > 30 ? command.size() - 30 : 0);
+    bool typed = false;
+    for (int i = 0; i < 250 && !typed; ++i) {
+      const std::vector<std::string> rows = dk.screenText();
+      typed = rows.size() >= 24 && rows[23].find(tail) != std::string::npos;
+      if (!typed) std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(typed) << command;
+    dk.sendKeys({"Enter"});
+  }
+  // The file once it holds a whole last line (commands in quick execute may
+  // still be writing when the panels come back).
+  static std::string waitForContent(const std::string& path, std::string_view expected) {
+    std::string text = contentOf(path);
+    for (int i = 0; i < 250 && text != expected; ++i) {
+      std::this_thread::sleep_for(20ms);
+      text = contentOf(path);
+    }
+    return text;
+  }
   void quit(TmuxSession& dk) {
     dk.sendKeys({"F10"});
     ASSERT_TRUE(dk.waitForText("Do you want to quit"));
@@ -144,10 +167,9 @@ TEST_F(CommandEndToEnd, CtrlRightBracketInsertsTheHostPathOfThePanelWithOneSlash
   ASSERT_TRUE(panelsShown(dk));
   dk.sendText("ls -d ");
   dk.sendKeys({"C-]"});
-  dk.sendText(" > listed.txt");
-  dk.sendKeys({"Enter"});
+  run(dk, " > listed.txt");
   ASSERT_TRUE(backWithEmptyLine(dk));
-  EXPECT_EQ(contentOf(work / "listed.txt"), work.path() + "/\n");
+  EXPECT_EQ(waitForContent(work / "listed.txt", work.path() + "/\n"), work.path() + "/\n");
   quit(dk);
 }
 
@@ -172,14 +194,13 @@ TEST_F(CommandEndToEnd, QuickExecuteKeepsVariablesAliasesAndTheDirectoryBetweenC
   TmuxSession dk(dkInShell(), options());
   ASSERT_TRUE(dk.started());
   ASSERT_TRUE(panelsShown(dk));
-  dk.sendText("DKV=kept; alias dkal='echo alias-kept'; cd sub");
-  dk.sendKeys({"Enter"});
+  run(dk, "DKV=kept; alias dkal='echo alias-kept'; cd sub");
   ASSERT_TRUE(dk.waitForText("SUB>"));
   ASSERT_TRUE(backWithEmptyLine(dk));
-  dk.sendText("echo \"v=$DKV\" \"$(pwd)\" > ../out.txt; dkal >> ../out.txt");
-  dk.sendKeys({"Enter"});
+  run(dk, "echo \"v=$DKV\" \"$(pwd)\" > ../out.txt; dkal >> ../out.txt");
   ASSERT_TRUE(backWithEmptyLine(dk));
-  EXPECT_EQ(contentOf(work / "out.txt"), "v=kept " + std::filesystem::canonical(work / "sub").string() + "\nalias-kept\n");
+  const std::string expected = "v=kept " + std::filesystem::canonical(work / "sub").string() + "\nalias-kept\n";
+  EXPECT_EQ(waitForContent(work / "out.txt", expected), expected);
   quit(dk);
 }
 
@@ -187,13 +208,11 @@ TEST_F(CommandEndToEnd, AFreshInterpreterForgetsVariables) {
   TmuxSession dk(dkInShell(), options());
   ASSERT_TRUE(dk.started());
   ASSERT_TRUE(panelsShown(dk));
-  dk.sendText("DKV=kept");
-  dk.sendKeys({"Enter"});
+  run(dk, "DKV=kept");
   ASSERT_TRUE(backWithEmptyLine(dk));
-  dk.sendText("echo \"v=$DKV.\" > out.txt");
-  dk.sendKeys({"Enter"});
+  run(dk, "echo \"v=$DKV.\" > out.txt");
   ASSERT_TRUE(backWithEmptyLine(dk));
-  EXPECT_EQ(contentOf(work / "out.txt"), "v=.\n");
+  EXPECT_EQ(waitForContent(work / "out.txt", "v=.\n"), "v=.\n");
   quit(dk);
 }
 
@@ -210,11 +229,9 @@ TEST_F(CommandEndToEnd, ACommandThatLeavesRawModeAndTheAlternateScreenDoesNotHar
   TmuxSession dk(dkInShell(), options());
   ASSERT_TRUE(dk.started());
   ASSERT_TRUE(panelsShown(dk));
-  dk.sendText("stty raw -echo; printf '\\033[?1049h\\033[?25l'; echo left-behind");
-  dk.sendKeys({"Enter"});
+  run(dk, "stty raw -echo; printf '\\033[?1049h\\033[?25l'; echo left-behind");
   ASSERT_TRUE(backWithEmptyLine(dk));
-  dk.sendText("echo still-fine");
-  dk.sendKeys({"Enter"});
+  run(dk, "echo still-fine");
   ASSERT_TRUE(dk.waitForText("still-fine"));
   ASSERT_TRUE(panelsShown(dk));
   quit(dk);
