@@ -50,13 +50,19 @@ HostDrives::HostFile::~HostFile() {
   }
 }
 
-HostDrives::HostDrives(HostSettings settings) : settings_(std::move(settings)) {}
+HostDrives::HostDrives(HostSettings settings) : settings_(std::move(settings)) { aliases_.watchChanges(); }
 
 HostDrives::~HostDrives() = default;
 
 // --- Paths -------------------------------------------------------------------------
 
 DosResult<HostDrives::Place> HostDrives::place(const ResolvedPath& path) {
+  // Outside a DOS call: the changes made meanwhile are taken first.
+  aliases_.noticeChanges();
+  return locate(path, 0);
+}
+
+DosResult<HostDrives::Place> HostDrives::locate(const ResolvedPath& path, ino_t rootInode) {
   using Result = DosResult<Place>;
   const DriveMapping* mapping = settings_.drives.at(path.drive);
   if (mapping == nullptr) return Result::failure(dos_error::invalid_drive);
@@ -65,13 +71,14 @@ DosResult<HostDrives::Place> HostDrives::place(const ResolvedPath& path) {
   out.host = mapping->host_root;
   out.root = path.isRoot();
   out.exists = true;
+  out.inode = rootInode;
   for (std::size_t i = 0; i < path.components.size(); ++i) {
     bool last = i + 1 == path.components.size();
     auto name = toFcbName(path.components[i]);
     if (!name) return Result::failure(last ? dos_error::file_not_found : dos_error::path_not_found);
     out.host_directory = out.host;
     int error = 0;
-    auto entry = aliases_.find(out.host, *name, error);
+    auto entry = aliases_.find(out.host, *name, error, out.inode);
     if (error != 0) {
       if (host::isCritical(error)) return Result::failure(dos_error::drive_not_ready);
       return Result::failure(error == EACCES ? dos_error::access_denied : dos_error::path_not_found);
@@ -80,9 +87,11 @@ DosResult<HostDrives::Place> HostDrives::place(const ResolvedPath& path) {
       if (!last) return Result::failure(dos_error::path_not_found);
       out.host = join(out.host, hostNameForNew(*name));
       out.exists = false;
+      out.inode = 0;
       return {dos_error::none, out};
     }
     out.host = join(out.host, entry->host_name);
+    out.inode = entry->inode;
   }
   if (out.root) out.host_directory = out.host;
   return {dos_error::none, out};
@@ -91,7 +100,7 @@ DosResult<HostDrives::Place> HostDrives::place(const ResolvedPath& path) {
 DosResult<HostDrives::Place> HostDrives::placeOf(const ResolvedPath& path) {
   if (recent_ && recent_->path.drive == path.drive && recent_->path.components == path.components)
     return {dos_error::none, recent_->place};
-  auto where = place(path);
+  auto where = locate(path, reached_[path.drive].inode);
   if (where.ok()) recent_ = Recent{path, where.value};
   return where;
 }
@@ -100,6 +109,7 @@ std::optional<std::string> HostDrives::dosPathOfHost(std::string_view hostPath) 
   if (hostPath.empty() || hostPath.front() != '/') return std::nullopt;
   auto where = settings_.drives.driveOfHostPath(normaliseHostPath(hostPath));
   if (!where) return std::nullopt;
+  aliases_.noticeChanges();
   std::string directory = settings_.drives.at(where->drive)->host_root;
   std::string out{driveLetter(where->drive), ':', '\\'};
   std::string_view rest = where->below;
@@ -155,10 +165,30 @@ OsServices::DriveKind HostDrives::driveKind(DriveNumber drive) {
 
 DriveAnswer HostDrives::reach(DriveNumber drive, bool /*writing*/) {
   recent_.reset();  // a new operation: entries may have changed since the last
+  aliases_.noticeChanges();
   const std::string& root = settings_.drives.at(drive)->host_root;
   struct stat info {};
-  if (::stat(root.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && ::access(root.c_str(), R_OK | X_OK) == 0)
-    return DriveAnswer::fine();
+  Reached& reached = reached_[drive];
+  if (::stat(root.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    const Reached now{info.st_dev,
+                      info.st_ino,
+                      info.st_mode,
+                      info.st_uid,
+                      info.st_gid,
+                      std::int64_t{info.st_ctim.tv_sec} * 1'000'000'000 + info.st_ctim.tv_nsec};
+    // Permissions and ACLs change the ctime: the same directory with the
+    // same ctime is as accessible as it was.
+    auto same = [&] {
+      return reached.inode == now.inode && reached.device == now.device && reached.mode == now.mode &&
+             reached.owner == now.owner && reached.group == now.group && reached.changed_ns == now.changed_ns;
+    };
+    if (same()) return DriveAnswer::fine();
+    if (::access(root.c_str(), R_OK | X_OK) == 0) {
+      reached = now;
+      return DriveAnswer::fine();
+    }
+  }
+  reached = {};
   return DriveAnswer::hardware(critical_code::not_ready);
 }
 

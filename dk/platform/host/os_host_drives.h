@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -60,6 +61,7 @@ class HostDrives final : public DriveBackEnd {
     std::string host_directory;  // its directory
     bool exists = false;
     bool root = false;
+    ino_t inode = 0;  // of an existing entry, as its directory lists it; 0: not known
   };
   // A host file or a DOS device held open.
   struct HostFile : DriveFile {
@@ -154,8 +156,11 @@ class HostDrives final : public DriveBackEnd {
   void followAdded(const Place& where, int failure);
   void followRemoved(const Place& where, const ResolvedPath& path, int failure);
   // place(), keeping the answer for the next calls of the same operation
-  // that name the same path (a status, then the operation itself).
+  // that name the same path (a status, then the operation itself), within
+  // a call the DOS services reached the drive for.
   DosResult<Place> placeOf(const ResolvedPath& path);
+  // `rootInode`: the drive directory's, as reach() found it; 0 when not known.
+  DosResult<Place> locate(const ResolvedPath& path, ino_t rootInode);
   // NUL, CON, or the host file or command a device is mapped to; the
   // descriptor stays closed for a device that is not ready.
   void connectDevice(HostFile& file);
@@ -176,6 +181,17 @@ class HostDrives final : public DriveBackEnd {
     Place place;
   };
   std::optional<Recent> recent_;
+  // The drive directory as the last reach() found it usable; the access
+  // check is made again when any of this changes.
+  struct Reached {
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    std::int64_t changed_ns = 0;
+  };
+  std::array<Reached, drive_count> reached_{};
 };
 
 }  // namespace dk
