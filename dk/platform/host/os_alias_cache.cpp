@@ -61,9 +61,11 @@ std::optional<FcbName> plainName(std::string_view host) {
 }
 
 // What changes a listing: entries made, removed or renamed, and the
-// directory itself removed or renamed.
+// directory itself removed or renamed; and a change of the directory's
+// permissions (the events of its entries' attributes come with it and are
+// passed over).
 constexpr std::uint32_t watched_events =
-    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ATTRIB | IN_ONLYDIR;
 
 // File systems on which every change, whichever program makes it, reaches
 // inotify: the local ones. (Network and FUSE file systems are changed where
@@ -467,6 +469,11 @@ void AliasCache::watchChanges() {
   }
 }
 
+bool AliasCache::unchanged(const std::string& directory, ino_t inode) const {
+  auto it = cached_.find(directory);
+  return it != cached_.end() && watchedCurrent(it->second, inode);
+}
+
 bool AliasCache::watchedCurrent(const Cached& cached, ino_t inode) {
   return cached.watch >= 0 && cached.modified_ns != stale && inode != 0 && inode == cached.inode;
 }
@@ -532,6 +539,7 @@ void AliasCache::applyEvent(int watch, std::uint32_t mask, std::string_view name
     for (auto& [directory, cached] : cached_) cached.modified_ns = stale;
     return;
   }
+  if ((mask & IN_ATTRIB) != 0 && !name.empty()) return;  // an entry's attributes: not kept in a listing
   auto it = watched_.find(watch);
   if (it == watched_.end()) return;
   const bool ended = (mask & IN_IGNORED) != 0;

@@ -102,6 +102,10 @@ class AliasCache {
   // Takes the changes reported since the last call; a caller sees every
   // change made before it called.
   void noticeChanges();
+  // Whether the directory with `inode` has a watched listing that no event
+  // made stale: nothing was made, removed or renamed in it, and it was not
+  // removed, renamed, mounted over or changed in its permissions since.
+  [[nodiscard]] bool unchanged(const std::string& hostDirectory, ino_t inode) const;
 
   // Called, while a directory is being read, with each part of its host
   // names as soon as it was read (valid during the call only) and the

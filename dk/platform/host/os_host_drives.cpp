@@ -140,6 +140,11 @@ void HostDrives::followAdded(const Place& where, int failure) {
     aliases_.invalidate(where.host_directory);
     return;
   }
+  followAdded(where, info);
+}
+
+void HostDrives::followAdded(const Place& where, const struct stat& info) {
+  recent_.reset();
   aliases_.added(where.host_directory, std::string_view(where.host).substr(where.host.rfind('/') + 1),
                  static_cast<unsigned char>(IFTODT(info.st_mode)), info.st_ino);
 }
@@ -167,8 +172,11 @@ DriveAnswer HostDrives::reach(DriveNumber drive, bool /*writing*/) {
   recent_.reset();  // a new operation: entries may have changed since the last
   aliases_.noticeChanges();
   const std::string& root = settings_.drives.at(drive)->host_root;
-  struct stat info {};
   Reached& reached = reached_[drive];
+  // Usable when last looked at, and watched since: not removed, renamed,
+  // mounted over or changed in its permissions.
+  if (reached.inode != 0 && aliases_.unchanged(root, reached.inode)) return DriveAnswer::fine();
+  struct stat info {};
   if (::stat(root.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
     const Reached now{info.st_dev,
                       info.st_ino,
@@ -425,20 +433,21 @@ DriveAnswer HostDrives::create(const ResolvedPath& path, std::uint8_t attributes
                                std::unique_ptr<DriveFile>& file) {
   auto where = placeOf(path);
   if (!where.ok()) return DriveAnswer::failed(where.error);
-  if (!mustBeNew && host::isSpecialFile(where.value.host)) return DriveAnswer::failed(dos_error::access_denied);
+  // (A name the listing does not hold is no FIFO or device node.)
+  if (!mustBeNew && where.value.exists && host::isSpecialFile(where.value.host))
+    return DriveAnswer::failed(dos_error::access_denied);
   auto opened = std::make_unique<HostFile>();
   int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (mustBeNew ? O_EXCL : O_TRUNC);
+  struct stat info {};
   int failure = hostCall(path.drive, true, [&] {
     opened->fd = ::open(where.value.host.c_str(), flags, 0666);
     if (opened->fd < 0) return errno;
     // Only a regular file is cut to nothing; a FIFO or device node is refused.
-    struct stat info {};
     if (::fstat(opened->fd, &info) != 0 || !S_ISREG(info.st_mode)) return EACCES;
     ::fcntl(opened->fd, F_SETFL, ::fcntl(opened->fd, F_GETFL) & ~O_NONBLOCK);
     // (An empty file is left alone: ext4 flushes a file cut to nothing when it is closed.)
     return (info.st_size != 0 && ::ftruncate(opened->fd, 0) != 0) ? errno : 0;
   });
-  if (failure == 0 && !host::keepRegularFile(opened->fd)) return DriveAnswer::failed(dos_error::access_denied);
   if (failure != 0) {
     return answerOf(failure, true, [&](int error) {
       if (error == EEXIST && mustBeNew) return dos_error::file_exists;
@@ -449,9 +458,13 @@ DriveAnswer HostDrives::create(const ResolvedPath& path, std::uint8_t attributes
   if (where.value.exists) {
     recent_.reset();
   } else {
-    followAdded(where.value, 0);
+    followAdded(where.value, info);  // a new regular file: the status of the descriptor is the entry's
   }
-  if (attributes != attribute::archive || existed) storeAttributes(where.value.host, attributes);
+  if (attributes != attribute::archive || existed) {
+    storeAttributes(where.value.host, attributes);
+  } else {
+    opened->stored = where.value.exists;
+  }
   opened->created = !existed;
   opened->drive = path.drive;
   opened->host_path = where.value.host;
@@ -524,18 +537,20 @@ void HostDrives::setFileTime(DriveFile& file, OsServices::FileTime stamp) {
   timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_sec = hostTimeOf({stamp.time, stamp.date});
-  times[1].tv_nsec = 0;
-  if (f.source_time) {
-    const OsServices::FileTime source = fileTimeOf(f.source_time->tv_sec);
-    if (source.date == stamp.date && source.time == stamp.time) times[1] = *f.source_time;
+  const bool source = f.source_time && fileTimeOf(f.source_time->tv_sec).date == stamp.date &&
+                      fileTimeOf(f.source_time->tv_sec).time == stamp.time;
+  if (source) {
+    times[1] = *f.source_time;
+  } else {
+    times[1].tv_sec = hostTimeOf({stamp.time, stamp.date});
+    times[1].tv_nsec = 0;
   }
   ::futimens(f.fd, times);
 }
 
 void HostDrives::closing(DriveFile& file, bool written) {
   auto& f = static_cast<HostFile&>(file);
-  if (!written || f.host_path.empty()) return;
+  if (!written || f.host_path.empty() || !f.stored) return;
   std::uint8_t value[128];
   ssize_t length = ::getxattr(f.host_path.c_str(), dos_attribute_name, value, sizeof value);
   if (length <= 0) return;

@@ -72,6 +72,7 @@ class HostDrives final : public DriveBackEnd {
     pid_t command = -1;    // a device mapped to a command: it reads `fd`
     bool reconnect = false;  // a device that failed: connected again before the next write
     bool created = false;    // made by the create that opened it
+    bool stored = true;      // it may have stored attributes (false: made by DK without them)
     // A copy's source modification time, kept at full precision when the
     // copy is given the source's stamp.
     std::optional<timespec> source_time;
@@ -154,6 +155,8 @@ class HostDrives final : public DriveBackEnd {
   // the entry now at `where` was made (or put in place of the one there),
   // or the one `where` names was removed. A failed change is forgotten.
   void followAdded(const Place& where, int failure);
+  // The same for an entry whose status is known (`info` of the new entry).
+  void followAdded(const Place& where, const struct stat& info);
   void followRemoved(const Place& where, const ResolvedPath& path, int failure);
   // place(), keeping the answer for the next calls of the same operation
   // that name the same path (a status, then the operation itself), within
