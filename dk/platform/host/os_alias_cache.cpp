@@ -219,24 +219,32 @@ std::string hostNameForNew(const FcbName& name) {
 }
 
 std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& directory, int& error,
-                                                        const WhileReading& whileReading) {
-  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                                                        const WhileReading& whileReading, int directoryFd) {
+  const bool own = directoryFd < 0;
+  int fd = own ? ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : directoryFd;
   if (fd < 0) {
     error = errno;
     return nullptr;
   }
+  struct Closing {
+    int fd;
+    bool own;
+    ~Closing() {
+      if (own) ::close(fd);
+    }
+  } closing{fd, own};
   struct stat info {};
-  ::fstat(fd, &info);
+  if (::fstat(fd, &info) != 0) {
+    error = errno;
+    return nullptr;
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    error = ENOTDIR;
+    return nullptr;
+  }
   std::int64_t read_at = nowNanoseconds();
   // Watched before it is read: a change made while it is read is reported.
   const int watch = watchOf(fd, info.st_dev, directory);
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    error = errno;
-    ::close(fd);
-    if (watch >= 0 && !cached_.contains(directory)) release(watch, directory);
-    return nullptr;
-  }
   auto listing = std::make_shared<Listing>();
   std::vector<std::string> names;
   std::vector<unsigned char> types;
@@ -250,15 +258,22 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& d
       whileReading(std::span<const std::string>(names).subspan(passed_on), passed_on);
     passed_on = names.size();
   };
-  while (dirent* entry = ::readdir(dir)) {
-    std::string_view name(entry->d_name);
-    if (name == "." || name == "..") continue;
-    names.emplace_back(name);
-    types.push_back(entry->d_type);
-    inodes.push_back(entry->d_ino);
-    if (names.size() - passed_on == part) passOn();
+  alignas(8) char block[32768];
+  for (;;) {
+    ssize_t got = ::getdents64(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(block + at);
+      at += entry->d_reclen;
+      std::string_view name(entry->d_name);
+      if (name == "." || name == "..") continue;
+      names.emplace_back(name);
+      types.push_back(entry->d_type);
+      inodes.push_back(entry->d_ino);
+      if (names.size() - passed_on == part) passOn();
+    }
   }
-  ::closedir(dir);
   passOn();
   bool clashed = false;
   auto dos_names = assignDosNames(names, clashed);
@@ -315,7 +330,8 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& d
 }
 
 std::shared_ptr<const AliasCache::Listing> AliasCache::listing(const std::string& directory, int& error,
-                                                           const WhileReading& whileReading, ino_t inode) {
+                                                           const WhileReading& whileReading, ino_t inode,
+                                                           int directoryFd) {
   auto it = cached_.find(directory);
   if (it != cached_.end() && watchedCurrent(it->second, inode)) {
     error = 0;
@@ -343,7 +359,7 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::listing(const std::string
       return c.listing;
     }
   }
-  return read(directory, error, whileReading);
+  return read(directory, error, whileReading, directoryFd);
 }
 
 std::optional<AliasCache::Entry> AliasCache::find(const std::string& directory, const FcbName& name, int& error,

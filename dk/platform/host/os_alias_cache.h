@@ -113,9 +113,12 @@ class AliasCache {
   using WhileReading = std::function<void(std::span<const std::string> hostNames, std::size_t first)>;
   // The listing of `hostDirectory`; on failure nothing and `error` holds
   // errno. `whileReading` runs only when the directory is read now.
-  // `inode`, when not 0, is the directory's inode as its parent lists it.
+  // `inode`, when not 0, is the directory's inode as its parent lists it;
+  // `directoryFd`, when not -1, the directory opened by the caller (read
+  // from if the directory is read now, and left open).
   std::shared_ptr<const Listing> listing(const std::string& hostDirectory, int& error,
-                                         const WhileReading& whileReading = {}, ino_t inode = 0);
+                                         const WhileReading& whileReading = {}, ino_t inode = 0,
+                                         int directoryFd = -1);
   // Looks a DOS name up; on a miss a listing that was not read just now is
   // read again once (unless it is watched), so that a stale listing never
   // hides an entry.
@@ -152,7 +155,7 @@ class AliasCache {
   Listing* following(const std::string& hostDirectory);
   void drop(const std::string& hostDirectory);
   std::shared_ptr<const Listing> read(const std::string& hostDirectory, int& error,
-                                      const WhileReading& whileReading = {});
+                                      const WhileReading& whileReading = {}, int directoryFd = -1);
 
   std::size_t capacity_;
   std::size_t entry_budget_;

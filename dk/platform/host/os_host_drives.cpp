@@ -57,9 +57,17 @@ HostDrives::~HostDrives() = default;
 // --- Paths -------------------------------------------------------------------------
 
 DosResult<HostDrives::Place> HostDrives::place(const ResolvedPath& path) {
-  // Outside a DOS call: the changes made meanwhile are taken first.
+  // Outside a DOS call: the changes made meanwhile are taken first, and the
+  // drive directory is taken as found by the last call only while its watch
+  // reports no change.
   aliases_.noticeChanges();
-  return locate(path, 0);
+  ino_t root = 0;
+  if (hasDrive(path.drive)) {
+    const Reached& reached = reached_[path.drive];
+    if (reached.inode != 0 && aliases_.unchanged(settings_.drives.at(path.drive)->host_root, reached.inode))
+      root = reached.inode;
+  }
+  return locate(path, root);
 }
 
 DosResult<HostDrives::Place> HostDrives::locate(const ResolvedPath& path, ino_t rootInode) {

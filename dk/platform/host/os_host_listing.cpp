@@ -87,7 +87,7 @@ DriveAnswer HostDrives::listEntries(const ResolvedPath& directoryPath, const Fcb
   std::shared_ptr<const AliasCache::Listing> listing;
   int failure = hostCall(directoryPath.drive, false, [&] {
     int error = 0;
-    listing = aliases_.listing(directory, error, whileReading, where.value.inode);
+    listing = aliases_.listing(directory, error, whileReading, where.value.inode, directory_fd.fd);
     return error;
   });
   pool_.wait();
