@@ -283,8 +283,17 @@ DosError HostDrives::storeAttributes(const std::string& hostPath, std::uint8_t a
   // Extended attributes of a file can only be written while it is
   // writable: the write permission comes (back) first and goes last.
   mode_t meanwhile = S_ISDIR(info.st_mode) ? mode : mode | S_IWUSR;
-  if (meanwhile != mode && ::chmod(hostPath.c_str(), meanwhile) != 0) return dosErrorOf(errno);
   std::uint8_t stored = static_cast<std::uint8_t>((attributes & 0x27) | (S_ISDIR(info.st_mode) ? attribute::directory : 0));
+  // A writable file with nothing stored already reads as archive alone
+  // (a copy's new file): it is left as it is.
+  if (stored == attribute::archive && wanted == mode) {
+    std::uint8_t present[128];
+    if (::getxattr(hostPath.c_str(), dos_attribute_name, present, sizeof present) < 0 && errno == ENODATA) {
+      errno = 0;
+      return dos_error::none;
+    }
+  }
+  if (meanwhile != mode && ::chmod(hostPath.c_str(), meanwhile) != 0) return dosErrorOf(errno);
   std::string value = formatDosAttribute(stored);
   int failure = ::setxattr(hostPath.c_str(), dos_attribute_name, value.data(), value.size(), 0) != 0 ? errno : 0;
   if (failure == ENOTSUP) failure = 0;  // accepted without effect
