@@ -204,12 +204,17 @@ TEST_F(ReloadLoader, AProgramFileRewrittenInPlaceWithTheSameSizeIsCaught) {
   EXPECT_NE(answer.image_sum, first.sum);
 }
 
+// A replacement that ends at once, before the end word reaches it, costs
+// DK nothing either (no SIGPIPE): tried many times, it loses the race often.
 TEST_F(ReloadLoader, AReplacedOrMissingProgramFileDoesNotAnswer) {
   fs::remove(program);
   fs::copy_file("/bin/true", program);
-  LoaderAnswer answer = load();
-  EXPECT_EQ(answer.start, CommandStart::ran);
-  EXPECT_NE(answer.exit_status, 0);
+  LoaderAnswer answer;
+  for (int i = 0; i < 50; ++i) {
+    answer = load();
+    EXPECT_EQ(answer.start, CommandStart::ran);
+    EXPECT_NE(answer.exit_status, 0);
+  }
   fs::remove(program);
   answer = load();
   EXPECT_EQ(answer.start, CommandStart::interpreter_missing);

@@ -581,7 +581,8 @@ LoaderAnswer HostCommandRunner::startLoader(std::string_view program_host_path, 
   }
   ::close(pair[1]);
   const unsigned char end[2] = {static_cast<unsigned char>(image_end & 0xFF), static_cast<unsigned char>(image_end >> 8)};
-  (void)!::write(pair[0], end, sizeof end);
+  // A loader that is no DK may have ended already: no SIGPIPE for that.
+  (void)!::send(pair[0], end, sizeof end, MSG_NOSIGNAL);
   unsigned char sum[2] = {0, 0};
   std::size_t got = 0;
   while (got < sizeof sum) {
