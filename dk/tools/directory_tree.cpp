@@ -96,8 +96,12 @@ void DirectoryTree::drawPanel(PanelRecord& panel, bool right) {
   (void)right;
   const Rect area{g.left + 1, g.top + 1, g.width - 2, rows};
   const Rect pathAt{g.left + 1, g.bottom() - 1, g.width - 2, 1};
-  setHighlighted(drawTree(screen.buffer(), area, pathAt, tree_, panel_view_, drive_,
-                          context_.panels.currentDirectory(), style));
+  const std::string cursorPath =
+      drawTree(screen.buffer(), area, pathAt, tree_, panel_view_, drive_, context_.panels.currentDirectory(), style);
+  // A panel about to be read again shows the old tree: the highlighted path a
+  // command has set (a directory made, renamed or deleted) is kept for the
+  // new one.
+  if (panel.reread_needed == 0) setHighlighted(cursorPath);
 }
 
 void DirectoryTree::applyPanelView(PanelRecord& panel, TreeView view) {
