@@ -164,6 +164,18 @@ TEST_F(FileOpsTree, F6LeavesACurrentDirectoryElsewhereAlone) {
   EXPECT_EQ(currentDirectory(), "C:\\DOS");
 }
 
+TEST_F(FileOpsTree, F6GivesTheNewNameAsDosKeepsIt) {
+  for (std::string_view name : {"longdirectoryname", "notes.textfile"}) {
+    highlight("C:\\DATA\\OLD");
+    bench.keys(typed(name));  // the input line holds 12 characters
+    EXPECT_TRUE(moveCommand(bench.env, panels())) << name;
+    const std::string renamed = highlighted();
+    EXPECT_TRUE(os().exists(renamed + "\\A.TXT")) << renamed;
+    ASSERT_EQ(os().rename(renamed, "C:\\DATA\\OLD"), dos_error::none);
+    EXPECT_EQ(renamed, name[0] == 'l' ? "C:\\DATA\\LONGDIRE" : "C:\\DATA\\NOTES.TEX");
+  }
+}
+
 TEST_F(FileOpsTree, F6RefusesNamesThatAreNotANewNameInTheSameDirectory) {
   os().addDirectory("C:\\DATA\\TAKEN");
   os().addFile("C:\\DATA\\TAKEN\\T.TXT", "t");

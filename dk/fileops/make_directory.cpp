@@ -11,17 +11,10 @@ namespace texts = fileop_texts;
 
 namespace {
 
-// The last component as an 8.3 name: upper case, name cut to 8, extension to 3.
+// The last component as an 8.3 name.
 std::string normalised(std::string_view typed) {
   const std::size_t nameAt = namePartStart(typed);
-  std::string last = upperCased(typed.substr(nameAt));
-  const std::size_t dot = last.find('.');
-  std::string base = last.substr(0, std::min<std::size_t>(dot, 8));
-  if (dot != std::string::npos) {
-    const std::string extension = last.substr(dot + 1, 3);
-    if (!extension.empty()) base += "." + extension;
-  }
-  return std::string(typed.substr(0, nameAt)) + base;
+  return std::string(typed.substr(0, nameAt)) + cutToDosName(typed.substr(nameAt));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ bool renameInTree(FileOpsEnvironment& env, OperationState& state) {
   std::string typed(buffer.data());
   std::erase(typed, ' ');
   if (typed.empty()) return false;
-  const std::string target = joinPath(parentOf(source), upperCased(typed));
+  const std::string target = joinPath(parentOf(source), cutToDosName(typed));
   if (typed.find_first_of(":\\") != std::string::npos || target.size() > target_spec_maximum) {
     env.ask(texts::cant_create_directory, texts::title_rename, typed);
     return false;
