@@ -104,10 +104,27 @@ bool typedForm(FileOpsEnvironment& env, FilePanels panels, OperationState& state
   return state.changed;
 }
 
-std::string paddedPrompt(std::string_view verb, std::string_view subject) {
-  std::string prompt = std::string(verb) + std::string(subject) + std::string(texts::prompt_to);
+// The target dialog for `subject` ("Copy " subject " to") with `proposed` in
+// its input line. On acceptance the typed target becomes the last target and
+// the spec of the freshly reset operation state.
+bool acceptTarget(FileOpsEnvironment& env, OperationState& state, std::string_view subject,
+                  std::string_view proposed) {
+  const bool copying = state.mode == OperationMode::copy;
+  std::string prompt = std::string(copying ? texts::prompt_copy : texts::prompt_move) + std::string(subject) +
+                       std::string(texts::prompt_to);
   if (prompt.size() < target_spec_maximum) prompt.resize(target_spec_maximum, ' ');
-  return prompt;
+  std::array<char, 65> target{};
+  storeText(target, proposed);
+  if (!askTarget(env, copying ? fileop_dialogs::copy_target : fileop_dialogs::move_target,
+                 copying ? texts::title_copy : texts::title_rename, prompt,
+                 copying ? texts::button_copy : texts::button_move, nullptr, target))
+    return false;
+  const std::string spec = withoutBlanks(textOf(target));
+  if (spec.empty()) return false;
+  env.state().carryOver().last_target.assign(spec);
+  state.reset();
+  state.target_spec = spec;
+  return true;
 }
 
 // F5 in a tree panel: the directory under the tree cursor, with everything
@@ -115,17 +132,9 @@ std::string paddedPrompt(std::string_view verb, std::string_view subject) {
 bool copyFromTree(FileOpsEnvironment& env, FilePanels panels, OperationState& state) {
   const std::string source = treePath(env);
   if (isTreeRoot(source)) return false;
-  std::array<char, 65> target{};
-  storeText(target, defaultTarget(env, panels, false));
-  if (!askTarget(env, fileop_dialogs::copy_target, texts::title_copy,
-                 paddedPrompt(texts::prompt_copy, "\"" + shortened(source, tree_subject_maximum) + "\""),
-                 texts::button_copy, nullptr, target))
+  if (!acceptTarget(env, state, "\"" + shortened(source, tree_subject_maximum) + "\"",
+                    defaultTarget(env, panels, false)))
     return false;
-  const std::string spec = withoutBlanks(textOf(target));
-  if (spec.empty()) return false;
-  env.state().carryOver().last_target.assign(spec);
-  state.reset();
-  state.target_spec = spec;
   state.source_name_start = namePartStart(source);
   CopyEngine engine(env, state, otherPanelDirectory(env, panels), nullptr);
   (void)engine(source, attribute::directory);
@@ -148,19 +157,9 @@ bool copyOrMove(FileOpsEnvironment& env, FilePanels panels, CommandForm form, Op
   const FileEntry* entry = panels.active.cursorEntry();
   if (!selection && (entry == nullptr || entry->startsWithDot())) return false;
 
-  std::string subject = selection ? countText(count) : "\"" + std::string(entry->nameView()) + "\"";
-  const std::string prompt = paddedPrompt(copying ? texts::prompt_copy : texts::prompt_move, subject);
-  std::array<char, 65> target{};
-  storeText(target, defaultTarget(env, panels, !copying && (!selection || state.current_only)));
-  if (!askTarget(env, copying ? fileop_dialogs::copy_target : fileop_dialogs::move_target,
-                 copying ? texts::title_copy : texts::title_rename, prompt,
-                 copying ? texts::button_copy : texts::button_move, nullptr, target))
+  const std::string subject = selection ? countText(count) : "\"" + std::string(entry->nameView()) + "\"";
+  if (!acceptTarget(env, state, subject, defaultTarget(env, panels, !copying && (!selection || state.current_only))))
     return false;
-  const std::string spec = withoutBlanks(textOf(target));
-  if (spec.empty()) return false;
-  env.state().carryOver().last_target.assign(spec);
-  state.reset();
-  state.target_spec = spec;
   CopyEngine engine(env, state, otherPanelDirectory(env, panels), &panels.active);
   const SelectionLoopResult result = runSelectionLoop(env, state, panels.active, &panels.passive, engine.operation());
   return result.changed;
