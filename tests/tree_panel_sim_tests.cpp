@@ -124,6 +124,19 @@ TEST_F(TreePanelSim, TheTreeFileIsReadInsteadOfScanningUntilCtrlRRebuildsIt) {
   EXPECT_TRUE(screenHas("NEWDIR"));
 }
 
+TEST_F(TreePanelSim, ATreeShownAgainStartsOnTheCurrentDirectoryNotWhereItsCursorWas) {
+  state.options().auto_change_directory = 0;
+  runKeys({keys::ctrl_z, keys::tab, keys::down, keys::down, keys::down});
+  ASSERT_EQ(highlighted(), "C:\\GAMES");
+  runKeys({keys::tab, keys::ctrl_z});
+  ASSERT_EQ(panels->left().mode(), panel_mode::file_list);
+  ASSERT_EQ(panels->changeToPath("C:\\DOS"), dos_error::none);
+  panels->right().reread_needed = 1;
+  runKeys({keys::ctrl_z});
+  EXPECT_EQ(highlighted(), "C:\\DOS");
+  EXPECT_NE(row(21).find("C:\\DOS "), std::string::npos) << row(21);
+}
+
 TEST_F(TreePanelSim, TheFileKeysWorkOnTheDirectoryUnderTheTreeCursorAndTheTreeShowsTheResult) {
   state.options().auto_change_directory = 0;
   auto typing = [](std::string_view text) {

@@ -69,7 +69,10 @@ void DirectoryTree::load(char drive) {
   loadTree(loadContext(), drive, tree_);
 }
 
-void DirectoryTree::setHighlighted(std::string_view path) { context_.state().carryOver().tree_path.assign(path); }
+void DirectoryTree::setHighlighted(std::string_view path) {
+  context_.state().carryOver().tree_path.assign(path);
+  own_path_ = highlighted();
+}
 
 std::string DirectoryTree::highlighted() const {
   return std::string(context_.panels.state().carryOver().tree_path.text());
@@ -98,10 +101,11 @@ void DirectoryTree::drawPanel(PanelRecord& panel, bool right) {
   const Rect pathAt{g.left + 1, g.bottom() - 1, g.width - 2, 1};
   const std::string cursorPath =
       drawTree(screen.buffer(), area, pathAt, tree_, panel_view_, drive_, context_.panels.currentDirectory(), style);
-  // A panel about to be read again shows the old tree: the highlighted path a
-  // command has set (a directory made, renamed or deleted) is kept for the
-  // new one.
-  if (panel.reread_needed == 0) setHighlighted(cursorPath);
+  // A panel about to be read again shows the old tree: a highlighted path set
+  // from outside (a directory made, renamed or deleted in the tree) is kept
+  // for the new one.
+  if (panel.reread_needed != 0 && highlighted() != own_path_) return;
+  setHighlighted(cursorPath);
 }
 
 void DirectoryTree::applyPanelView(PanelRecord& panel, TreeView view) {
