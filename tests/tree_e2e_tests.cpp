@@ -97,7 +97,7 @@ bool becomes(const std::filesystem::path& path, bool present, TmuxSession& dk) {
   return std::filesystem::exists(path) == present;
 }
 
-TEST_F(TreePanelInTerminal, TheFileKeysInTheTreeMakeDeleteAndCopyTheDirectoryUnderItsCursor) {
+TEST_F(TreePanelInTerminal, TheFileKeysInTheTreeMakeDeleteCopyAndRenameTheDirectoryUnderItsCursor) {
   start();
   dk->sendKeys({"C-z"});
   ASSERT_TRUE(dk->waitForText("── ALPHA"));
@@ -138,6 +138,17 @@ TEST_F(TreePanelInTerminal, TheFileKeysInTheTreeMakeDeleteAndCopyTheDirectoryUnd
   EXPECT_EQ(other.read("alpha/in-alpha.txt"), "a");
   EXPECT_EQ(other.read("alpha/deep/in-deep.txt"), "d");
   EXPECT_EQ(work.read("alpha/in-alpha.txt"), "a");
+
+  // F6 renames it in place; the tree shows the new name under its cursor.
+  dk->sendKeys({"F6"});
+  ASSERT_TRUE(dk->waitForText("Rename \"ALPHA\" to"));
+  dk->sendText("omega");
+  ASSERT_TRUE(dk->waitForText("omega"));
+  dk->sendKeys({"Enter"});
+  ASSERT_TRUE(becomes(work / "alpha", false, *dk));
+  EXPECT_TRUE(dk->waitForText("── OMEGA"));
+  EXPECT_TRUE(dk->waitForText("║D:\\OMEGA "));
+  EXPECT_EQ(work.read("omega/deep/in-deep.txt"), "d");
   quit();
 }
 
