@@ -321,6 +321,32 @@ TEST_F(FileOpsTree, F8DeletesTheCurrentDirectoryAndTheDriveGoesToItsParent) {
   EXPECT_EQ(highlighted(), "C:\\DATA");
 }
 
+TEST_F(FileOpsTree, ACriticalErrorAnsweredWithAbortEndsEachFormWithoutAFurtherMessage) {
+  struct Case {
+    std::string_view name;
+    bool (*command)(FileOpsEnvironment&, FilePanels);
+    std::vector<KeyWord> keys;
+  };
+  const Case cases[] = {
+      {"rename", [](FileOpsEnvironment& e, FilePanels p) { return moveCommand(e, p); }, typed("newname")},
+      {"make", [](FileOpsEnvironment& e, FilePanels p) { return makeDirectoryCommand(e, p); }, typed("new")},
+      {"delete", [](FileOpsEnvironment& e, FilePanels p) { return deleteCommand(e, p); }, {letter('d'), letter('d')}},
+  };
+  os().setWriteProtected('C', true);
+  for (const Case& c : cases) {
+    highlight("C:\\DATA\\OLD");
+    critical.seen.clear();
+    bench.screens.clear();
+    bench.keys(c.keys);
+    c.command(bench.env, panels());
+    EXPECT_EQ(critical.seen.size(), 1u) << c.name;
+    EXPECT_EQ(bench.shown("Can't"), 0) << c.name;
+    EXPECT_EQ(highlighted(), "C:\\DATA\\OLD") << c.name;
+    EXPECT_EQ(content("C:\\DATA\\OLD\\SUB\\B.TXT"), "b") << c.name;
+  }
+  EXPECT_EQ(os().listDirectory("C:\\DATA"), std::vector<std::string>{"OLD"});
+}
+
 TEST_F(FileOpsTree, TheShiftFormsStayTypedNameFormsInTheTree) {
   os().addFile("C:\\GO.TXT", "go");
   highlight("C:\\DATA\\OLD");
