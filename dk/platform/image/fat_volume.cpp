@@ -234,10 +234,10 @@ Outcome Volume::writeAt(std::uint64_t offset, std::span<const std::uint8_t> buff
   return Outcome::ok;
 }
 
-Outcome Volume::directoryRead(std::uint64_t offset, std::span<std::uint8_t> buffer) {
+Outcome Volume::keep(std::uint64_t offset, std::size_t bytes) {
   const std::uint32_t bps = geometry_.bytes_per_sector;
   const std::uint64_t first = offset - offset % bps;
-  const std::uint64_t end = offset + buffer.size();
+  const std::uint64_t end = offset + bytes;
   // The sectors not kept yet, read a run at a time.
   for (std::uint64_t at = first; at < end;) {
     if (sectors_.count(at) != 0) {
@@ -253,6 +253,12 @@ Outcome Volume::directoryRead(std::uint64_t offset, std::span<std::uint8_t> buff
                                                     run.begin() + static_cast<std::ptrdiff_t>(s - at + bps)));
     at = stop;
   }
+  return Outcome::ok;
+}
+
+Outcome Volume::directoryRead(std::uint64_t offset, std::span<std::uint8_t> buffer) {
+  const std::uint32_t bps = geometry_.bytes_per_sector;
+  if (Outcome o = keep(offset, buffer.size()); o != Outcome::ok) return o;
   for (std::size_t done = 0; done < buffer.size();) {
     const std::uint64_t at = offset + done;
     const std::vector<std::uint8_t>& sector = sectors_.at(at - at % bps);
@@ -268,8 +274,7 @@ Outcome Volume::directoryWrite(std::uint64_t offset, std::span<const std::uint8_
   if (!writable_) return Outcome::read_only;
   const std::uint32_t bps = geometry_.bytes_per_sector;
   // Every sector touched is kept first, so a part of one keeps the rest.
-  std::vector<std::uint8_t> scratch(buffer.size());
-  if (Outcome o = directoryRead(offset, scratch); o != Outcome::ok) return o;
+  if (Outcome o = keep(offset, buffer.size()); o != Outcome::ok) return o;
   listed_.clear();
   for (std::size_t done = 0; done < buffer.size();) {
     const std::uint64_t at = offset + done;
@@ -312,13 +317,13 @@ void Volume::stageData(std::uint64_t offset, std::span<const std::uint8_t> bytes
   data_bytes_ += bytes.size();
 }
 
-Outcome Volume::flushData() {
+Outcome Volume::flushData(bool stamp) {
   if (data_.empty()) return Outcome::ok;
   std::vector<Piece> pieces = std::exchange(data_, {});
   data_bytes_ = 0;
   for (const Piece& piece : pieces)
     if (Outcome o = writeAt(piece.offset, piece.bytes); o != Outcome::ok) return o;
-  noteStamp();
+  if (stamp) noteStamp();
   return Outcome::ok;
 }
 
@@ -326,7 +331,7 @@ Outcome Volume::commit() {
   const bool tables = std::find(dirty_sectors_.begin(), dirty_sectors_.end(), true) != dirty_sectors_.end();
   if (data_.empty() && !tables && dirty_.empty()) return Outcome::ok;
   if (!writable_) return Outcome::read_only;
-  if (Outcome o = flushData(); o != Outcome::ok) return o;
+  if (Outcome o = flushData(false); o != Outcome::ok) return o;
   const std::uint32_t bps = geometry_.bytes_per_sector;
   // Each copy of the table in turn, a run of changed sectors in one write.
   if (tables) {
@@ -426,61 +431,86 @@ void Volume::freeChain(const std::vector<std::uint16_t>& clusters) {
 
 // --- Directories -----------------------------------------------------------------------
 
-Outcome Volume::slots(Directory directory, std::vector<std::uint64_t>& offsets) {
-  offsets.clear();
+Outcome Volume::runs(Directory directory, std::vector<Run>& out) {
+  out.clear();
   if (directory.cluster == 0) {
-    for (std::uint32_t i = 0; i < geometry_.root_entries; ++i) offsets.push_back(geometry_.rootOffset() + i * 32u);
+    out.push_back({geometry_.rootOffset(), geometry_.root_entries * 32u});
     return Outcome::ok;
   }
   std::vector<std::uint16_t> clusters;
   if (Outcome o = chain(directory.cluster, clusters); o != Outcome::ok) return o;
-  for (std::uint16_t c : clusters)
-    for (std::uint32_t i = 0; i < geometry_.clusterBytes() / 32; ++i)
-      offsets.push_back(geometry_.clusterOffset(c) + i * 32u);
+  for (std::uint16_t c : clusters) out.push_back({geometry_.clusterOffset(c), geometry_.clusterBytes()});
+  return Outcome::ok;
+}
+
+Outcome Volume::slots(Directory directory, std::vector<std::uint64_t>& offsets) {
+  offsets.clear();
+  std::vector<Run> all;
+  if (Outcome o = runs(directory, all); o != Outcome::ok) return o;
+  for (const Run& run : all)
+    for (std::uint32_t i = 0; i < run.bytes; i += 32) offsets.push_back(run.offset + i);
+  return Outcome::ok;
+}
+
+Outcome Volume::scan(Directory directory, const std::function<bool(const std::uint8_t* slot, std::uint64_t offset)>& visit) {
+  std::vector<Run> all;
+  if (Outcome o = runs(directory, all); o != Outcome::ok) return o;
+  const std::uint32_t bps = geometry_.bytes_per_sector;
+  for (const Run& run : all) {
+    if (Outcome o = keep(run.offset, run.bytes); o != Outcome::ok) return o;
+    for (std::uint64_t sector = run.offset; sector < run.offset + run.bytes; sector += bps) {
+      const std::uint8_t* bytes = sectors_.at(sector).data();
+      for (std::uint32_t k = 0; k < bps; k += 32)
+        if (!visit(bytes + k, sector + k)) return Outcome::ok;
+    }
+  }
+  return Outcome::ok;
+}
+
+Outcome Volume::listing(Directory directory, const std::vector<Entry>*& entries) {
+  auto it = listed_.find(directory.cluster);
+  if (it == listed_.end()) {
+    std::vector<Entry> all;
+    if (Outcome o = readDirectory(directory, all); o != Outcome::ok) return o;
+    it = listed_.emplace(directory.cluster, std::move(all)).first;
+  }
+  entries = &it->second;
   return Outcome::ok;
 }
 
 Outcome Volume::list(Directory directory, std::vector<Entry>& entries, bool withLabels) {
   entries.clear();
-  if (auto it = listed_.find(directory.cluster); it != listed_.end()) {
-    for (const Entry& e : it->second)
-      if (withLabels || (e.attributes & attribute_label) == 0) entries.push_back(e);
-    return Outcome::ok;
-  }
-  std::vector<Entry> all;
-  if (Outcome o = readDirectory(directory, all); o != Outcome::ok) return o;
-  for (const Entry& e : all)
+  const std::vector<Entry>* all = nullptr;
+  if (Outcome o = listing(directory, all); o != Outcome::ok) return o;
+  for (const Entry& e : *all)
     if (withLabels || (e.attributes & attribute_label) == 0) entries.push_back(e);
-  listed_[directory.cluster] = std::move(all);
   return Outcome::ok;
 }
 
 Outcome Volume::readDirectory(Directory directory, std::vector<Entry>& entries) {
-  std::vector<std::uint64_t> offsets;
-  if (Outcome o = slots(directory, offsets); o != Outcome::ok) return o;
-  std::vector<std::uint8_t> bytes(offsets.size() * 32);
-  // Slots are contiguous within the root and within each cluster.
-  const std::size_t run = directory.cluster == 0 ? offsets.size() : geometry_.clusterBytes() / 32;
-  for (std::size_t i = 0; i < offsets.size(); i += run)
-    if (Outcome o = directoryRead(offsets[i], std::span(bytes).subspan(i * 32, run * 32)); o != Outcome::ok) return o;
-  for (std::size_t i = 0; i < offsets.size(); ++i) {
+  bool bad = false;
+  Outcome o = scan(directory, [&](const std::uint8_t* slot, std::uint64_t offset) {
     bool end = false;
-    auto entry = decodeEntry(std::span<const std::uint8_t, 32>(bytes.data() + i * 32, 32), offsets[i], end);
-    if (end) break;
-    if (!entry) continue;
-    if (entry->first_cluster != 0 && (entry->first_cluster < 2 || entry->first_cluster >= geometry_.cluster_count + 2))
-      return damage();
+    auto entry = decodeEntry(std::span<const std::uint8_t, 32>(slot, 32), offset, end);
+    if (end) return false;
+    if (!entry) return true;
+    if (entry->first_cluster != 0 && (entry->first_cluster < 2 || entry->first_cluster >= geometry_.cluster_count + 2)) {
+      bad = true;
+      return false;
+    }
     entries.push_back(*entry);
-  }
-  return Outcome::ok;
+    return true;
+  });
+  if (o != Outcome::ok) return o;
+  return bad ? damage() : Outcome::ok;
 }
 
 Outcome Volume::find(Directory directory, const std::array<std::uint8_t, 11>& name, std::optional<Entry>& entry) {
   entry.reset();
-  std::vector<Entry> entries;
-  if (Outcome o = list(directory, entries); o != Outcome::ok) return o;
-  for (const Entry& e : entries)
-    if (e.name == name) {
+  const std::vector<Entry>* entries = nullptr;
+  if (Outcome o = listing(directory, entries); o != Outcome::ok) return o;
+  for (const Entry& e : *entries)
+    if ((e.attributes & attribute_label) == 0 && e.name == name) {
       entry = e;
       break;
     }
@@ -545,18 +575,19 @@ Outcome Volume::writeEntry(const Entry& entry) {
 
 Outcome Volume::createEntry(Directory directory, Entry& entry) {
   if (!writable()) return damaged_ ? Outcome::damaged : Outcome::read_only;
-  std::vector<std::uint64_t> offsets;
-  if (Outcome o = slots(directory, offsets); o != Outcome::ok) return o;
-  // The first free or deleted slot, read a cluster (or the root) at a time.
-  const std::size_t run = directory.cluster == 0 ? offsets.size() : geometry_.clusterBytes() / 32;
-  std::vector<std::uint8_t> bytes(run * 32);
-  for (std::size_t i = 0; i < offsets.size(); i += run) {
-    if (Outcome o = directoryRead(offsets[i], bytes); o != Outcome::ok) return o;
-    for (std::size_t k = 0; k < run; ++k)
-      if (bytes[k * 32] == 0x00 || bytes[k * 32] == deleted) {
-        entry.slot = offsets[i + k];
-        return directoryWrite(entry.slot, encodeEntry(entry));
-      }
+  // The first free or deleted slot.
+  std::optional<std::uint64_t> free;
+  if (Outcome o = scan(directory,
+                       [&](const std::uint8_t* slot, std::uint64_t offset) {
+                         if (slot[0] != 0x00 && slot[0] != deleted) return true;
+                         free = offset;
+                         return false;
+                       });
+      o != Outcome::ok)
+    return o;
+  if (free) {
+    entry.slot = *free;
+    return directoryWrite(entry.slot, encodeEntry(entry));
   }
   if (directory.cluster == 0) return Outcome::full;  // the root has its fixed size
   // One more cluster for the directory, cleared, then linked to its chain.

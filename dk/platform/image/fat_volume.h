@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -160,7 +161,17 @@ class Volume {
   void setFatEntry(std::uint32_t cluster, std::uint32_t value);
   Outcome allocate(std::uint32_t count, std::vector<std::uint16_t>& clusters);
   void freeChain(const std::vector<std::uint16_t>& clusters);
+  // The stretches of a directory's slots: the root, or each cluster.
+  struct Run {
+    std::uint64_t offset = 0;
+    std::uint32_t bytes = 0;
+  };
+  Outcome runs(Directory directory, std::vector<Run>& out);
   Outcome slots(Directory directory, std::vector<std::uint64_t>& offsets);
+  // Hands each 32-byte slot of a directory to `visit` until it says false.
+  Outcome scan(Directory directory, const std::function<bool(const std::uint8_t* slot, std::uint64_t offset)>& visit);
+  // The sectors of a stretch of directory bytes, read if not kept yet.
+  Outcome keep(std::uint64_t offset, std::size_t bytes);
   Outcome readAt(std::uint64_t offset, std::span<std::uint8_t> buffer);
   Outcome writeAt(std::uint64_t offset, std::span<const std::uint8_t> buffer);
   // Directory bytes, through the kept sectors; a change waits for the commit.
@@ -171,8 +182,10 @@ class Volume {
   void freshDirectoryCluster(std::uint16_t cluster, std::span<const std::uint8_t> bytes);
   // File data, staged in order; flushData writes it.
   void stageData(std::uint64_t offset, std::span<const std::uint8_t> bytes);
-  Outcome flushData();
+  Outcome flushData(bool stamp = true);
   Outcome readDirectory(Directory directory, std::vector<Entry>& entries);
+  // The kept listing of a directory (labels included), read when missing.
+  Outcome listing(Directory directory, const std::vector<Entry>*& entries);
   Outcome damage() {
     damaged_ = true;
     return Outcome::damaged;
