@@ -1,6 +1,7 @@
 // Disk images as drive letters, checked against tools made independently
 // of DK: images made by mkfs.fat, filled by mcopy, checked by fsck.fat -n,
 // listed by mdir and labelled as fatlabel reads them.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -12,8 +13,36 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <sstream>
 
 #include "sim_fixture.h"
+
+// Every write made to one file while a test records them, in order. The
+// image as it was plus the first k of them is the image the program leaves
+// when it is ended right after its k-th write.
+namespace {
+struct WriteLog {
+  bool recording = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::vector<std::pair<off_t, std::string>> writes;
+};
+WriteLog& writeLog() {
+  static WriteLog log;
+  return log;
+}
+}  // namespace
+
+extern "C" ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+  using Real = ssize_t (*)(int, const void*, size_t, off_t);
+  static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "pwrite"));
+  const ssize_t put = real(fd, buffer, count, offset);
+  WriteLog& log = writeLog();
+  struct stat info {};
+  if (put > 0 && log.recording && ::fstat(fd, &info) == 0 && info.st_dev == log.device && info.st_ino == log.inode)
+    log.writes.emplace_back(offset, std::string(static_cast<const char*>(buffer), static_cast<std::size_t>(put)));
+  return put;
+}
 
 namespace dk::testing {
 namespace {
@@ -291,41 +320,119 @@ TEST_F(DiskImage, AReadOnlyImageFileIsWriteProtected) {
   EXPECT_EQ(fileBytes(image()), before);
 }
 
-// Killed in the middle of writing files into the image, DK leaves at most
-// clusters no file holds: never cross-linked files or a damaged directory.
-TEST_F(DiskImage, KilledInTheMiddleOfACopyLeavesAtMostLostClusters) {
-  makeImage();
-  int progress[2];
-  ASSERT_EQ(::pipe(progress), 0);
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(progress[0]);
-    mount();
-    if (os->makeDirectory("A:\\COPY") != dos_error::none) ::_exit(2);
-    const std::string block = randomBytes(512, 6);
-    std::vector<std::uint8_t> bytes(block.begin(), block.end());
-    for (int i = 0;; ++i) {
-      auto handle = os->create("A:\\COPY\\F" + std::to_string(i) + ".BIN", 0);
-      if (!handle.ok()) ::_exit(3);
-      for (int k = 0; k < 40; ++k) (void)os->write(handle.value, bytes);
-      (void)os->close(handle.value);
-      if (i == 8) (void)!::write(progress[1], "x", 1);
-    }
+// What fsck.fat -n may say of an image DK was ended in the middle of
+// writing: tables that differ (the first one used) and clusters no file
+// holds. Every other line is a fault.
+std::string faultsOf(const std::string& fsckOutput) {
+  std::istringstream lines(fsckOutput);
+  std::string faults;
+  for (std::string line; std::getline(lines, line);) {
+    const bool allowed = line.empty() || line.rfind("fsck.fat ", 0) == 0 ||
+                         line == "FATs differ but appear to be intact." || line == "  Using first FAT." ||
+                         (line.rfind("Reclaimed ", 0) == 0 && line.find(" unused cluster") != std::string::npos) ||
+                         line == "Leaving filesystem unchanged." || line.find(" files, ") != std::string::npos ||
+                         // A new label's copy in the boot sector, written right after its root entry.
+                         (line.rfind("There is no label in boot sector, but there is volume label ", 0) == 0) ||
+                         line == "  Auto-copying volume label from root directory to boot sector.";
+    if (!allowed) faults += line + "\n";
   }
-  ::close(progress[1]);
-  char mark = 0;
-  ASSERT_EQ(::read(progress[0], &mark, 1), 1);
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ::close(progress[0]);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  return faults;
+}
 
-  Ran fsck = run("fsck.fat -n " + quoted(image()));
-  for (const char* fault : {"ross-link", "runcat", "size", "nvalid", "ad cluster", "loop", "Duplicate"})
-    EXPECT_EQ(fsck.output.find(fault), std::string::npos) << fault << "\n" << fsck.output;
-  EXPECT_EQ(mtools("mdir -i " + quoted(image()) + " ::COPY").status, 0);
+// Ended after any one of its writes, DK leaves an image with at most lost
+// clusters or differing table copies: every write of a run of file
+// operations is a point the program could be ended at, and each is tried.
+TEST_F(DiskImage, EndedAfterAnyWriteTheImageHasAtMostLostClusters) {
+  makeImage();
+  work.write("old.txt", std::string(3000, 'o'));
+  work.write("gone.txt", std::string(1500, 'g'));
+  mcopyIn(work / "old.txt", "OLD.TXT");
+  mcopyIn(work / "gone.txt", "GONE.TXT");
+  ASSERT_EQ(mtools("mmd -i " + quoted(image()) + " ::TREE ::TREE/SUB").status, 0);
+  mcopyIn(work / "gone.txt", "TREE/SUB/IN.TXT");
+  const std::string before = fileBytes(image());
+
+  struct stat info {};
+  ASSERT_EQ(::stat(image().c_str(), &info), 0);
+  WriteLog& log = writeLog();
+  log = WriteLog{true, info.st_dev, info.st_ino, {}};
+  mount();
+  ASSERT_EQ(os->makeDirectory("A:\\COPY"), dos_error::none);
+  // Twenty files: COPY grows past its first cluster (16 entries).
+  for (int i = 0; i < 20; ++i)
+    ASSERT_EQ(writeFile(*os, "A:\\COPY\\F" + std::to_string(i) + ".BIN", randomBytes(200 + i * 150, 7)),
+              dos_error::none);
+  ASSERT_EQ(writeFile(*os, "A:\\OLD.TXT", randomBytes(5000, 8)), dos_error::none);  // truncated, written longer
+  ASSERT_EQ(os->deleteFile("A:\\GONE.TXT"), dos_error::none);
+  ASSERT_EQ(os->rename("A:\\COPY\\F0.BIN", "A:\\COPY\\FIRST.BIN"), dos_error::none);
+  ASSERT_EQ(os->rename("A:\\COPY\\F1.BIN", "A:\\TREE\\F1.BIN"), dos_error::none);
+  ASSERT_EQ(os->rename("A:\\TREE\\SUB", "A:\\COPY\\SUB"), dos_error::none);
+  ASSERT_EQ(os->deleteFile("A:\\COPY\\SUB\\IN.TXT"), dos_error::none);
+  ASSERT_EQ(os->removeDirectory("A:\\COPY\\SUB"), dos_error::none);
+  ASSERT_EQ(writeFile(*os, "A:\\NEW.TXT", randomBytes(2600, 9)), dos_error::none);  // in GONE.TXT's clusters
+  ASSERT_EQ(os->setVolumeLabel(0, "ENDED"), dos_error::none);
+  EXPECT_TRUE(critical.seen.empty());
+  os.reset();
+  log.recording = false;
+  const std::vector<std::pair<off_t, std::string>> writes = std::move(log.writes);
+  expectClean();
+  ASSERT_EQ(fileBytes(image()), [&] {
+    std::string all = before;
+    for (const auto& [offset, bytes] : writes) all.replace(static_cast<std::size_t>(offset), bytes.size(), bytes);
+    return all;
+  }()) << "every write to the image was seen";
+  ASSERT_GT(writes.size(), 40u);
+
+  std::string state = before;
+  for (std::size_t k = 0; k < writes.size(); ++k) {
+    state.replace(static_cast<std::size_t>(writes[k].first), writes[k].second.size(), writes[k].second);
+    std::ofstream(image(), std::ios::binary | std::ios::trunc) << state;
+    const Ran fsck = run("fsck.fat -n " + quoted(image()));
+    EXPECT_EQ(faultsOf(fsck.output), "") << "ended after write " << k + 1 << " of " << writes.size() << ":\n"
+                                         << fsck.output;
+  }
+}
+
+// Killed in the middle of writing files into the image, at several points,
+// DK leaves at most clusters no file holds: never cross-linked files or a
+// damaged directory.
+TEST_F(DiskImage, KilledInTheMiddleOfACopyLeavesAtMostLostClusters) {
+  for (int files : {1, 6, 15}) {
+    SCOPED_TRACE(files);
+    ::unlink(image().c_str());
+    makeImage();
+    int progress[2];
+    ASSERT_EQ(::pipe(progress), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(progress[0]);
+      mount();
+      if (os->makeDirectory("A:\\COPY") != dos_error::none) ::_exit(2);
+      const std::string block = randomBytes(512, 6);
+      std::vector<std::uint8_t> bytes(block.begin(), block.end());
+      for (int i = 0;; ++i) {
+        auto handle = os->create("A:\\COPY\\F" + std::to_string(i % 60) + ".BIN", 0);
+        if (!handle.ok()) ::_exit(3);
+        for (int k = 0; k < 3 + i % 7; ++k) (void)os->write(handle.value, bytes);
+        (void)os->close(handle.value);
+        if (i % 5 == 4) (void)os->deleteFile("A:\\COPY\\F" + std::to_string(i - 2) + ".BIN");
+        if (i + 1 == files) (void)!::write(progress[1], "x", 1);
+      }
+    }
+    ::close(progress[1]);
+    char mark = 0;
+    ASSERT_EQ(::read(progress[0], &mark, 1), 1);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(progress[0]);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    const Ran fsck = run("fsck.fat -n " + quoted(image()));
+    EXPECT_EQ(faultsOf(fsck.output), "") << fsck.output;
+    EXPECT_EQ(mtools("mdir -i " + quoted(image()) + " ::COPY").status, 0);
+  }
 }
 
 // --- Bad images ------------------------------------------------------------------
