@@ -236,7 +236,7 @@ Outcome Volume::writeAt(std::uint64_t offset, std::span<const std::uint8_t> buff
 
 Outcome Volume::keep(std::uint64_t offset, std::size_t bytes) {
   const std::uint32_t bps = geometry_.bytes_per_sector;
-  const std::uint64_t first = offset - offset % bps;
+  const std::uint64_t first = sectorStart(offset);
   const std::uint64_t end = offset + bytes;
   // The sectors not kept yet, read a run at a time.
   for (std::uint64_t at = first; at < end;) {
@@ -261,8 +261,8 @@ Outcome Volume::directoryRead(std::uint64_t offset, std::span<std::uint8_t> buff
   if (Outcome o = keep(offset, buffer.size()); o != Outcome::ok) return o;
   for (std::size_t done = 0; done < buffer.size();) {
     const std::uint64_t at = offset + done;
-    const std::vector<std::uint8_t>& sector = sectors_.at(at - at % bps);
-    const std::size_t within = static_cast<std::size_t>(at % bps);
+    const std::vector<std::uint8_t>& sector = sectors_.at(sectorStart(at));
+    const std::size_t within = static_cast<std::size_t>(at - sectorStart(at));
     const std::size_t piece = std::min<std::size_t>(buffer.size() - done, bps - within);
     std::copy_n(sector.begin() + static_cast<std::ptrdiff_t>(within), piece, buffer.begin() + static_cast<std::ptrdiff_t>(done));
     done += piece;
@@ -278,9 +278,9 @@ Outcome Volume::directoryWrite(std::uint64_t offset, std::span<const std::uint8_
   listed_.clear();
   for (std::size_t done = 0; done < buffer.size();) {
     const std::uint64_t at = offset + done;
-    const std::uint64_t start = at - at % bps;
+    const std::uint64_t start = sectorStart(at);
     std::vector<std::uint8_t>& sector = sectors_.at(start);
-    const std::size_t within = static_cast<std::size_t>(at % bps);
+    const std::size_t within = static_cast<std::size_t>(at - start);
     const std::size_t piece = std::min<std::size_t>(buffer.size() - done, bps - within);
     std::copy_n(buffer.begin() + static_cast<std::ptrdiff_t>(done), piece, sector.begin() + static_cast<std::ptrdiff_t>(within));
     dirty_.insert(start);
@@ -306,7 +306,7 @@ void Volume::stageData(std::uint64_t offset, std::span<const std::uint8_t> bytes
   // A cluster that once held a directory holds file data now.
   const std::uint32_t bps = geometry_.bytes_per_sector;
   if (!sectors_.empty())
-    for (std::uint64_t s = offset - offset % bps; s < offset + bytes.size(); s += bps) {
+    for (std::uint64_t s = sectorStart(offset); s < offset + bytes.size(); s += bps) {
       sectors_.erase(s);
       dirty_.erase(s);
     }

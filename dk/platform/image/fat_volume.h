@@ -170,6 +170,10 @@ class Volume {
   Outcome slots(Directory directory, std::vector<std::uint64_t>& offsets);
   // Hands each 32-byte slot of a directory to `visit` until it says false.
   Outcome scan(Directory directory, const std::function<bool(const std::uint8_t* slot, std::uint64_t offset)>& visit);
+  // Where the volume's sector holding the byte at `offset` starts.
+  [[nodiscard]] std::uint64_t sectorStart(std::uint64_t offset) const {
+    return offset - (offset - geometry_.offset) % geometry_.bytes_per_sector;
+  }
   // The sectors of a stretch of directory bytes, read if not kept yet.
   Outcome keep(std::uint64_t offset, std::size_t bytes);
   Outcome readAt(std::uint64_t offset, std::span<std::uint8_t> buffer);
