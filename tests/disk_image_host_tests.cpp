@@ -496,6 +496,27 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"TablesDiffer", [](std::string& b) { b[512 + 9 * 512 + 100] = 0x12; }, critical_code::general_failure}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Damage found while a file is being written: what the file staged never
+// reaches the image, neither at its close nor when DK lets the image go.
+TEST_F(DiskImage, DamageFoundWhileAFileIsWrittenKeepsItsWritesOffTheImage) {
+  makeImage();
+  work.write("a.bin", randomBytes(5000, 5));
+  mcopyIn(work / "a.bin", "A.BIN");  // clusters 2-11
+  std::string bytes = fileBytes(image());
+  setFat12(bytes, 5, 3);
+  std::ofstream(image(), std::ios::binary | std::ios::trunc) << bytes;
+  mount();
+  critical.otherwise = CriticalAnswer::fail;
+  auto handle = os->create("A:\\NEW.TXT", 0);
+  ASSERT_TRUE(handle.ok());
+  std::vector<std::uint8_t> text(3000, 'n');
+  ASSERT_TRUE(os->write(handle.value, text).ok());
+  EXPECT_FALSE(readFile(*os, "A:\\A.BIN").ok());  // the chain loops
+  (void)os->close(handle.value);
+  os.reset();
+  EXPECT_TRUE(fileBytes(image()) == bytes) << "the image was changed";
+}
+
 TEST(DiskImageDriveMap, ImageLinesOfTheDrivesFile) {
   DriveMap map = DriveMap::parse(
       "A: image ~/floppy.img\nA: removable\nE: image /srv/hd.img partition 2\nF: image /x.img partition 7\n"

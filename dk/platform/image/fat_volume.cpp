@@ -330,6 +330,8 @@ Outcome Volume::flushData(bool stamp) {
 Outcome Volume::commit() {
   const bool tables = std::find(dirty_sectors_.begin(), dirty_sectors_.end(), true) != dirty_sectors_.end();
   if (data_.empty() && !tables && dirty_.empty()) return Outcome::ok;
+  // A volume found damaged on the way keeps what was staged off the disk.
+  if (damaged_) return Outcome::damaged;
   if (!writable_) return Outcome::read_only;
   if (Outcome o = flushData(false); o != Outcome::ok) return o;
   const std::uint32_t bps = geometry_.bytes_per_sector;
@@ -664,12 +666,13 @@ Outcome Volume::readFile(const Entry& file, std::uint64_t position, std::span<st
                          std::size_t& moved) {
   moved = 0;
   if (position >= file.size) return Outcome::ok;
-  if (Outcome o = flushData(); o != Outcome::ok) return o;
   std::vector<std::uint16_t> clusters;
   if (Outcome o = chain(file.first_cluster, clusters); o != Outcome::ok) return o;
   const std::uint32_t bytes = geometry_.clusterBytes();
   // A chain shorter than the size says is a damaged file.
   if (std::uint64_t{clusters.size()} * bytes < file.size) return damage();
+  // Data staged for this or another file is read from the disk.
+  if (Outcome o = flushData(); o != Outcome::ok) return o;
   std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), file.size - position));
   while (moved < wanted) {
     const std::uint64_t at = position + moved;
