@@ -273,6 +273,21 @@ TEST_F(DiskImage, DeletingATreeFreesExactlyItsClusters) {
   expectClean();
 }
 
+// A closed file is in the image at once, for another program to see while
+// DK goes on: one written, and one created and closed empty.
+TEST_F(DiskImage, AClosedFileIsInTheImageAtOnce) {
+  makeImage();
+  mount();
+  ASSERT_EQ(writeFile(*os, "A:\\FULL.TXT", "written"), dos_error::none);
+  auto handle = os->create("A:\\EMPTY.TXT", 0);
+  ASSERT_TRUE(handle.ok());
+  ASSERT_EQ(os->close(handle.value), dos_error::none);
+  expectClean();
+  const std::string listing = mtools("mdir -i " + quoted(image()) + " ::").output;
+  EXPECT_NE(listing.find("FULL     TXT         7"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("EMPTY    TXT         0"), std::string::npos) << listing;
+}
+
 TEST_F(DiskImage, AnImageChangedByAnotherProgramIsReadAgain) {
   makeImage();
   mount();
