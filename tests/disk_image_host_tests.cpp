@@ -193,6 +193,47 @@ TEST_F(DiskImage, APartitionOfAnMbrDiskIsTheDrive) {
   EXPECT_EQ(critical.seen.back().error_code, critical_code::not_ready);
 }
 
+// A partition that starts at sector 63 of the disk, with 4,096-byte
+// sectors: its sectors do not line up with the disk's 4 KB blocks, and
+// what DK writes there stays inside the structures it belongs to.
+TEST_F(DiskImage, AVolumeWithLargeSectorsAtAnOddOffsetIsWrittenSoundly) {
+  const std::string volume = work / "volume.img";
+  ASSERT_EQ(run("mkfs.fat -C -S 4096 -s 1 -F 16 " + quoted(volume) + " 30000").status, 0);
+  {
+    std::string mbr(512, '\0');
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+      for (int i = 0; i < 4; ++i) mbr[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    mbr[446 + 4] = 0x06;
+    put32(446 + 8, 63);
+    put32(446 + 12, 30000 * 2);
+    mbr[510] = 0x55;
+    mbr[511] = static_cast<char>(0xAA);
+    std::ofstream disk(image(), std::ios::binary);
+    disk << mbr << std::string(63 * 512 - 512, '\0') << fileBytes(volume);
+  }
+  mount();
+  ASSERT_EQ(os->makeDirectory("A:\\DOCS"), dos_error::none);
+  for (int i = 0; i < 150; ++i)  // DOCS grows past its first cluster (128 entries)
+    ASSERT_EQ(writeFile(*os, "A:\\DOCS\\F" + std::to_string(i) + ".TXT", randomBytes(100 + i * 61, 10)),
+              dos_error::none);
+  ASSERT_EQ(writeFile(*os, "A:\\TOP.BIN", randomBytes(20000, 11)), dos_error::none);
+  ASSERT_EQ(os->deleteFile("A:\\DOCS\\F7.TXT"), dos_error::none);
+  ASSERT_EQ(os->setVolumeLabel(0, "ODD"), dos_error::none);
+  EXPECT_TRUE(critical.seen.empty());
+  os.reset();
+
+  const std::string disk = fileBytes(image());
+  std::ofstream(volume, std::ios::binary | std::ios::trunc) << disk.substr(63 * 512);
+  const Ran fsck = run("fsck.fat -n " + quoted(volume));
+  EXPECT_EQ(fsck.status, 0) << fsck.output;
+  const std::string listing = mtools("mdir -i " + quoted(volume) + " ::DOCS").output;
+  EXPECT_NE(listing.find("F149     TXT      9189"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("F7       TXT"), std::string::npos) << listing;
+  ASSERT_EQ(mtools("mcopy -n -i " + quoted(volume) + " ::DOCS/F99.TXT " + quoted(work / "out.txt")).status, 0);
+  EXPECT_EQ(fileBytes(work / "out.txt"), randomBytes(100 + 99 * 61, 10));
+}
+
 TEST_F(DiskImage, WhatDkWritesFsckFindsCleanAndMdirLists) {
   for (bool fat16 : {false, true}) {
     SCOPED_TRACE(fat16 ? "FAT16" : "FAT12");
