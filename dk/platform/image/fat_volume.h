@@ -22,11 +22,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <set>
-#include <unordered_map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace dk::fat {
