@@ -32,6 +32,13 @@ std::vector<Row> listingOf(OsServices& dos, std::string_view mask) {
   return out;
 }
 
+void expectSameListings(OsServices& kept, OsServices& fresh, std::initializer_list<const char*> masks) {
+  for (const char* mask : masks) {
+    SCOPED_TRACE(mask);
+    EXPECT_EQ(listingOf(kept, mask), listingOf(fresh, mask));
+  }
+}
+
 // Sets a directory's modification time an hour back, so that a listing read
 // now is trusted and kept rather than read again for being too young.
 void ageDirectory(const std::string& path) {
@@ -108,10 +115,7 @@ TEST(HostListingFollowTest, AfterEachChangeTheListingEqualsAFreshMachinesListing
     (void)answer;  // failing or not, the listing must still match the disk
     testing::TempDirectory config;
     HostOs fresh{testing::HostMachine::settings(t, config)};
-    for (const char* mask : {"D:\\A\\*.*", "D:\\B\\*.*", "D:\\*.*"}) {
-      SCOPED_TRACE(mask);
-      EXPECT_EQ(listingOf(machine.os, mask), listingOf(fresh, mask));
-    }
+    expectSameListings(machine.os, fresh, {"D:\\A\\*.*", "D:\\B\\*.*", "D:\\*.*"});
   }
 }
 
@@ -196,10 +200,7 @@ TEST(HostListingFollowTest, WhatAnotherProgramChangesInAKeptListingIsSeenAtTheNe
     c.change(t);
     testing::TempDirectory config;
     HostOs fresh{testing::HostMachine::settings(t, config)};
-    for (const char* mask : {"D:\\A\\SUB\\*.*", "D:\\A\\*.*", "D:\\*.*"}) {
-      SCOPED_TRACE(mask);
-      EXPECT_EQ(listingOf(machine.os, mask), listingOf(fresh, mask));
-    }
+    expectSameListings(machine.os, fresh, {"D:\\A\\SUB\\*.*", "D:\\A\\*.*", "D:\\*.*"});
     // A file looked up by name, not listed, is found (or missed) as well.
     for (const char* name : {"D:\\A\\OUTSIDE.TXT", "D:\\A\\ONE.TXT", "D:\\A\\SUB\\DEEPER.TXT", "D:\\A\\SUB\\INSIDE.TXT"}) {
       SCOPED_TRACE(name);
