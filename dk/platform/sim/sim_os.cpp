@@ -174,6 +174,16 @@ DosResult<ExitStatus> SimOs::execute(std::string_view program, std::string_view 
   return {dos_error::none, status};
 }
 
+SystemCallHook::Answer SimOs::setDateCall(std::uint16_t cx, std::uint16_t dx, std::uint8_t al) {
+  if (systemCallHook() != nullptr)
+    if (auto answer = systemCallHook()->setDateCall(cx, dx, al)) return *answer;
+  (void)al;  // the date call takes none
+  const int month = dx >> 8, day = dx & 0xFF;
+  const bool valid = cx >= 1980 && cx <= 2099 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+  if (valid) date_ = DateOfDay{cx, static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day), date_.weekday};
+  return {static_cast<std::uint16_t>(valid ? (0x2B00 | 0x00) : (0x2B00 | 0xFF)), 0, 0};
+}
+
 DosError SimOs::commandInterpreterBackDoor(std::string_view command) {
   if (!back_door_) return dos_error::invalid_function;
   back_door_commands_.emplace_back(command);

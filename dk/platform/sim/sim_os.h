@@ -106,6 +106,10 @@ class SimOs final : public DosServices {
   };
   [[nodiscard]] const std::vector<Execution>& executions() const { return executions_; }
   [[nodiscard]] const std::vector<std::string>& backDoorCommands() const { return back_door_commands_; }
+  // The set-date call (function 2Bh) a program makes with CX, DX and AL:
+  // what the hook on the operating system entry answers, else the date
+  // call's own answer (AL = FFh for a date that is not valid).
+  SystemCallHook::Answer setDateCall(std::uint16_t cx, std::uint16_t dx, std::uint8_t al);
 
   // --- OsServices ----------------------------------------------------------
   std::string defaultHomeDirectory() override;
