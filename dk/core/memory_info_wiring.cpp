@@ -44,6 +44,10 @@ void releaseMarked(Program& p, const std::vector<MemoryLine>& marked) {
 
 }  // namespace
 
+std::vector<MemoryLine> memoryInfoLines(Program& p) {
+  return currentLines(p, p.command_runner != nullptr ? p.command_runner->persistentProcess() : 0);
+}
+
 void registerMemoryInfoCommand(Program& program) {
   program.commands.add(CommandId::memory_information, [p = &program] {
     const int interpreter = p->command_runner != nullptr ? p->command_runner->persistentProcess() : 0;
