@@ -87,7 +87,8 @@ class MemoryInfoBox {
   // True when the box is to close.
   bool key(KeyWord key);
   bool mouse();
-  void release();
+  // False when nothing was marked and the current line is no tracked program.
+  bool release();
 
   MemoryInfoServices& s_;
   Screen& screen_;
@@ -154,17 +155,18 @@ void MemoryInfoBox::toggle(std::size_t index) {
   lines_[index].flags ^= memory_flag::marked;
 }
 
-void MemoryInfoBox::release() {
+bool MemoryInfoBox::release() {
   const bool any = std::any_of(lines_.begin(), lines_.end(),
                                [](const MemoryLine& l) { return (l.flags & memory_flag::marked) != 0; });
   if (!any) {
-    if (cursor_ >= lines_.size() || (lines_[cursor_].flags & memory_flag::releasable) == 0) return;
+    if (cursor_ >= lines_.size() || (lines_[cursor_].flags & memory_flag::releasable) == 0) return false;
     lines_[cursor_].flags |= memory_flag::marked;
   }
   std::vector<MemoryLine> marked;
   for (const MemoryLine& line : lines_)
     if ((line.flags & memory_flag::marked) != 0) marked.push_back(line);
   if (s_.release) s_.release(marked);
+  return true;
 }
 
 bool MemoryInfoBox::key(KeyWord key) {
@@ -184,7 +186,7 @@ bool MemoryInfoBox::key(KeyWord key) {
     case keys::gray_minus:
       for (MemoryLine& line : lines_) line.flags &= static_cast<std::uint8_t>(~memory_flag::marked);
       break;
-    case keys::enter: release(); return true;
+    case keys::enter: return release();
     case keys::esc:
     case keys::f10: return true;
     default: break;
@@ -203,10 +205,8 @@ bool MemoryInfoBox::mouse() {
     }
   });
   const int width = static_cast<int>(markupLength(t::release_button));
-  if (released.row == buttonRow() && released.column >= buttonColumn() && released.column < buttonColumn() + width) {
-    release();
-    return true;
-  }
+  if (released.row == buttonRow() && released.column >= buttonColumn() && released.column < buttonColumn() + width)
+    return release();
   if (released.row >= list_top_ && released.row < list_top_ + list_rows_) {
     const std::size_t index = first_ + static_cast<std::size_t>(released.row - list_top_);
     if (index < lines_.size()) cursor_ = index;

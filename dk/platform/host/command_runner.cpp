@@ -39,8 +39,12 @@ constexpr const char* persistent_script =
     "done\n";
 
 // A fresh interpreter: the command is its first argument, and on the way
-// out the directory goes to fd 4.
+// out the directory goes to fd 4. Job control gives a background job a
+// process group of its own, so that it goes on running (a program that
+// stays resident) when the interpreter, which leads the pseudo-terminal's
+// session, ends and the foreground group is hung up.
 constexpr const char* fresh_script =
+    "set -m 2>/dev/null\n"
     "trap 'printf \"%s\\0\" \"$PWD\" >&4' EXIT\n"
     "eval \"$1\" 4>&-\n";
 
