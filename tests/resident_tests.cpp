@@ -353,3 +353,108 @@ TEST(MemoryLineTest, Columns) {
 
 }  // namespace
 }  // namespace dk
+
+namespace dk {
+namespace {
+
+// Process groups as a test lists them.
+class FakeProcesses final : public ResidentProcesses {
+ public:
+  std::vector<ProcessGroupFacts> running;
+  std::vector<int> not_permitted;
+  std::vector<int> ended;
+  bool tracking = false;
+
+  void startTracking() override { tracking = true; }
+  std::vector<ProcessGroupFacts> groups(std::span<const int> excluded) override {
+    std::vector<ProcessGroupFacts> out;
+    for (const auto& g : running)
+      if (std::find(excluded.begin(), excluded.end(), g.group) == excluded.end()) out.push_back(g);
+    return out;
+  }
+  std::optional<ProcessGroupFacts> group(int id) override {
+    for (const auto& g : running)
+      if (g.group == id) return g;
+    return std::nullopt;
+  }
+  GroupEnd endGroup(int id) override {
+    if (std::find(not_permitted.begin(), not_permitted.end(), id) != not_permitted.end()) return GroupEnd::not_permitted;
+    const auto before = running.size();
+    std::erase_if(running, [&](const ProcessGroupFacts& g) { return g.group == id; });
+    if (running.size() == before) return GroupEnd::gone;
+    ended.push_back(id);
+    return GroupEnd::ended;
+  }
+  ProcessGroupFacts self() override { return {1, "DK", 1, 4096, 0}; }
+  std::optional<ProcessGroupFacts> process(int pid) override { return group(pid); }
+  std::uint64_t availableMemory() override { return 1 << 30; }
+};
+
+class TrackedGroupsTest : public ::testing::Test {
+ protected:
+  TrackedGroupsTest() {
+    resident.setProcesses(&fake);
+    resident.setBeep([this] { ++beeps; });
+    resident.install();
+  }
+  void leaveRunning(int group, std::string name) { fake.running.push_back({group, std::move(name), 1, 8192, 0}); }
+  std::vector<int> tracked() const {
+    std::vector<int> out;
+    for (const auto& g : resident.groups()) out.push_back(g.group);
+    return out;
+  }
+
+  SimOs os;
+  ResidentState state;
+  FakeProcesses fake;
+  ResidentPart resident{os, state};
+  int beeps = 0;
+};
+
+TEST_F(TrackedGroupsTest, GroupsLeftRunningAreTrackedAndTheNineteenthIsEnded) {
+  EXPECT_TRUE(fake.tracking);
+  for (int g = 100; g < 119; ++g) leaveRunning(g, "sleep");
+  leaveRunning(500, "bash");  // the persistent interpreter
+  const int interpreter[] = {500};
+  resident.trackProcessGroups(interpreter);
+  EXPECT_EQ(resident.groups().size(), 18u);
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(fake.ended, std::vector<int>{118});
+  EXPECT_EQ(resident.groups()[0].nameText(), "sleep");
+  // Known groups are not recorded twice; a group that has ended goes.
+  std::erase_if(fake.running, [](const ProcessGroupFacts& g) { return g.group == 105; });
+  resident.trackProcessGroups(interpreter);
+  EXPECT_EQ(resident.groups().size(), 17u);
+  EXPECT_EQ(beeps, 1);
+}
+
+TEST_F(TrackedGroupsTest, AGroupDkMayNotSignalStaysListedAndNothingHangs) {
+  leaveRunning(200, "daemon");
+  leaveRunning(201, "sleep");
+  fake.not_permitted = {200};
+  resident.trackProcessGroups({});
+  resident.releaseMarkedGroups(std::vector<int>{200, 201});
+  EXPECT_EQ(tracked(), std::vector<int>{200});
+  const auto lines = hostMemoryLines(fake, resident.groups(), 0);
+  ASSERT_EQ(lines.size(), 3u);  // DK, the daemon, free memory
+  EXPECT_EQ(lines[1].name, "daemon");
+  EXPECT_EQ(lines[1].flags, memory_flag::releasable);
+  EXPECT_EQ(lines[2].name, "free memory");
+  // The exit path gives up on it.
+  resident.releaseAllAndRemove();
+  EXPECT_TRUE(resident.groups().empty());
+  EXPECT_EQ(fake.running.size(), 1u);
+}
+
+TEST_F(TrackedGroupsTest, TheExitPathEndsTheGroupsTheMostRecentFirst) {
+  leaveRunning(300, "a");
+  resident.trackProcessGroups({});
+  leaveRunning(301, "b");
+  leaveRunning(302, "c");
+  resident.trackProcessGroups({});
+  resident.releaseAllAndRemove();
+  EXPECT_EQ(fake.ended, (std::vector<int>{302, 301, 300}));
+}
+
+}  // namespace
+}  // namespace dk
