@@ -1,6 +1,7 @@
 #include "dk/platform/host/command_runner.h"
 
 #include "dk/platform/host/os_codepage.h"
+#include "dk/platform/host/resident_processes.h"
 #include "dk/platform/host/terminal_colours.h"
 #include "dk/platform/host/terminal_glyphs.h"
 
@@ -495,9 +496,13 @@ void HostCommandRunner::output(std::string_view bytes) {
 void HostCommandRunner::endChild(Child& child, int first_signal) {
   if (child.pid > 0) {
     if (first_signal != 0) {
+      // The interpreter leads the session of the pseudo-terminal: its
+      // background jobs, in groups of their own, end with it.
+      signalSession(child.pid, first_signal);
       ::kill(-child.pid, first_signal);
       ::kill(-child.pid, SIGHUP);
       if (reap(child.pid, child.pidfd, 500) == -1) {
+        signalSession(child.pid, SIGKILL);
         ::kill(-child.pid, SIGKILL);
         reap(child.pid, child.pidfd, 2000);
       }

@@ -22,6 +22,7 @@ struct ProcessFacts {
   int pid = 0;
   int parent = 0;
   int group = 0;
+  int session = 0;
   char state = '?';
   std::uint64_t started = 0;
   std::uint64_t resident_pages = 0;
@@ -37,9 +38,9 @@ std::optional<ProcessFacts> readProcess(int pid) {
   std::istringstream fields(line.substr(close + 1));
   ProcessFacts facts;
   facts.pid = pid;
-  fields >> facts.state >> facts.parent >> facts.group;
+  fields >> facts.state >> facts.parent >> facts.group >> facts.session;
   std::string skip;
-  for (int field = 6; field < 22 && fields; ++field) fields >> skip;  // fields 6..21
+  for (int field = 7; field < 22 && fields; ++field) fields >> skip;  // fields 7..21
   fields >> facts.started;                                            // 22
   std::uint64_t virtual_size = 0;
   fields >> virtual_size >> facts.resident_pages;                     // 23, 24
@@ -137,6 +138,17 @@ std::optional<ProcessGroupFacts> factsOf(const std::vector<ProcessFacts>& proces
 }
 
 }  // namespace
+
+void signalSession(int session, int signal) {
+  if (session <= 0) return;
+  std::vector<int> signalled;
+  for (const ProcessFacts& p : allProcesses()) {
+    if (p.session != session || ended(p)) continue;
+    if (std::find(signalled.begin(), signalled.end(), p.group) != signalled.end()) continue;
+    signalled.push_back(p.group);
+    (void)::kill(-p.group, signal);
+  }
+}
 
 void HostResidentProcesses::startTracking() { (void)::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0); }
 

@@ -25,4 +25,7 @@ class HostResidentProcesses final : public ResidentProcesses {
   int grace_;
 };
 
+// Sends `signal` to every process group with a live process in `session`.
+void signalSession(int session, int signal);
+
 }  // namespace dk
