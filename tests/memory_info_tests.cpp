@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <string>
@@ -149,6 +150,76 @@ TEST_F(MemoryInfoTest, AltF5InsAndEnterReleaseThroughTheCommand) {
     display.keys({keys::esc, keys::f10, keys::enter});
     EXPECT_EQ(loop.run(), Continuation::quit);
     EXPECT_TRUE(p.resident.records().empty());
+    // DK's handlers came back after the releases.
+    EXPECT_EQ(os.memory().vector(0x24), (FarPointer{0x0100, p.state.resident.image_segment}));
+  });
+  EXPECT_EQ(run(), 0);
+}
+
+TEST_F(MemoryInfoTest, TheMouseMovesTheCursorAndPressesTheButton) {
+  addResidentProgram("C:\\KEEP.COM", {0x1C});
+  commandStarting("keep", "C:\\KEEP.COM");
+  turn([&](Program& p) {
+    const std::vector<MemoryLine> lines = memoryInfoLines(p);
+    const std::size_t keep = lineNamed(lines, "KEEP.COM");
+    ASSERT_LT(keep, lines.size());
+    const int row = 4 + static_cast<int>(keep);
+    const int button_row = p.state.transient.screen_rows - 4;  // above the box's bottom frame
+    std::uint64_t moment = clock.now();
+    // A click on the program's line, then one on the button: released
+    // without a mark (the line under the cursor).
+    display.mouseAt(moment += 60, 20, row, mouse_button::left);
+    display.mouseAt(moment += 60, 20, row, 0);
+    display.mouseAt(moment += 200, 40, button_row, mouse_button::left);
+    display.mouseAt(moment += 60, 40, button_row, 0);
+    display.keyAt(moment += 500, keys::esc);  // closes the box if the button was missed
+    bool released = false;
+    MemoryInfoServices services{p.dialogs, os.countryInfo(), lines, {}};
+    services.release = [&](const std::vector<MemoryLine>& marked) {
+      ASSERT_EQ(marked.size(), 1u);
+      EXPECT_EQ(marked[0].name, "KEEP.COM");
+      released = true;
+    };
+    memoryInfoCommand(services);
+    EXPECT_TRUE(released);
+  });
+  EXPECT_EQ(run(), 0);
+}
+
+TEST_F(MemoryInfoTest, EnterOnALineOfNoTrackedProgramKeepsTheBoxOpen) {
+  turn([&](Program& p) {
+    bool released = false;
+    MemoryInfoServices services{p.dialogs, os.countryInfo(), memoryInfoLines(p), {}};
+    services.release = [&](const std::vector<MemoryLine>&) { released = true; };
+    display.keys({keys::enter, keys::insert, keys::gray_plus, keys::enter, keys::esc});
+    memoryInfoCommand(services);
+    EXPECT_FALSE(released);
+    EXPECT_EQ(display.rowText(1).find(" Memory Info "), std::string::npos);  // closed by Esc
+  });
+  EXPECT_EQ(run(), 0);
+}
+
+TEST_F(MemoryInfoTest, ProgramsAskingTheInstallationCheckFindDksCopiesWhileCommandsRun) {
+  std::vector<std::uint8_t> found;
+  SystemCallHook::Answer answer;
+  runner.script({{}, std::nullopt, "", [&] {
+                   answer = os.setDateCall(installation_cx, installation_dx, 2);
+                   const auto bytes = os.memory().bytes(answer.es, answer.bx, sizeof(OptionsBlock));
+                   found.assign(bytes.begin(), bytes.end());
+                 }});
+  turns.push_back([](Program& p) {
+    CommandSetBuilder builder(CommandSetBytes(p.state.carryOver().command_buffer.data(), command_set_size));
+    ASSERT_TRUE(builder.add("ask"));
+    p.pending_run = PendingRun::panels;
+  });
+  turn([&](Program& p) {
+    EXPECT_EQ(answer.ax, installation_ax);
+    EXPECT_EQ(answer.es, p.state.resident.resident_segment);
+    ASSERT_EQ(found.size(), sizeof(OptionsBlock));
+    OptionsBlock options;
+    std::memcpy(&options, found.data(), sizeof options);
+    options.exec_flags = p.state.options().exec_flags;  // kept aside while the commands ran
+    EXPECT_TRUE(options == p.state.options());
   });
   EXPECT_EQ(run(), 0);
 }

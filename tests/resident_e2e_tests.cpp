@@ -161,6 +161,33 @@ TEST_F(ResidentEndToEnd, QuittingEndsTheTrackedJobsTheMostRecentFirst) {
   EXPECT_EQ(work.read("order"), "C\nB\nA\n");
 }
 
+TEST_F(ResidentEndToEnd, WithQuickExecuteThePersistentShellIsListedAndItsJobReleased) {
+  OptionsBlock o = defaultOptions();
+  o.quick_execute = 1;
+  writeOptions(o);
+  TmuxSession dk(dkInShell(), options());
+  ASSERT_TRUE(dk.started());
+  ASSERT_TRUE(panelsShown(dk));
+  run(dk, "echo $$ > shell.pid; sleep 1000 & echo $! > job.pid");
+  const std::vector<int> shell = pids("shell.pid", 1);
+  const std::vector<int> job = pids("job.pid", 1);
+  ASSERT_EQ(shell.size(), 1u);
+  ASSERT_EQ(job.size(), 1u);
+  started.erase(started.begin());  // the shell is DK's to end
+  dk.sendKeys({"M-F5"});
+  ASSERT_TRUE(dk.waitForText(std::to_string(job[0])));
+  EXPECT_GE(rowWith(dk, std::to_string(shell[0])), 0);
+  // DK, the shell, the job: Gray + marks the job alone, Enter ends it.
+  dk.sendKeys({"KP+"});
+  ASSERT_TRUE(dk.waitForText("\u221A " + std::to_string(job[0])));
+  EXPECT_LT(rowWith(dk, "\u221A " + std::to_string(shell[0])), 0);
+  dk.sendKeys({"Enter"});
+  ASSERT_TRUE(dk.waitForTextGone(" Memory Info ", 10s));
+  EXPECT_TRUE(waitUntilGone(job[0]));
+  EXPECT_TRUE(alive(shell[0]));
+  quit(dk);
+}
+
 TEST_F(ResidentEndToEnd, WithTrackingOffNothingIsTrackedOrEnded) {
   OptionsBlock o = defaultOptions();
   o.track_resident_programs = 0;

@@ -272,7 +272,8 @@ std::vector<MemoryLine> hostMemoryLines(ResidentProcesses& processes, const std:
   for (const TrackedGroup& group : tracked) {
     const auto facts = processes.group(group.group);
     if (!facts) continue;
-    MemoryLine line = lineOf(*facts, group.nameText());
+    // The program it runs now (a job just forked may not have started its own yet when recorded).
+    MemoryLine line = lineOf(*facts, facts->name.empty() ? group.nameText() : facts->name.substr(0, 12));
     line.flags = memory_flag::releasable;
     lines.push_back(std::move(line));
     if (lines.size() >= memory_record_limit - 1) break;
