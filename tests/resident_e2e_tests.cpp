@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "dk/core/default_options.h"
 #include "dk/core/setup_file.h"
 #include "sim_fixture.h"
+#include "command_line_e2e.h"
 #include "tmux_harness.h"
 
 namespace dk {
@@ -55,33 +57,19 @@ class ResidentEndToEnd : public ::testing::Test {
     const SetupImage bytes = buildSetupImage(defaultPanelSettings(), defaultPanelSettings(), o);
     home.write("DK.INI", std::string(bytes.begin(), bytes.end()));
   }
-  static bool panelsShown(TmuxSession& dk) { return dk.waitForText("1Help   2Menu"); }
-  static bool backWithEmptyLine(TmuxSession& dk) {
-    for (int i = 0; i < 250; ++i) {
-      const std::vector<std::string> rows = dk.screenText();
-      if (rows.size() >= 25 && rows[24].starts_with("1Help")) {
-        std::string line = rows[23].substr(0, rows[23].find("\u2551"));
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        if (line.ends_with('>')) return true;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
-  }
-  // Types the command, waits for it on the command line, runs it and waits
-  // for the panels to come back.
+  static bool panelsShown(TmuxSession& dk) { return test::panelsShown(dk); }
+  // Runs the command and waits for the panels to come back.
   static void run(TmuxSession& dk, std::string_view command) {
-    dk.sendText(std::string(command));
-    const std::string_view tail = command.substr(command.size() > 30 ? command.size() - 30 : 0);
-    bool typed = false;
-    for (int i = 0; i < 250 && !typed; ++i) {
-      const std::vector<std::string> rows = dk.screenText();
-      typed = rows.size() >= 24 && rows[23].find(tail) != std::string::npos;
-      if (!typed) std::this_thread::sleep_for(20ms);
-    }
-    ASSERT_TRUE(typed) << command;
-    dk.sendKeys({"Enter"});
-    ASSERT_TRUE(backWithEmptyLine(dk)) << command;
+    test::typeAndRun(dk, command);
+    ASSERT_TRUE(test::backWithEmptyLine(dk)) << command;
+  }
+  // DK started with `o` in DK.INI (the defaults when none), its panels shown.
+  std::unique_ptr<TmuxSession> startDk(const OptionsBlock* o = nullptr) {
+    if (o != nullptr) writeOptions(*o);
+    auto dk = std::make_unique<TmuxSession>(dkInShell(), options());
+    EXPECT_TRUE(dk->started());
+    EXPECT_TRUE(panelsShown(*dk));
+    return dk;
   }
   // The process ids a command wrote into `name`, one a line, once `count` are there.
   std::vector<int> pids(std::string_view name, std::size_t count) {
@@ -115,9 +103,8 @@ class ResidentEndToEnd : public ::testing::Test {
 };
 
 TEST_F(ResidentEndToEnd, ABackgroundJobIsListedMarkedAndReleased) {
-  TmuxSession dk(dkInShell(), options());
-  ASSERT_TRUE(dk.started());
-  ASSERT_TRUE(panelsShown(dk));
+  const auto session = startDk();
+  TmuxSession& dk = *session;
   run(dk, "sleep 1000 & echo $! > job.pid");
   const std::vector<int> job = pids("job.pid", 1);
   ASSERT_EQ(job.size(), 1u);
@@ -147,9 +134,8 @@ TEST_F(ResidentEndToEnd, ABackgroundJobIsListedMarkedAndReleased) {
 }
 
 TEST_F(ResidentEndToEnd, QuittingEndsTheTrackedJobsTheMostRecentFirst) {
-  TmuxSession dk(dkInShell(), options());
-  ASSERT_TRUE(dk.started());
-  ASSERT_TRUE(panelsShown(dk));
+  const auto session = startDk();
+  TmuxSession& dk = *session;
   for (std::string name : {"A", "B", "C"}) {
     run(dk, "sh -c 'trap \"echo " + name + " >> order; exit 0\" TERM; while :; do sleep 0.05; done' & echo $! >> jobs");
   }
@@ -164,10 +150,8 @@ TEST_F(ResidentEndToEnd, QuittingEndsTheTrackedJobsTheMostRecentFirst) {
 TEST_F(ResidentEndToEnd, WithQuickExecuteThePersistentShellIsListedAndItsJobReleased) {
   OptionsBlock o = defaultOptions();
   o.quick_execute = 1;
-  writeOptions(o);
-  TmuxSession dk(dkInShell(), options());
-  ASSERT_TRUE(dk.started());
-  ASSERT_TRUE(panelsShown(dk));
+  const auto session = startDk(&o);
+  TmuxSession& dk = *session;
   run(dk, "echo $$ > shell.pid; sleep 1000 & echo $! > job.pid");
   const std::vector<int> shell = pids("shell.pid", 1);
   const std::vector<int> job = pids("job.pid", 1);
@@ -191,10 +175,8 @@ TEST_F(ResidentEndToEnd, WithQuickExecuteThePersistentShellIsListedAndItsJobRele
 TEST_F(ResidentEndToEnd, WithTrackingOffNothingIsTrackedOrEnded) {
   OptionsBlock o = defaultOptions();
   o.track_resident_programs = 0;
-  writeOptions(o);
-  TmuxSession dk(dkInShell(), options());
-  ASSERT_TRUE(dk.started());
-  ASSERT_TRUE(panelsShown(dk));
+  const auto session = startDk(&o);
+  TmuxSession& dk = *session;
   run(dk, "sleep 1000 & echo $! > job.pid");
   const std::vector<int> job = pids("job.pid", 1);
   ASSERT_EQ(job.size(), 1u);
@@ -209,9 +191,8 @@ TEST_F(ResidentEndToEnd, WithTrackingOffNothingIsTrackedOrEnded) {
 }
 
 TEST_F(ResidentEndToEnd, TheNineteenthJobIsEndedAndTheOthersStay) {
-  TmuxSession dk(dkInShell(), options());
-  ASSERT_TRUE(dk.started());
-  ASSERT_TRUE(panelsShown(dk));
+  const auto session = startDk();
+  TmuxSession& dk = *session;
   run(dk, "for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19; do sleep 1000 & echo $! >> jobs; done");
   const std::vector<int> jobs = pids("jobs", 19);
   ASSERT_EQ(jobs.size(), 19u);

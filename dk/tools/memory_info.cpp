@@ -8,6 +8,7 @@
 #include "dk/data/memory_texts.h"
 #include "dk/panels/number_format.h"
 #include "dk/screen/box.h"
+#include "dk/screen/list_keys.h"
 #include "dk/screen/markup.h"
 
 namespace dk {
@@ -17,8 +18,6 @@ namespace {
 namespace t = memory_text;
 
 constexpr std::uint8_t mark_glyph = 251;  // the check mark
-constexpr std::uint8_t double_top_left = 0xC9, double_top_right = 0xBB, double_bottom_left = 0xC8,
-                       double_bottom_right = 0xBC, double_horizontal = 0xCD, double_vertical = 0xBA;
 constexpr std::uint8_t menus_key_bar = 1;
 constexpr int box_left = (screen_columns - t::box_width) / 2;
 constexpr int text_column = box_left + 2;
@@ -99,19 +98,7 @@ class MemoryInfoBox {
 };
 
 void MemoryInfoBox::drawBox() {
-  const Rect box = area();
-  for (int row = box.row; row < box.row + box.height; ++row)
-    for (int column = box.column; column < box.column + box.width; ++column) {
-      std::uint8_t c = ' ';
-      const bool left = column == box.column, right = column == frameRight();
-      const bool top = row == top_, bottom = row == bottom_;
-      if (top || bottom)
-        c = left ? (top ? double_top_left : double_bottom_left)
-                 : right ? (top ? double_top_right : double_bottom_right) : double_horizontal;
-      else if (left || right)
-        c = double_vertical;
-      if (row < screen_.rows()) screen_.buffer().at(column, row) = Cell{c, normal_};
-    }
+  drawDoubleFrame(screen_.buffer(), area(), normal_, screen_.rows());
   write(centredStart(screen_columns / 2, static_cast<int>(t::title.size())), top_, t::title, normal_);
   write(text_column + 2, top_ + 1, t::header, normal_);
   drawSeparator(screen_.buffer(), box_left, frameRight(), top_ + 2, normal_, screen_.rows());
@@ -171,13 +158,8 @@ bool MemoryInfoBox::release() {
 
 bool MemoryInfoBox::key(KeyWord key) {
   const long page = std::max(list_rows_ - 1, 1);
+  if (const auto step = listStep(key, page, static_cast<long>(lines_.size()))) move(*step);
   switch (key) {
-    case keys::up: move(-1); break;
-    case keys::down: move(1); break;
-    case keys::page_up: move(-page); break;
-    case keys::page_down: move(page); break;
-    case keys::home: move(-static_cast<long>(lines_.size())); break;
-    case keys::end: move(static_cast<long>(lines_.size())); break;
     case keys::insert: toggle(cursor_); break;
     case keys::gray_plus:
       for (MemoryLine& line : lines_)
