@@ -125,6 +125,18 @@ TEST_F(ResidentTest, AResidentProgramGetsARecordWithTheVectorsItChanged) {
   EXPECT_TRUE(resident.records().empty());
 }
 
+TEST_F(ResidentTest, ThroughInterrupt27hTheByteCountIsRoundedUpToParagraphs) {
+  os.addProgram("C:\\BYTES.COM", [](SimProgramRun& run) {
+    run.os.memory().setVector(0x08, FarPointer{0x0180, run.program_segment});
+    run.stay_resident_bytes = 0x0401;  // 64 paragraphs and one byte
+    return std::uint8_t{0};
+  });
+  EXPECT_EQ(start("C:\\BYTES.COM"), termination::stayed_resident);
+  const auto records = resident.records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].segment, records[0].record.prefix + 0x41);
+}
+
 TEST_F(ResidentTest, BothHookingVector21hMarkingOnlyTheOlderLeavesIt) {
   addResidentProgram("C:\\A.COM", {0x21});
   addResidentProgram("C:\\B.COM", {0x21, 0x09});

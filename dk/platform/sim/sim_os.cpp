@@ -157,10 +157,12 @@ DosResult<ExitStatus> SimOs::execute(std::string_view program, std::string_view 
   if (systemCallHook() != nullptr) systemCallHook()->programStarting(canonical);
   auto prefix = memory_.loadProgram(canonical, environment_, tail);
   if (!prefix.ok()) return Result::failure(dos_error::not_enough_memory);
-  SimProgramRun run{*this, prefix.value, std::string(tail), std::nullopt};
+  SimProgramRun run{*this, prefix.value, std::string(tail), std::nullopt, std::nullopt};
   ExitStatus status;
   auto script = programs_.find(canonical);
   if (script != programs_.end() && script->second) status.code = script->second(run);
+  // Interrupt 27h keeps a byte count: a part paragraph counts as a whole one.
+  if (run.stay_resident_bytes) run.stay_resident = static_cast<std::uint16_t>((*run.stay_resident_bytes + 15u) / 16u);
   if (run.stay_resident) {
     std::uint16_t keep = *run.stay_resident;
     if (systemCallHook() != nullptr) keep = systemCallHook()->stayingResident(prefix.value, keep);

@@ -30,8 +30,10 @@ struct SimProgramRun {
   SimOs& os;
   std::uint16_t program_segment;  // its prefix
   std::string command_tail;
-  // Set by the program to terminate and stay resident keeping this many paragraphs.
+  // Set by the program to terminate and stay resident keeping this many
+  // paragraphs (function 31h), or this many bytes (interrupt 27h).
   std::optional<std::uint16_t> stay_resident;
+  std::optional<std::uint16_t> stay_resident_bytes;
 };
 using SimProgram = std::function<std::uint8_t(SimProgramRun&)>;  // returns the exit code
 
