@@ -232,14 +232,14 @@ TEST_F(ResidentTest, TheMapNamesDosSystemTheInterpreterAndTrackedPrograms) {
   start("C:\\TSR\\KEYB.COM");
   const auto records = map();
   ASSERT_GE(records.size(), 4u);
-  EXPECT_EQ(records[0].segment, dos_pseudo_segment);
+  EXPECT_EQ(std::uint16_t{records[0].segment}, dos_pseudo_segment);
   EXPECT_EQ(records[0].nameText(), "DOS 6.22");
   EXPECT_EQ(records[1].nameText(), "system");
   EXPECT_EQ(records.back().nameText(), "free memory");
   const auto* keyb = named(records, "KEYB.COM");
   ASSERT_NE(keyb, nullptr);
   EXPECT_EQ(keyb->flags, memory_flag::releasable);
-  EXPECT_EQ(keyb->blocks, 2);  // its environment and its prefix block
+  EXPECT_EQ(std::uint16_t{keyb->blocks}, 2);  // its environment and its prefix block
   EXPECT_EQ(keyb->vector_count, 2);
   EXPECT_EQ(keyb->vectors[0], 0x09);
   EXPECT_EQ(keyb->vectors[1], 0x16);
@@ -312,7 +312,7 @@ TEST_F(ResidentTest, GivenBackBlocksShowAsFreeMemory) {
   EXPECT_EQ(nameAt(records, image.value), "(counted with another)");
   for (const auto& r : records)
     if (r.segment == data.value) {
-      EXPECT_EQ(r.blocks, 3);
+      EXPECT_EQ(std::uint16_t{r.blocks}, 3);
     }
 }
 
