@@ -95,9 +95,15 @@ TEST_F(HostResidentTest, AGroupThatHasEndedAlreadyIsGone) {
 TEST_F(HostResidentTest, AGroupWhoseLeaderForkedAndEndedIsStillFoundAndEnded) {
   const int group = spawn("sleep 1000 & exit 0");
   // The leader ends; its child stays in the group, now this process's own.
-  ASSERT_TRUE(waitForProcesses(group, 1));
-  const auto facts = processes.group(group);
+  std::optional<ProcessGroupFacts> facts;
+  for (int i = 0; i < 250; ++i) {
+    facts = processes.group(group);
+    const bool leader_gone = ::kill(group, 0) != 0;  // reaped by the look at the group
+    if (leader_gone && facts && facts->processes == 1 && facts->name == "sleep") break;
+    std::this_thread::sleep_for(20ms);
+  }
   ASSERT_TRUE(facts.has_value());
+  EXPECT_EQ(facts->processes, 1);
   EXPECT_EQ(facts->name, "sleep");
   const auto before = std::chrono::steady_clock::now();
   EXPECT_EQ(processes.endGroup(group), GroupEnd::ended);
