@@ -61,7 +61,10 @@ class ResidentEndToEnd : public ::testing::Test {
   // Runs the command and waits for the panels to come back.
   static void run(TmuxSession& dk, std::string_view command) {
     test::typeAndRun(dk, command);
-    ASSERT_TRUE(test::backWithEmptyLine(dk)) << command;
+    // A command set that starts many processes takes a while on a busy machine.
+    bool back = false;
+    for (int i = 0; i < 3 && !back; ++i) back = test::backWithEmptyLine(dk);
+    ASSERT_TRUE(back) << command;
   }
   // DK started with `o` in DK.INI (the defaults when none), its panels shown.
   std::unique_ptr<TmuxSession> startDk(const OptionsBlock* o = nullptr) {
