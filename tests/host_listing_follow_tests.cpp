@@ -142,6 +142,8 @@ struct KeptTime {
 // next call, even where the change leaves the directory's time as it was and
 // where a directory on the way is replaced by another one of the same name.
 TEST(HostListingFollowTest, WhatAnotherProgramChangesInAKeptListingIsSeenAtTheNextCall) {
+  if (!AliasCache::changesReported(testing::TempDirectory().path()))
+    GTEST_SKIP() << "the test directory's file system does not report changes (or no inotify here)";
   struct Case {
     const char* what;
     std::function<void(const testing::TempDirectory&)> change;

@@ -485,6 +485,16 @@ void AliasCache::watchChanges() {
   }
 }
 
+bool AliasCache::changesReported(const std::string& directory) {
+  struct statfs system {};
+  if (::statfs(directory.c_str(), &system) != 0 || !changesAreSeen(static_cast<unsigned long>(system.f_type)))
+    return false;
+  const int probe = ::inotify_init1(IN_CLOEXEC);
+  if (probe < 0) return false;
+  ::close(probe);
+  return true;
+}
+
 bool AliasCache::unchanged(const std::string& directory, ino_t inode) const {
   auto it = cached_.find(directory);
   return it != cached_.end() && watchedCurrent(it->second, inode);

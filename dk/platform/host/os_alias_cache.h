@@ -102,6 +102,9 @@ class AliasCache {
   // Takes the changes reported since the last call; a caller sees every
   // change made before it called.
   void noticeChanges();
+  // Whether listings of `hostDirectory` can be watched here: its file system
+  // reports every change and an inotify instance can be had.
+  static bool changesReported(const std::string& hostDirectory);
   // Whether the directory with `inode` has a watched listing that no event
   // made stale: nothing was made, removed or renamed in it, and it was not
   // removed, renamed, mounted over or changed in its permissions since.
