@@ -113,6 +113,12 @@ DosResult<HostDrives::Place> HostDrives::placeOf(const ResolvedPath& path) {
   return where;
 }
 
+const struct stat* HostDrives::recentStatus(const ResolvedPath& path) const {
+  if (!recent_ || !recent_->entry || recent_->path.drive != path.drive || recent_->path.components != path.components)
+    return nullptr;
+  return S_ISLNK(recent_->entry->st_mode) ? nullptr : &*recent_->entry;
+}
+
 std::optional<std::string> HostDrives::dosPathOfHost(std::string_view hostPath) {
   if (hostPath.empty() || hostPath.front() != '/') return std::nullopt;
   auto where = settings_.drives.driveOfHostPath(normaliseHostPath(hostPath));
@@ -273,9 +279,13 @@ std::uint8_t HostDrives::attributesOf(std::string_view directory, std::string_vi
   return host::combinedAttributes(info, learnStoredAttributes(probe, listed), hostName);
 }
 
-DosError HostDrives::storeAttributes(const std::string& hostPath, std::uint8_t attributes) {
+DosError HostDrives::storeAttributes(const std::string& hostPath, std::uint8_t attributes, const struct stat* known) {
   struct stat info {};
-  if (::stat(hostPath.c_str(), &info) != 0) return dosErrorOf(errno);
+  if (known != nullptr) {
+    info = *known;
+  } else if (::stat(hostPath.c_str(), &info) != 0) {
+    return dosErrorOf(errno);
+  }
   bool read_only = (attributes & attribute::read_only) != 0;
   mode_t mode = info.st_mode & 07777;
   mode_t wanted = read_only ? mode & ~mode_t{S_IWUSR | S_IWGRP | S_IWOTH} : mode | S_IWUSR;
@@ -311,6 +321,8 @@ DosResult<EntryStatus> HostDrives::status(const ResolvedPath& path) {
   EntryStatus out;
   struct stat info {};
   if (!where.value.exists || ::lstat(where.value.host.c_str(), &info) != 0) return {dos_error::none, out};
+  // Kept for the call that follows in the same operation (attributes, open).
+  if (recent_ && recent_->path.drive == path.drive && recent_->path.components == path.components) recent_->entry = info;
   out.exists = true;
   out.link = S_ISLNK(info.st_mode);
   out.special = !out.link && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
@@ -334,8 +346,11 @@ DosResult<std::uint8_t> HostDrives::attributes(const ResolvedPath& path) {
   if (!where.ok()) return Result::failure(where.error);
   struct stat info {};
   const std::string& host = where.value.host;
-  if (::stat(host.c_str(), &info) != 0 && ::lstat(host.c_str(), &info) != 0)
+  if (const struct stat* known = recentStatus(path)) {
+    info = *known;
+  } else if (::stat(host.c_str(), &info) != 0 && ::lstat(host.c_str(), &info) != 0) {
     return Result::failure(dos_error::file_not_found);
+  }
   auto slash = host.rfind('/');
   std::string_view view(host);
   return {dos_error::none, attributesOf(view.substr(0, slash + 1), view.substr(slash + 1), info)};
@@ -345,10 +360,12 @@ DriveAnswer HostDrives::setAttributes(const ResolvedPath& path, std::uint8_t att
   auto where = placeOf(path);
   if (!where.ok()) return DriveAnswer::failed(where.error);
   DosError result = dos_error::none;
+  const struct stat* known = recentStatus(path);
   int failure = hostCall(path.drive, true, [&] {
-    result = storeAttributes(where.value.host, attributes);
+    result = storeAttributes(where.value.host, attributes, known);
     return result == dos_error::none ? 0 : errno;
   });
+  if (recent_) recent_->entry.reset();  // its mode may have changed
   return answerOf(failure, true, [&](int error) { return result != dos_error::none ? result : dosErrorOf(error); });
 }
 
@@ -429,7 +446,10 @@ DriveAnswer HostDrives::open(const ResolvedPath& path, OpenAccess access, std::u
   if (!where.ok()) return DriveAnswer::failed(where.error);
   // A FIFO, socket or device node is not a file DOS could open: it is not
   // opened at all, and the open cannot block on one put in its place.
-  if (host::isSpecialFile(where.value.host)) return DriveAnswer::failed(dos_error::access_denied);
+  const struct stat* known = recentStatus(path);
+  const bool special = known != nullptr ? !S_ISREG(known->st_mode) && !S_ISDIR(known->st_mode)
+                                        : host::isSpecialFile(where.value.host);
+  if (special) return DriveAnswer::failed(dos_error::access_denied);
   int flags = (accessOf(access) == 0 ? O_RDONLY : accessOf(access) == 1 ? O_WRONLY : O_RDWR) | O_CLOEXEC |
               O_NONBLOCK | O_NOCTTY;
   auto opened = std::make_unique<HostFile>();

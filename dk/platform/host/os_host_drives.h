@@ -146,7 +146,8 @@ class HostDrives final : public DriveBackEnd {
   // The stored hidden, system and archive bits a probe found (or the listed
   // entry knew), remembered in the entry and per device.
   std::optional<std::uint8_t> learnStoredAttributes(const EntryProbe& probe, const AliasCache::Entry* listed);
-  DosError storeAttributes(const std::string& hostPath, std::uint8_t attributes);
+  // `known`: the entry's status if it is no link and was just taken.
+  DosError storeAttributes(const std::string& hostPath, std::uint8_t attributes, const struct stat* known = nullptr);
   void forget(const std::string& hostDirectory) {
     aliases_.invalidate(hostDirectory);
     recent_.reset();
@@ -182,8 +183,12 @@ class HostDrives final : public DriveBackEnd {
   struct Recent {
     ResolvedPath path;
     Place place;
+    std::optional<struct stat> entry;  // the entry's own status (lstat), once taken in this call
   };
   std::optional<Recent> recent_;
+  // The status status() took of the entry at `path` in this call, if it is no
+  // link (then its status is that of the entry itself); nullptr otherwise.
+  const struct stat* recentStatus(const ResolvedPath& path) const;
   // The drive directory as the last reach() found it usable; the access
   // check is made again when any of this changes.
   struct Reached {
