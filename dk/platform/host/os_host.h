@@ -50,6 +50,8 @@ class HostOs final : public DosServices {
   // The lines of the drives file that were left out.
   std::vector<std::string> settingsProblems() override;
   DosResult<ExitStatus> execute(std::string_view program, std::string_view commandTail) override;
+  DosResult<ExitStatus> startDirectly(std::string_view program, std::string_view file,
+                                      std::span<const std::uint8_t> parameters) override;
   DosError commandInterpreterBackDoor(std::string_view command) override;
   MemoryArena& memory() override { return memory_; }
   std::vector<std::uint8_t> environmentBlock() override;
