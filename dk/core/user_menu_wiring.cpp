@@ -79,7 +79,7 @@ Continuation viewOrEdit(Program& p, UserCommands& user, bool editing, bool typed
   if (external) {
     Continuation next = Continuation::auto_save;
     const ExternalProgram chosen = user.external(editing, name, next);
-    if (chosen.kind == ExternalProgram::Kind::commands) return next;
+      if (chosen.kind == ExternalProgram::Kind::commands) return next;
     if (chosen.kind == ExternalProgram::Kind::direct_start) return directStart(p, editing, chosen.program, name);
   }
   return editing ? p.viewer_commands.editFile(name) : p.viewer_commands.viewFile(name);

@@ -137,7 +137,8 @@ Substitutions typedFileSubstitutions(PanelContext& context, std::string_view typ
   Substitutions s;
   currentPlace(context, s);
   const bool with_directory = typedName.find_first_of("\\/:") != std::string_view::npos;
-  fileName(context, typedName, typedName, with_directory, s);
+  const auto full = context.panels.disk()([&](OsServices& os) { return os.canonicalPath(typedName); });
+  fileName(context, full.ok() ? std::string_view(full.value) : typedName, typedName, with_directory, s);
   s.list_file = [&context] { return writeListFile(context); };
   return s;
 }
@@ -145,8 +146,7 @@ Substitutions typedFileSubstitutions(PanelContext& context, std::string_view typ
 std::string writeListFile(PanelContext& context) {
   Panels& panels = context.panels;
   DiskCall& disk = panels.disk();
-  const std::string path = std::string(context.state().transient.temporary_directory.text()) +
-                           std::string(text::list_file);
+  const std::string path = joined(context.state().transient.temporary_directory.text(), text::list_file);
   const auto host_path = commandPath(disk, path);
   const bool host = host_path.ok() && isHostPath(host_path.value);
   const std::string shown = host ? piece(host_path.value) : path;
