@@ -193,6 +193,13 @@ TEST(CommandSets, ALineANameMadeTooLongIsRefusedNotCut) {
   EXPECT_TRUE(commandsOfSet(b.set).empty());
 }
 
+TEST(CommandSets, ALineHoldingAZeroByteIsRefused) {
+  const std::string_view line("rm -rf !:!\\\0tmp", 16);
+  const Built b = build({"echo first", line}, readmeInDoc());
+  EXPECT_TRUE(b.result.refused);
+  EXPECT_TRUE(commandsOfSet(b.set).empty());
+}
+
 TEST(CommandSets, MenuAndProgramCommands) {
   using V = std::vector<std::string_view>;
   EXPECT_TRUE(isMenuCommand(V{"tools.mnu"}));

@@ -191,8 +191,10 @@ BuiltCommandSet buildCommandSet(std::span<const std::string_view> commands, Subs
     }
     bool substituted = false;
     std::string text = substitutedLine(line, substitutions, list_path, substituted);
-    if (text.size() > command_length_maximum) {
-      if (substituted) {
+    // A zero byte would end the command there, or the whole set.
+    const bool zero = text.find('\0') != std::string::npos;
+    if (zero || text.size() > command_length_maximum) {
+      if (zero || substituted) {
         const CommandSetBuilder cleared(set);
         return BuiltCommandSet{built.quiet, true, {}};
       }

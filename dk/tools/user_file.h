@@ -101,7 +101,8 @@ struct BuiltCommandSet {
 // Fills `set` from the commands: each line with its sequences replaced, at
 // most 123 characters, until the set is full. A line that grows beyond 123
 // characters by a name put into it is not cut (a cut name could name
-// another file): the whole set is refused and left empty.
+// another file), nor is one holding a zero byte (it would end the command
+// or the set there): the whole set is refused and left empty.
 BuiltCommandSet buildCommandSet(std::span<const std::string_view> commands, Substitutions& substitutions,
                                 CommandSetBytes set);
 
