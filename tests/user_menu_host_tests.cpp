@@ -149,6 +149,42 @@ TEST_F(UserMenuHost, MenuHotKeysFunctionKeysAndTheHighlight) {
   EXPECT_EQ(line(), "");
 }
 
+TEST_F(UserMenuHost, AHotKeyComesBeforeF1AndF10) {
+  area.write("home/dk.mnu", "F10: Ten\r\n echo ten\r\nF1: One\r\n echo one\r\n");
+  start();
+  EXPECT_EQ(run({keys::f2, keys::f10}), Continuation::run_command);
+  EXPECT_EQ(line(), "echo ten");
+  EXPECT_EQ(run({keys::f2, keys::f1}), Continuation::run_command);
+  EXPECT_EQ(line(), "echo one");
+}
+
+TEST_F(UserMenuHost, TheEditCommandsAskForTheMainOrTheLocalFile) {
+  area.write("home/dk.ext", "txt: cat !.!\r\n");
+  start();
+  const KeyWord f2_save = 0x3C00;
+  // The command with keys coming one by one.
+  auto edit = [&](CommandId id, std::initializer_list<KeyWord> keys) {
+    std::uint64_t moment = display->scriptEnd();
+    for (KeyWord k : keys) display->keyAt(moment += 60, k);
+    return program->commands.run(id);
+  };
+  // Main: the home directory's file, and the extension text follows at once.
+  (void)edit(CommandId::edit_extension_file,
+             {keys::enter, letter('d'), letter(':'), letter(' '), letter('x'), keys::enter, f2_save, keys::esc});
+  EXPECT_EQ(area.read("home/dk.ext"), "d: x\r\ntxt: cat !.!\r\n");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(program->state.carryOver().extension_text.data()), 21),
+            std::string("d: x\r\ntxt: cat !.!\r\n\x1A", 21));
+  // Local: the current directory's, a new file.
+  (void)edit(CommandId::edit_menu_file, {keys::right, keys::enter, letter('m'), letter(':'), f2_save, keys::esc});
+  EXPECT_EQ(area.read("work/dk.mnu"), "m:");
+  // Esc: nothing.
+  (void)edit(CommandId::edit_menu_file, {keys::esc});
+  (void)edit(CommandId::edit_viewers_file, {keys::right, keys::right, keys::enter});
+  EXPECT_FALSE(area.exists("home/dk.mnu"));
+  EXPECT_FALSE(area.exists("home/dkview.ext"));
+  EXPECT_FALSE(area.exists("work/dkview.ext"));
+}
+
 TEST_F(UserMenuHost, TheLocalMenuFirstShiftF2TheMainOne) {
   area.write("home/dk.mnu", "m: Main\r\n echo main\r\n");
   area.write("work/dk.mnu", "m: Local\r\n echo local\r\n");
