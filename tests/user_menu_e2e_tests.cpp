@@ -57,8 +57,9 @@ TEST_F(UserMenuEndToEnd, F2ShowsTheMenuAndItsEntryPrintsOnTheUserScreen) {
   EXPECT_TRUE(dk.waitForText("F5 Five"));
   dk.sendText("h");
   ASSERT_TRUE(dk.waitForText("hello-from-the-menu"));
-  ASSERT_TRUE(dk.waitForTextGone(" User Menu "));
-  EXPECT_TRUE(dk.waitForText("1Help   2Menu"));
+  // The output came while the panels were away: the key bar is back with them.
+  EXPECT_FALSE(dk.waitForText(" User Menu ", std::chrono::milliseconds(0)));
+  ASSERT_TRUE(dk.waitForText("1Help   2Menu"));
   EXPECT_TRUE(test::quitDk(dk));
 }
 
@@ -72,6 +73,8 @@ TEST_F(UserMenuEndToEnd, EnterOnATextFileRunsItsExtensionEntry) {
   dk.sendKeys({"Enter"});
   ASSERT_TRUE(dk.waitForText("the-content-of-the-notes"));
   EXPECT_TRUE(dk.waitForText("cat notes.txt"));
+  // The output came while the panels were away: the key bar is back with them.
+  ASSERT_TRUE(dk.waitForText("1Help   2Menu"));
   EXPECT_TRUE(test::quitDk(dk));
 }
 

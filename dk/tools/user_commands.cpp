@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "dk/core/dos_names.h"
 #include "dk/core/shell_quoting.h"
 #include "dk/data/user_menu_texts.h"
 #include "dk/screen/message_box.h"
@@ -13,28 +14,10 @@ namespace text = user_menu_text;
 
 namespace {
 
-std::string joined(std::string_view directory, std::string_view name) {
-  std::string path(directory);
-  if (!path.empty() && path.back() != '\\') path += '\\';
-  path += name;
-  return path;
-}
-
-std::string_view directoryOf(std::string_view path) {
-  const std::size_t cut = path.find_last_of("\\:");
-  return cut == std::string_view::npos ? std::string_view{} : path.substr(0, cut + 1);
-}
-
 bool isHostPath(std::string_view path) { return path.starts_with('/'); }
 
 // A piece of a command as the shell takes it: nothing for nothing, else quoted.
 std::string piece(std::string_view text) { return text.empty() ? std::string{} : shellQuoted(text); }
-
-std::string_view lastHostComponent(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  const std::size_t cut = path.rfind('/');
-  return cut == std::string_view::npos ? path : path.substr(cut + 1);
-}
 
 std::string_view upToFirstDot(std::string_view name) { return name.substr(0, name.find('.')); }
 
@@ -74,7 +57,7 @@ void fileName(PanelContext& context, std::string_view dosPath, std::string_view 
               Substitutions& s) {
   const auto host = commandPath(context.panels.disk(), dosPath);
   if (host.ok() && isHostPath(host.value)) {
-    const std::string_view name = lastHostComponent(host.value);
+    const std::string_view name = lastPathComponent(host.value);
     const std::string_view shown = wholePath ? std::string_view(host.value) : name;
     s.name = piece(shown);
     s.stem = piece(shown.substr(0, shown.size() - name.size() + upToFirstDot(name).size()));
@@ -86,7 +69,7 @@ void fileName(PanelContext& context, std::string_view dosPath, std::string_view 
   }
   const std::string_view shown = host.ok() && wholePath ? std::string_view(host.value) : dosName;
   s.name = piece(shown);
-  const std::string_view last = shown.substr(directoryOf(shown).size());
+  const std::string_view last = lastPathComponent(shown);
   s.stem = piece(shown.substr(0, shown.size() - last.size() + upToFirstDot(last).size()));
 }
 
@@ -126,7 +109,7 @@ Substitutions panelSubstitutions(PanelContext& context) {
       if (name == "..")
         s.name = s.stem = "..";
       else
-        fileName(context, joined(panel.path(), name), name, false, s);
+        fileName(context, pathInDirectory(panel.path(), name), name, false, s);
     }
   }
   s.list_file = [&context] { return writeListFile(context); };
@@ -146,7 +129,7 @@ Substitutions typedFileSubstitutions(PanelContext& context, std::string_view typ
 std::string writeListFile(PanelContext& context) {
   Panels& panels = context.panels;
   DiskCall& disk = panels.disk();
-  const std::string path = joined(context.state().transient.temporary_directory.text(), text::list_file);
+  const std::string path = pathInDirectory(context.state().transient.temporary_directory.text(), text::list_file);
   const auto host_path = commandPath(disk, path);
   const bool host = host_path.ok() && isHostPath(host_path.value);
   const std::string shown = host ? piece(host_path.value) : path;
@@ -169,8 +152,8 @@ std::string writeListFile(PanelContext& context) {
     const std::string name(entry->nameView());
     std::string line = name;
     if (host) {
-      const auto entry_host = commandPath(disk, joined(panel.path(), name));
-      if (entry_host.ok()) line = std::string(lastHostComponent(entry_host.value));
+      const auto entry_host = commandPath(disk, pathInDirectory(panel.path(), name));
+      if (entry_host.ok()) line = std::string(lastPathComponent(entry_host.value));
       if (entry->isDirectory()) line += '/';
       line += '\n';
     } else {
@@ -229,7 +212,7 @@ std::optional<std::string> UserCommands::chooseFileToEdit(std::string_view fileN
   texts.help_topic = helpTopic;
   const std::uint8_t answer = questionBox(context.dialogs, texts);
   if (answer == 0) return std::string(context.state().transient.home_directory.text()) + std::string(fileName);
-  if (answer == 1) return joined(context.panels.currentDirectory(), fileName);
+  if (answer == 1) return pathInDirectory(context.panels.currentDirectory(), fileName);
   return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "dk/core/dos_names.h"
 #include "dk/data/key_bar_labels.h"
 #include "dk/data/user_menu_texts.h"
 #include "dk/screen/box.h"
@@ -15,13 +16,6 @@ namespace text = user_menu_text;
 
 namespace {
 
-std::string joined(std::string_view directory, std::string_view name) {
-  std::string path(directory);
-  if (!path.empty() && path.back() != '\\' && path.back() != ':') path += '\\';
-  path += name;
-  return path;
-}
-
 std::string_view directoryOf(std::string_view path) {
   const std::size_t cut = path.find_last_of("\\:");
   return cut == std::string_view::npos ? std::string_view{} : path.substr(0, cut + 1);
@@ -32,7 +26,7 @@ bool hasDirectory(std::string_view name) { return name.find_first_of("\\:") != s
 // The first of `directories` holding `name`; "" when none does.
 std::string foundIn(DiskCall& disk, const std::vector<std::string>& directories, std::string_view name) {
   for (const std::string& directory : directories) {
-    const std::string path = joined(directory, name);
+    const std::string path = pathInDirectory(directory, name);
     const auto attributes = disk([&](OsServices& os) { return os.getAttributes(path); });
     if (attributes.ok() && (attributes.value & attribute::directory) == 0) return path;
   }
@@ -104,17 +98,12 @@ std::optional<std::size_t> chooseEntry(PanelContext& context, const std::vector<
     context.dialogs.setHelpTopic(text::menu_help_topic);
     const KeyWord key = context.keys.readKey(key_bar_context::clear).key;
     if (scanByte(key) == keys::mouse_scan) {
-      const MouseReading at = context.dialogs.pointer();
-      if ((at.buttons & 0x01) == 0) {
-        context.dialogs.followMouse({});
+      const Dialogs::ListPress press = context.dialogs.pressOnList(inside, geometry.area());
+      if (!press.row) {
+        done = press.outside;
         continue;
       }
-      if (!pointInRectangle(at.column, at.row, inside)) {
-        const MouseReading released = context.dialogs.followMouse({});
-        if (!pointInRectangle(released.column, released.row, geometry.area())) done = true;
-        continue;
-      }
-      bar = at.row - inside.row;
+      bar = *press.row - inside.row;
       draw();
       const MouseReading released = context.dialogs.followMouse([&](const MouseReading& p) {
         if (p.row >= inside.row && p.row < inside.row + count && p.row - inside.row != bar) {
@@ -167,7 +156,7 @@ Continuation UserCommands::showMenu(bool mainOnly) {
   if (!mainOnly) {
     const std::string& current = context.panels.currentDirectory();
     if (services_.diskette_check && !services_.diskette_check(current)) return Continuation::auto_save;
-    const std::string local = joined(current, text::menu_file);
+    const std::string local = pathInDirectory(current, text::menu_file);
     const auto opened = readUserFile(disk, local, 0);
     if (opened.ok()) return menuAt(local);
     if (opened.error != dos_error::file_not_found && opened.error != dos_error::path_not_found &&
@@ -177,7 +166,7 @@ Continuation UserCommands::showMenu(bool mainOnly) {
   const std::vector<std::string> directories = services_.read_only_directories();
   const std::string main = foundIn(disk, directories, text::menu_file);
   if (main.empty()) {
-    cannotFindMenu(context.dialogs, joined(directories.empty() ? std::string{} : directories.front(), text::menu_file));
+    cannotFindMenu(context.dialogs, pathInDirectory(directories.empty() ? std::string{} : directories.front(), text::menu_file));
     return Continuation::redraw_panels;
   }
   return menuAt(main);
@@ -206,7 +195,7 @@ Continuation UserCommands::menuAt(std::string path) {
     if (isMenuCommand(commands)) {
       std::string_view word = commands.front();
       while (!word.empty() && (word.back() == ' ' || word.back() == '\t')) word.remove_suffix(1);
-      path = hasDirectory(word) ? std::string(word) : joined(directoryOf(path), word);
+      path = hasDirectory(word) ? std::string(word) : pathInDirectory(directoryOf(path), word);
       continue;
     }
     Substitutions substitutions = panelSubstitutions(context);
@@ -252,7 +241,7 @@ ExternalProgram UserCommands::external(bool editing, std::string_view name, Cont
   if (isProgramCommand(commands)) {
     std::string_view word = commands.front();
     while (!word.empty() && (word.back() == ' ' || word.back() == '\t')) word.remove_suffix(1);
-    const std::string program = hasDirectory(word) ? std::string(word) : joined(directoryOf(path), word);
+    const std::string program = hasDirectory(word) ? std::string(word) : pathInDirectory(directoryOf(path), word);
     const auto attributes = disk([&](OsServices& os) { return os.getAttributes(program); });
     if (attributes.ok() && (attributes.value & attribute::directory) == 0)
       return ExternalProgram{ExternalProgram::Kind::direct_start, program};

@@ -69,6 +69,12 @@ class HostOs final : public DosServices {
 
  private:
   std::string interpreterHostPath();
+  // A program file to start: its canonical DOS path and its host path.
+  struct ProgramPlace {
+    std::string canonical;
+    std::string host;
+  };
+  DosResult<ProgramPlace> programPlace(std::string_view program);
   [[nodiscard]] const HostSettings& settings() const { return host_.settings(); }
 
   HostDrives& host_;

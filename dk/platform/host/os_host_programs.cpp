@@ -43,8 +43,8 @@ std::string HostOs::interpreterHostPath() {
   return host.ok() ? host.value : std::string("/bin/sh");
 }
 
-DosResult<ExitStatus> HostOs::execute(std::string_view program, std::string_view tail) {
-  using Result = DosResult<ExitStatus>;
+DosResult<HostOs::ProgramPlace> HostOs::programPlace(std::string_view program) {
+  using Result = DosResult<ProgramPlace>;
   auto resolved = programFile(program);
   if (!resolved.ok()) return Result::failure(resolved.error);
   auto where = host_.place(resolved.value);
@@ -53,12 +53,19 @@ DosResult<ExitStatus> HostOs::execute(std::string_view program, std::string_view
   struct stat info {};
   if (::stat(where.value.host.c_str(), &info) != 0) return Result::failure(dos_error::file_not_found);
   if (::access(where.value.host.c_str(), X_OK) != 0) return Result::failure(dos_error::bad_format);
-  if (systemCallHook() != nullptr) systemCallHook()->programStarting(resolved.value.canonical());
+  return {dos_error::none, ProgramPlace{resolved.value.canonical(), where.value.host}};
+}
+
+DosResult<ExitStatus> HostOs::execute(std::string_view program, std::string_view tail) {
+  using Result = DosResult<ExitStatus>;
+  auto place = programPlace(program);
+  if (!place.ok()) return Result::failure(place.error);
+  if (systemCallHook() != nullptr) systemCallHook()->programStarting(place.value.canonical);
   tail = tail.substr(0, 126);
 
-  std::vector<std::string> arguments{where.value.host};
+  std::vector<std::string> arguments{place.value.host};
   int directory_pipe[2] = {-1, -1};
-  bool interpreter = where.value.host == interpreterHostPath();
+  bool interpreter = place.value.host == interpreterHostPath();
   std::string_view rest = tail;
   while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   if (interpreter && rest.size() >= 2 && rest[0] == '/' && (rest[1] == 'C' || rest[1] == 'c')) {
@@ -84,7 +91,7 @@ DosResult<ExitStatus> HostOs::execute(std::string_view program, std::string_view
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
   if (directory_pipe[1] >= 0) posix_spawn_file_actions_adddup2(&actions, directory_pipe[1], 9);
   pid_t child = -1;
-  int failure = ::posix_spawn(&child, where.value.host.c_str(), &actions, nullptr, argv.data(), environ);
+  int failure = ::posix_spawn(&child, place.value.host.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (directory_pipe[1] >= 0) ::close(directory_pipe[1]);
   if (failure != 0) {
@@ -119,18 +126,12 @@ DosResult<ExitStatus> HostOs::execute(std::string_view program, std::string_view
 DosResult<ExitStatus> HostOs::startDirectly(std::string_view program, std::string_view file,
                                             std::span<const std::uint8_t> parameters) {
   using Result = DosResult<ExitStatus>;
-  auto resolved = programFile(program);
-  if (!resolved.ok()) return Result::failure(resolved.error);
-  auto where = host_.place(resolved.value);
-  if (!where.ok()) return Result::failure(where.error);
-  struct stat info {};
-  if (::stat(where.value.host.c_str(), &info) != 0) return Result::failure(dos_error::file_not_found);
-  if (!S_ISREG(info.st_mode) || ::access(where.value.host.c_str(), X_OK) != 0)
-    return Result::failure(dos_error::bad_format);
+  auto place = programPlace(program);
+  if (!place.ok()) return Result::failure(place.error);
   auto shown = hostPathOf(file);
   if (!shown.ok()) return Result::failure(shown.error);
 
-  std::vector<std::string> arguments{where.value.host, shown.value};
+  std::vector<std::string> arguments{place.value.host, shown.value};
   auto argv = argumentVector(arguments);
   // The environment with the parameter block in DK_PARAMETERS.
   static constexpr char digits[] = "0123456789ABCDEF";
@@ -169,7 +170,7 @@ DosResult<ExitStatus> HostOs::startDirectly(std::string_view program, std::strin
   ::sigaction(SIGINT, &ignore, &old_interrupt);
   ::sigaction(SIGQUIT, &ignore, &old_quit);
   pid_t child = -1;
-  const int failure = ::posix_spawn(&child, where.value.host.c_str(), &actions, &attributes, argv.data(), envp.data());
+  const int failure = ::posix_spawn(&child, place.value.host.c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   int status = 0;
