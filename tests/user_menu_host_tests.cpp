@@ -185,6 +185,28 @@ TEST_F(UserMenuHost, TheEditCommandsAskForTheMainOrTheLocalFile) {
   EXPECT_FALSE(area.exists("work/dkview.ext"));
 }
 
+TEST_F(UserMenuHost, AClickChoosesAnEntryAndAClickOutsideClosesTheMenu) {
+  area.write("home/dk.mnu", "a: First\r\n echo first\r\nb: Second\r\n echo second\r\n");
+  start();
+  program->mouse.initialise();
+  // Two entries on 25 rows: the box's top margin on row 4, its lines on rows 6 and 7.
+  std::uint64_t moment = display->scriptEnd();
+  display->keyAt(moment += 60, keys::f2);
+  display->mouseAt(moment += 60, 40, 7, 1);
+  display->mouseAt(moment += 60, 40, 7, 0);
+  EXPECT_EQ(loop->run(), Continuation::run_command);
+  EXPECT_EQ(line(), "echo second");
+  program->command_line.clear();
+  moment = std::max(display->scriptEnd(), clock.now());
+  display->keyAt(moment += 60, keys::f2);
+  display->mouseAt(moment += 60, 2, 20, 1);
+  display->mouseAt(moment += 60, 2, 20, 0);
+  display->keyAt(moment += 60, keys::f10);
+  display->keyAt(moment += 60, keys::enter);
+  EXPECT_EQ(loop->run(), Continuation::quit);
+  EXPECT_EQ(line(), "");
+}
+
 TEST_F(UserMenuHost, TheLocalMenuFirstShiftF2TheMainOne) {
   area.write("home/dk.mnu", "m: Main\r\n echo main\r\n");
   area.write("work/dk.mnu", "m: Local\r\n echo local\r\n");
