@@ -271,8 +271,13 @@ TEST_F(CommandEndToEnd, AProgramFileReplacedDuringACommandIsBadOrMissing) {
   ASSERT_TRUE(dk.started());
   ASSERT_TRUE(panelsShown(dk));
   dk.sendText("cp /bin/true replacement && mv replacement dkcopy");
+  ASSERT_TRUE(dk.waitForText("mv replacement dkcopy"));
   dk.sendKeys({"Enter"});
-  ASSERT_TRUE(dk.waitForText("Bad or missing " + copy));
+  ASSERT_TRUE(dk.waitForText("Bad or missing " + copy)) << [&] {
+    std::string all;
+    for (const auto& line : dk.screenText()) all += line + "\n";
+    return all;
+  }();
   ASSERT_TRUE(dk.waitForText("Press ENTER to try again or ESC to abort"));
   dk.sendText("x");  // other keys are ignored
   dk.sendKeys({"Enter"});
