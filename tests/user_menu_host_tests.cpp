@@ -16,6 +16,7 @@
 #include "dk/core/command_set.h"
 #include "dk/core/main_loop.h"
 #include "dk/core/startup.h"
+#include "dk/platform/host/os_codepage.h"
 #include "dk/platform/host/os_host.h"
 #include "dk/platform/sim/sim_display.h"
 #include "dk/data/key_words.h"
@@ -385,9 +386,9 @@ TEST_F(UserMenuHost, ADirectStartGetsTheHostPathAndTheParameterBlock) {
 // zero byte, into the file $ARGS_OUT.
 constexpr const char* argument_dump = "#!/bin/sh\nprintf '%s\\0' \"$#\" \"$@\" > \"$ARGS_OUT\"\n";
 
-// Runs `command` (code page 437 is ASCII here) through /bin/sh in `directory`.
+// Runs `command` (code page 437 text, as the command runner takes it) through /bin/sh in area/work.
 std::vector<std::string> argumentsOf(const testing::TempDirectory& area, const std::string& command) {
-  area.write("command.sh", command + "\n");
+  area.write("command.sh", codePage437ToUtf8(command) + "\n");
   const std::string out = area / "args";
   ::unlink(out.c_str());
   const std::string run = "cd " + area / "work" + " && ARGS_OUT=" + out + " /bin/sh " + area / "command.sh" +
@@ -411,7 +412,7 @@ const std::vector<std::string>& hostileNames() {
       "`touch pwned`.txt", "a;touch pwned;.txt", "a&touch pwned&.txt", "a|touch pwned|.txt", "<in.txt",
       ">pwned.txt",     "star*.txt",         "what?.txt",          "[ab].txt",         "#hash.txt",
       "~tilde.txt",     "bang!.txt",         "{a,b}.txt",          "-rf.txt",          "new\nline.txt",
-      "bad\xff\xfe.txt", "back\\slash.txt",  "tab\there.txt",      "x=1.txt",          "a.b.c"};
+      "bad\xff\xfe.txt", "caf\xc3\xa9.txt", "back\\slash.txt",  "tab\there.txt",      "x=1.txt",          "a.b.c"};
   return names;
 }
 

@@ -213,6 +213,10 @@ class OsServices {
   // The host directory of the current drive and directory, where commands
   // start; the DOS path ("C:\\WORK") where DOS is the system itself.
   virtual std::string hostCurrentDirectory();
+  // Text from commandPathOf as it goes into a file for the commands (the
+  // list file): the host's own text (UTF-8) of code page 437 text; the
+  // same text where DOS is the system itself.
+  virtual std::string hostTextOf(std::string_view text) { return std::string(text); }
   // Whether the host lets the user run the file itself (a regular file with
   // execute permission), besides the COM, EXE and BAT programs.
   virtual bool isHostProgram(std::string_view dosPath);

@@ -153,7 +153,10 @@ std::string writeListFile(PanelContext& context) {
     std::string line = name;
     if (host) {
       const auto entry_host = commandPath(disk, pathInDirectory(panel.path(), name));
-      if (entry_host.ok()) line = std::string(lastPathComponent(entry_host.value));
+      if (entry_host.ok())
+        line = disk([&](OsServices& os) {
+                 return DosResult<std::string>{dos_error::none, os.hostTextOf(lastPathComponent(entry_host.value))};
+               }).value;
       if (entry->isDirectory()) line += '/';
       line += '\n';
     } else {

@@ -32,6 +32,7 @@ class HostOs final : public DosServices {
   DosResult<std::string> commandPathOf(std::string_view dosPath) override;
   void adoptHostDirectory(std::string_view hostPath) override;
   bool isHostProgram(std::string_view dosPath) override;
+  std::string hostTextOf(std::string_view text) override;
   std::string hostCurrentDirectory() override;
   // Whether the drives file puts the drive's directory tree file in its root.
   // A disk image keeps it in its root, as a DOS disk does.
