@@ -36,6 +36,14 @@ TEST_F(UserMenuSim, TheDosExampleGivesTheDriveTheDirectoryAndTheName) {
   EXPECT_EQ(commands[1].text, "copy C:\\DOC\\readme.txt C:\\DOC\\readme.bak");
 }
 
+TEST_F(UserMenuSim, DosNamesGoInAsTheyAre) {
+  os.addFile("C:\\DOC\\A&B.TXT", "x");
+  onReadme("txt: edit !.!\r\n");
+  active().head.cursor = static_cast<std::uint16_t>(*findEntryByName(active(), "a&b.txt"));
+  EXPECT_EQ(program.commands.run(CommandId::run_by_extension), Continuation::run_command);
+  EXPECT_EQ(program.command_line.typed(), "edit a&b.txt");
+}
+
 TEST_F(UserMenuSim, TheListFileHasDosLinesAndDirectoriesWithStarDotStar) {
   onReadme("txt: type !@\r\n");
   for (const char* name : {"readme.txt", "SUB"}) active().entries[*findEntryByName(active(), name)].attributes |= entry_mark::selected;

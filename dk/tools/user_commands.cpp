@@ -63,14 +63,15 @@ void fileName(PanelContext& context, std::string_view dosPath, std::string_view 
     s.stem = piece(shown.substr(0, shown.size() - name.size() + upToFirstDot(name).size()));
     return;
   }
-  if (!host.ok() && host.error != dos_error::critical_error_failed) {
-    // A host name without a code page 437 form cannot be typed: its alias.
-    context.screen().beep();
-  }
+  // Where DOS runs the commands its names go in as they are; a host name
+  // without a code page 437 form cannot be typed: its alias, quoted.
+  const bool alias = !host.ok();
+  if (alias && host.error != dos_error::critical_error_failed) context.screen().beep();
   const std::string_view shown = host.ok() && wholePath ? std::string_view(host.value) : dosName;
-  s.name = piece(shown);
   const std::string_view last = lastPathComponent(shown);
-  s.stem = piece(shown.substr(0, shown.size() - last.size() + upToFirstDot(last).size()));
+  const std::string_view stem = shown.substr(0, shown.size() - last.size() + upToFirstDot(last).size());
+  s.name = alias ? piece(shown) : std::string(shown);
+  s.stem = alias ? piece(stem) : std::string(stem);
 }
 
 bool shownFileList(PanelRecord& panel) { return panel.isVisible() && panel.isFileList(); }
