@@ -2,6 +2,8 @@
 // real program in a tmux pane, its files in its home directory.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -92,6 +94,28 @@ TEST_F(UserMenuEndToEnd, F3StartsTheViewerOfDkviewExtAndReturnsToThePanels) {
   EXPECT_FALSE(dk.waitForText("1Help   2Menu", std::chrono::milliseconds(200)));
   dk.sendText("q");
   ASSERT_TRUE(dk.waitForText("1Help   2Menu"));
+  EXPECT_TRUE(test::quitDk(dk));
+}
+
+TEST_F(UserMenuEndToEnd, ADirectlyStartedViewerHasTheTerminalAndDkComesBack) {
+  home.write("show.exe", "#!/bin/sh\nprintf 'showing %s\\n' \"$1\"\nstty -a | grep -q ' icanon' && echo cooked\nread answer\n"
+                         "echo \"$answer\" > \"$1.read\"\n");
+  ::chmod((home / "show.exe").c_str(), 0755);
+  home.write("dkview.ext", "txt: show.exe\r\n");
+  work.write("page.txt", "x");
+  TmuxSession dk({DK_BINARY}, options());
+  ASSERT_TRUE(dk.started());
+  ASSERT_TRUE(dk.waitForText("1Help   2Menu"));
+  ASSERT_TRUE(cursorToTheFile(dk, "page"));
+  dk.sendKeys({"F3"});
+  ASSERT_TRUE(dk.waitForText("showing " + (work / "page.txt")));
+  // The terminal is the program's, in its ordinary state: it reads a line.
+  EXPECT_TRUE(dk.waitForText("cooked"));
+  dk.sendText("typed-into-the-viewer");
+  ASSERT_TRUE(dk.waitForText("typed-into-the-viewer"));
+  dk.sendKeys({"Enter"});
+  ASSERT_TRUE(dk.waitForText("1Help   2Menu"));
+  EXPECT_EQ(work.read("page.txt.read"), "typed-into-the-viewer\n");
   EXPECT_TRUE(test::quitDk(dk));
 }
 
