@@ -12,6 +12,7 @@
 #include "dk/core/default_options.h"
 #include "dk/core/setup_file.h"
 #include "sim_fixture.h"
+#include "command_line_e2e.h"
 #include "tmux_harness.h"
 
 namespace dk {
@@ -41,34 +42,9 @@ class CommandEndToEnd : public ::testing::Test {
                 "; echo exit=$?; [ -n \"$settings\" ] && [ \"$(stty -g)\" = \"$settings\" ] && echo settings kept; "
                 "sleep 30"};
   }
-  static bool panelsShown(TmuxSession& dk) { return dk.waitForText("1Help   2Menu"); }
-  // The panels are back after a command: the key bar, and the command line
-  // holds the prompt alone.
-  static bool backWithEmptyLine(TmuxSession& dk) {
-    for (int i = 0; i < 250; ++i) {
-      const std::vector<std::string> rows = dk.screenText();
-      if (rows.size() >= 25 && rows[24].starts_with("1Help")) {
-        std::string line = rows[23].substr(0, rows[23].find("\u2551"));
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        if (line.ends_with('>')) return true;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
-  }
-  // Types a command, waits until the command line shows it whole, and runs it.
-  static void run(TmuxSession& dk, std::string_view command) {
-    dk.sendText(std::string(command));
-    const std::string_view tail = command.substr(command.size() > 30 ? command.size() - 30 : 0);
-    bool typed = false;
-    for (int i = 0; i < 250 && !typed; ++i) {
-      const std::vector<std::string> rows = dk.screenText();
-      typed = rows.size() >= 24 && rows[23].find(tail) != std::string::npos;
-      if (!typed) std::this_thread::sleep_for(20ms);
-    }
-    EXPECT_TRUE(typed) << command;
-    dk.sendKeys({"Enter"});
-  }
+  static bool panelsShown(TmuxSession& dk) { return test::panelsShown(dk); }
+  static bool backWithEmptyLine(TmuxSession& dk) { return test::backWithEmptyLine(dk); }
+  static void run(TmuxSession& dk, std::string_view command) { test::typeAndRun(dk, command); }
   // The file once it holds a whole last line (commands in quick execute may
   // still be writing when the panels come back).
   static std::string waitForContent(const std::string& path, std::string_view expected) {

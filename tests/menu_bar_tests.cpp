@@ -297,7 +297,9 @@ TEST_F(MenuBarTest, NavigationSkipsSeparatorsAndDisabledItemsAndWraps) {
 }
 
 TEST_F(MenuBarTest, AnItemWhoseCommandIsNotThereIsDrawnAndDoesNothing) {
-  ASSERT_FALSE(program.commands.has(CommandId::memory_information));
+  // Every item has its command now: one is taken away again.
+  program.commands.add(CommandId::edit_menu_file, {});
+  ASSERT_FALSE(program.commands.has(CommandId::edit_menu_file));
   record({});
   (void)choose({});
   const std::vector<std::string> before = [&] {
@@ -306,11 +308,11 @@ TEST_F(MenuBarTest, AnItemWhoseCommandIsNotThereIsDrawnAndDoesNothing) {
     return rows;
   }();
   display.keys({keys::f9, keys::left, keys::left, keys::down});
-  // memory Info is the third item and enabled.
-  ASSERT_TRUE(menuStates(program, menu_number::commands)[2].enabled);
-  EXPECT_EQ(choose({0x1769}), std::vector<CommandId>{});  // "i"
+  // Menu file edit is the thirteenth item (row 14) and enabled.
+  ASSERT_TRUE(menuStates(program, menu_number::commands)[12].enabled);
+  EXPECT_EQ(choose({0x326D}), std::vector<CommandId>{});  // "m"
   for (int row = 0; row < 25; ++row) EXPECT_EQ(display.rowText(row), before[static_cast<std::size_t>(row)]) << row;
-  EXPECT_EQ(state.carryOver().last_menu_choice, 3 | 3 << 8);
+  EXPECT_EQ(state.carryOver().last_menu_choice, 3 | 13 << 8);
 }
 
 TEST_F(MenuBarTest, TheOpenMenuIsDrawnWithMarksAndDisabledItems) {
