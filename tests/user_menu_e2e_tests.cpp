@@ -65,6 +65,19 @@ TEST_F(UserMenuEndToEnd, F2ShowsTheMenuAndItsEntryPrintsOnTheUserScreen) {
   EXPECT_TRUE(test::quitDk(dk));
 }
 
+TEST_F(UserMenuEndToEnd, WithoutAMenuOfItsOwnDkFromTheBuildTreeShowsTheDefaultMenu) {
+  TmuxSession dk({DK_BINARY}, options());
+  ASSERT_TRUE(dk.started());
+  ASSERT_TRUE(dk.waitForText("1Help   2Menu"));
+  dk.sendKeys({"F2"});
+  ASSERT_TRUE(dk.waitForText(" User Menu "));
+  EXPECT_TRUE(dk.waitForText("View the file in a pager"));
+  EXPECT_FALSE(dk.waitForText("Could not find the menu file", std::chrono::milliseconds(0)));
+  dk.sendKeys({"Escape"});
+  ASSERT_TRUE(dk.waitForTextGone(" User Menu "));
+  EXPECT_TRUE(test::quitDk(dk));
+}
+
 TEST_F(UserMenuEndToEnd, EnterOnATextFileRunsItsExtensionEntry) {
   home.write("dk.ext", "txt: cat !.!\r\n");
   work.write("notes.txt", "the-content-of-the-notes\n");
