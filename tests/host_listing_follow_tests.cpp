@@ -211,6 +211,66 @@ TEST(HostListingFollowTest, WhatAnotherProgramChangesInAKeptListingIsSeenAtTheNe
   }
 }
 
+// What an entry is (a directory to search, a file, a link, a special file)
+// is taken from a kept listing no change made stale: when another program
+// puts something else in an entry's place, the next call sees what is there.
+TEST(HostListingFollowTest, AnEntryAnotherProgramPutSomethingElseInPlaceOfIsSeenForWhatItIsNow) {
+  if (!AliasCache::changesReported(testing::TempDirectory().path()))
+    GTEST_SKIP() << "the test directory's file system does not report changes (or no inotify here)";
+  struct Case {
+    const char* what;
+    std::function<void(const testing::TempDirectory&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"a directory removed", [](const auto& t) {
+         ::unlink((t / "A/SUB/three.txt").c_str());
+         ::rmdir((t / "A/SUB").c_str());
+       }},
+      {"a directory replaced by a file", [](const auto& t) {
+         ::rename((t / "A/SUB").c_str(), (t / "old sub").c_str());
+         t.write("A/SUB", "f");
+       }},
+      {"a directory replaced by a link to one", [](const auto& t) {
+         ::rename((t / "A/SUB").c_str(), (t / "old sub").c_str());
+         ::symlink((t / "old sub").c_str(), (t / "A/SUB").c_str());
+       }},
+      {"a file replaced by a directory", [](const auto& t) {
+         ::unlink((t / "A/two.txt").c_str());
+         t.write("A/two.txt/inner.txt", "i");
+       }},
+      {"a file replaced by a named pipe", [](const auto& t) {
+         ::unlink((t / "A/two.txt").c_str());
+         ::mkfifo((t / "A/two.txt").c_str(), 0666);
+       }},
+  };
+  auto seen = [](OsServices& dos) {
+    std::vector<int> out;
+    FindRecord record{};
+    for (const char* mask : {"D:\\A\\SUB\\*.*", "D:\\A\\TWO.TXT\\*.*"})
+      out.push_back(dos.findFirst(mask, 0x37, record));
+    for (const char* path : {"D:\\A\\SUB", "D:\\A\\TWO.TXT"}) {
+      auto kind = dos.entryKind(path);
+      out.push_back(kind.ok() ? static_cast<int>(kind.value) : -1);
+    }
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::HostMachine machine;
+    const testing::TempDirectory& t = machine.dir;
+    t.write("A/two.txt", "22");
+    t.write("A/SUB/three.txt", "333");
+    for (const char* directory : {"A/SUB", "A", ""}) ageDirectory(t / directory);
+    const std::vector<int> before = seen(machine.os);  // the listings read and kept
+    c.change(t);
+    testing::TempDirectory config;
+    HostOs fresh{testing::HostMachine::settings(t, config)};
+    const std::vector<int> now = seen(fresh);
+    EXPECT_NE(now, before);
+    EXPECT_EQ(seen(machine.os), now);
+  }
+}
+
 TEST(AliasCacheFollowTest, AddedAndRemovedEntriesKeepEveryOtherAliasAndMatchAFreshReading) {
   testing::TempDirectory dir;
   for (const char* name : {"first long name.txt", "second long name.txt", "plain.txt", "third.html"})

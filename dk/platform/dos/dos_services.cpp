@@ -139,7 +139,7 @@ DosError DosServices::search(std::string_view mask, std::uint8_t attributes, Fin
     }
   }
   ResolvedPath directory = path.parent();
-  auto status = drives_->status(directory);
+  auto status = drives_->kind(directory);
   if (!status.ok()) return asPathError(status.error);
   if (!status.value.exists || !status.value.directory) return dos_error::path_not_found;
   // An attribute mask of exactly the label bit finds the label alone, in the root.
@@ -489,7 +489,7 @@ DosResult<EntryKind> DosServices::entryKind(std::string_view path) {
   auto resolved = resolve(path);
   if (!resolved.ok()) return Result::failure(resolved.error);
   if (DosError e = reach(resolved.value.drive, false)) return Result::failure(e);
-  auto status = drives_->status(resolved.value);
+  auto status = drives_->kind(resolved.value);
   if (!status.ok() || !status.value.exists) return {dos_error::none, EntryKind::ordinary};
   if (status.value.link) return {dos_error::none, EntryKind::link};
   return {dos_error::none, status.value.special ? EntryKind::special : EntryKind::ordinary};

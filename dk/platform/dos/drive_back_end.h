@@ -82,6 +82,9 @@ class DriveBackEnd {
   // Error 3 when a directory on the way is missing; a missing last
   // component is `exists == false`.
   virtual DosResult<EntryStatus> status(const ResolvedPath& path) = 0;
+  // What the entry is, as status() has it but for `read_only`, which may be
+  // left false: a back end that knows the entry's kind need not look at it.
+  virtual DosResult<EntryStatus> kind(const ResolvedPath& path) { return status(path); }
   // Where a listing goes: `expect` first, with how many entries may come,
   // then every entry.
   class EntrySink {

@@ -32,6 +32,7 @@ class DriveRouter final : public DriveBackEnd {
   bool sameDirectory(const ResolvedPath& a, const ResolvedPath& b) override;
 
   DosResult<EntryStatus> status(const ResolvedPath& path) override { return of(path).status(path); }
+  DosResult<EntryStatus> kind(const ResolvedPath& path) override { return of(path).kind(path); }
   DriveAnswer list(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) override {
     return of(directory).list(directory, pattern, sink);
   }

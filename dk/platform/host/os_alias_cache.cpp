@@ -312,12 +312,16 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& d
   auto it = cached_.find(directory);
   if (it == cached_.end()) {
     recent_.push_front(directory);
+    cached.recent = recent_.begin();
+    cached_.emplace(directory, cached);
   } else {
     entry_count_ -= it->second.listing->entries.size();
     if (it->second.watch >= 0 && it->second.watch != watch) release(it->second.watch, directory);
+    cached.recent = it->second.recent;
+    it->second = cached;
+    used(it->second);
   }
   entry_count_ += listing->entries.size();
-  cached_[directory] = cached;
   while (recent_.size() > 1 && (recent_.size() > capacity_ || entry_count_ > entry_budget_)) {
     auto oldest = cached_.find(recent_.back());
     entry_count_ -= oldest->second.listing->entries.size();
@@ -334,6 +338,7 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::listing(const std::string
                                                            int directoryFd) {
   auto it = cached_.find(directory);
   if (it != cached_.end() && watchedCurrent(it->second, inode)) {
+    used(it->second);
     error = 0;
     return it->second.listing;
   }
@@ -355,6 +360,7 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::listing(const std::string
               (c.followed_ns != 0 && nowNanoseconds() - c.followed_ns <= trust_after_ns));
     };
     if (info.st_dev == c.device && info.st_ino == c.inode && trusted()) {
+      used(it->second);
       error = 0;
       return c.listing;
     }
@@ -389,9 +395,11 @@ void AliasCache::drop(const std::string& directory) {
   if (it == cached_.end()) return;
   entry_count_ -= it->second.listing->entries.size();
   if (it->second.watch >= 0) release(it->second.watch, directory);
+  recent_.erase(it->second.recent);
   cached_.erase(it);
-  std::erase(recent_, directory);
 }
+
+void AliasCache::used(Cached& cached) { recent_.splice(recent_.begin(), recent_, cached.recent); }
 
 AliasCache::Listing* AliasCache::following(const std::string& directory) {
   auto it = cached_.find(directory);

@@ -89,7 +89,8 @@ class AliasCache {
   };
 
   // At most `capacity` directories and `entryBudget` entries in all are
-  // kept (a listing entry is about a hundred bytes); the oldest go first.
+  // kept (a listing entry is about a hundred bytes); those used least
+  // recently go first.
   explicit AliasCache(std::size_t capacity = 1024, std::size_t entryBudget = 262'144)
       : capacity_(capacity), entry_budget_(entryBudget) {}
   ~AliasCache();
@@ -145,6 +146,7 @@ class AliasCache {
     std::int64_t read_ns = 0;
     std::int64_t followed_ns = 0;  // when DK last followed its own change; 0: never since read
     int watch = -1;                // inotify watch descriptor; -1: not watched
+    std::list<std::string>::iterator recent;  // its place in recent_
   };
   // The kept listing still current without a look at the directory: watched,
   // not made stale by an event, and of the directory with `inode`.
@@ -157,13 +159,15 @@ class AliasCache {
   // nothing when none is kept or the directory is no longer the one listed.
   Listing* following(const std::string& hostDirectory);
   void drop(const std::string& hostDirectory);
+  // The listing was used: the least recently used go first.
+  void used(Cached& cached);
   std::shared_ptr<const Listing> read(const std::string& hostDirectory, int& error,
                                       const WhileReading& whileReading = {}, int directoryFd = -1);
 
   std::size_t capacity_;
   std::size_t entry_budget_;
   std::size_t entry_count_ = 0;
-  std::list<std::string> recent_;  // most recent first
+  std::list<std::string> recent_;  // most recently used first
   std::unordered_map<std::string, Cached> cached_;
   int notify_fd_ = -1;  // the inotify instance; -1: nothing watched
   int mounts_fd_ = -1;  // /proc/self/mountinfo, polled for changes of the mount table

@@ -87,6 +87,7 @@ DosResult<HostDrives::Place> HostDrives::locate(const ResolvedPath& path, ino_t 
     out.host_directory = out.host;
     int error = 0;
     auto entry = aliases_.find(out.host, *name, error, out.inode);
+    const bool listed = last && entry && aliases_.unchanged(out.host, out.inode);
     if (error != 0) {
       if (host::isCritical(error)) return Result::failure(dos_error::drive_not_ready);
       return Result::failure(error == EACCES ? dos_error::access_denied : dos_error::path_not_found);
@@ -100,6 +101,7 @@ DosResult<HostDrives::Place> HostDrives::locate(const ResolvedPath& path, ino_t 
     }
     out.host = join(out.host, entry->host_name);
     out.inode = entry->inode;
+    if (listed) out.listed_type = entry->type;
   }
   if (out.root) out.host_directory = out.host;
   return {dos_error::none, out};
@@ -330,6 +332,19 @@ DosResult<EntryStatus> HostDrives::status(const ResolvedPath& path) {
   if (out.link && ::stat(where.value.host.c_str(), &info) != 0) return {dos_error::none, out};
   out.directory = S_ISDIR(info.st_mode);
   out.read_only = (info.st_mode & S_IWUSR) == 0;
+  return {dos_error::none, out};
+}
+
+DosResult<EntryStatus> HostDrives::kind(const ResolvedPath& path) {
+  auto where = placeOf(path);
+  if (!where.ok()) return DosResult<EntryStatus>::failure(where.error);
+  // A directory or file of a watched listing that is still current is what
+  // the listing says; anything else is looked at.
+  const unsigned char type = where.value.listed_type;
+  if (!where.value.exists || (type != DT_DIR && type != DT_REG)) return status(path);
+  EntryStatus out;
+  out.exists = true;
+  out.directory = type == DT_DIR;
   return {dos_error::none, out};
 }
 

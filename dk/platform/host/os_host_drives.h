@@ -7,6 +7,7 @@
 // write, and EROFS, EIO, ENOMEDIUM, ENXIO and an unreachable drive
 // directory reported as hardware-level failures.
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -62,6 +63,9 @@ class HostDrives final : public DriveBackEnd {
     bool exists = false;
     bool root = false;
     ino_t inode = 0;  // of an existing entry, as its directory lists it; 0: not known
+    // The entry's d_type as a watched listing no event made stale gives it
+    // (DT_UNKNOWN: not known that way).
+    unsigned char listed_type = DT_UNKNOWN;
   };
   // A host file or a DOS device held open.
   struct HostFile : DriveFile {
@@ -100,6 +104,7 @@ class HostDrives final : public DriveBackEnd {
   bool sameDirectory(const ResolvedPath& a, const ResolvedPath& b) override;
   // Entries: found through the alias cache, looked at with lstat and stat.
   DosResult<EntryStatus> status(const ResolvedPath& path) override;
+  DosResult<EntryStatus> kind(const ResolvedPath& path) override;
   DosResult<std::uint8_t> attributes(const ResolvedPath& path) override;
   DriveAnswer setAttributes(const ResolvedPath& path, std::uint8_t attributes) override;
   DriveAnswer list(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) override;  // os_host_listing.cpp
