@@ -175,7 +175,9 @@ TEST_F(MenuBarInTerminal, OutOfRangeSettingsInTheSetupFile) {
     for (int i = 0; i < menu; ++i) dk->sendKeys({"Right"});
     dk->sendKeys({"Down"});
     ASSERT_TRUE(dk->waitForText("╝")) << menu;
-    if (menu == 1) EXPECT_TRUE(dk->waitForText("√Unsorted"));
+    if (menu == 1) {
+      EXPECT_TRUE(dk->waitForText("√Unsorted"));
+    }
     dk->sendKeys({"Escape"});
   }
   dk->sendKeys({"F9", "Left", "Down"});

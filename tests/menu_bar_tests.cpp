@@ -376,7 +376,7 @@ TEST_F(MenuBarTest, EveryMenuOnA25LineScreenInEveryPanelMode) {
   record({});
   ASSERT_EQ(screen.rows(), 25);
   const std::uint8_t modes[] = {panel_mode::file_list, panel_mode::info, panel_mode::tree};
-  for (std::uint8_t visible : {0, 1}) {
+  for (std::uint8_t visible : {std::uint8_t{0}, std::uint8_t{1}}) {
     for (std::uint8_t mode : modes) {
       panels->left().settings().mode = mode;
       panels->left().settings().visible = visible;

@@ -141,9 +141,9 @@ TEST_P(RandomInputEndToEnd, AfterAStormOfInputF10StillQuits) {
     asked = dk.waitForText("Do you want to quit the Dravik Commander?", 3s);
   }
   ASSERT_TRUE(asked) << [&] {
-    std::string shown;
-    for (const std::string& row : dk.screenText()) shown += row + "\n";
-    return shown;
+    std::string screen;
+    for (const std::string& row : dk.screenText()) screen += row + "\n";
+    return screen;
   }();
   dk.sendText("y");
   EXPECT_TRUE(dk.waitForText("exit=0", 10s));
