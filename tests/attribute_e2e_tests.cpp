@@ -2,52 +2,24 @@
 // real directories, the label written to the drives file.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <memory>
-#include <thread>
+#include <string>
 
-#include "sim_fixture.h"
-#include "tmux_harness.h"
+#include "dk_terminal_fixture.h"
 
 namespace dk {
 namespace {
 
-using test::TmuxSession;
 // Waits until the drives file holds `text` (DK writes it once the box is closed).
 bool drivesFileHolds(const testing::TempDirectory& home, std::string_view text) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (home.read("config/dk/drives").find(text) == std::string::npos) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::yield();
-  }
-  return true;
+  return test::eventually(
+      [&] { return home.read("config/dk/drives").find(text) != std::string::npos; });
 }
 
-class LabelAndSizesInTerminal : public ::testing::Test {
+class LabelAndSizesInTerminal : public test::DkTerminalTest {
  protected:
-  testing::TempDirectory home;
-  testing::TempDirectory work;
-  std::unique_ptr<TmuxSession> dk;
-
   void start() {
-    dk = std::make_unique<TmuxSession>(
-        std::vector<std::string>{DK_BINARY},
-        test::TmuxOptions{.columns = 80,
-                          .rows = 25,
-                          .environment = {{"HOME", home.path()},
-                                          {"XDG_CONFIG_HOME", home / "config"},
-                                          {"XDG_CACHE_HOME", home / "cache"},
-                                          {"DK", home.path()},
-                                          {"DK_DRIVES", "D=" + work.path()}},
-                          .working_directory = work.path()});
-    ASSERT_TRUE(dk->started());
+    launch(options({{"DK_DRIVES", "D=" + work.path()}}));
     ASSERT_TRUE(dk->waitForText("top      txt"));
-  }
-  void quit() {
-    dk->sendKeys({"F10"});
-    ASSERT_TRUE(dk->waitForText("Do you want to quit"));
-    dk->sendKeys({"Enter"});
-    EXPECT_EQ(dk->waitForExit(), 0);
   }
 };
 
@@ -56,7 +28,7 @@ TEST_F(LabelAndSizesInTerminal, CtrlF4SetsTheLabelInTheDrivesFileAndShowsItNextT
   start();
   dk->sendKeys({"C-F4"});
   ASSERT_TRUE(dk->waitForText("Change volume label \"\" to"));
-  dk->sendText("backup 1");
+  ASSERT_TRUE(type("backup 1"));
   dk->sendKeys({"Enter"});
   ASSERT_TRUE(dk->waitForTextGone("Volume Label"));
   EXPECT_TRUE(drivesFileHolds(home, "D: label BACKUP1")) << home.read("config/dk/drives");
@@ -79,11 +51,7 @@ TEST_F(LabelAndSizesInTerminal, AltF6ShowsTheTotalsOfTheDirectories) {
   dk->sendKeys({"End"});
   ASSERT_TRUE(dk->waitForText("ALPHA"));
   dk->sendKeys({"M-F6"});
-  EXPECT_TRUE(dk->waitForText("12345")) << [&] {
-    std::string all;
-    for (const auto& line : dk->screenText()) all += line + "\n";
-    return all;
-  }();
+  EXPECT_TRUE(dk->waitForText("12345")) << screen();
   quit();
 }
 

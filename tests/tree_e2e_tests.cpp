@@ -4,23 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <memory>
 #include <string>
 
-#include "sim_fixture.h"
-#include "tmux_harness.h"
+#include "dk_terminal_fixture.h"
 
 namespace dk {
 namespace {
 
-using test::TmuxSession;
-
-class TreePanelInTerminal : public ::testing::Test {
+class TreePanelInTerminal : public test::DkTerminalTest {
  protected:
-  testing::TempDirectory home;
-  testing::TempDirectory work;
-  std::unique_ptr<TmuxSession> dk;
-
   void SetUp() override {
     work.write("top.txt", "x");
     work.write("alpha/in-alpha.txt", "a");
@@ -31,26 +23,9 @@ class TreePanelInTerminal : public ::testing::Test {
     work.makeDirectory("gamma/two");
   }
   void start() {
-    dk = std::make_unique<TmuxSession>(
-        std::vector<std::string>{DK_BINARY},
-        test::TmuxOptions{.columns = 80,
-                          .rows = 25,
-                          .environment = {{"HOME", home.path()},
-                                          {"XDG_CONFIG_HOME", home / "config"},
-                                          {"XDG_CACHE_HOME", home / "cache"},
-                                          {"DK", home.path()},
-                                          {"DK_DRIVES", "D=" + work.path()}},
-                          .working_directory = work.path()});
-    ASSERT_TRUE(dk->started());
+    launch(options({{"DK_DRIVES", "D=" + work.path()}}));
     ASSERT_TRUE(dk->waitForText("top      txt"));
   }
-  void quit() {
-    dk->sendKeys({"F10"});
-    ASSERT_TRUE(dk->waitForText("Do you want to quit"));
-    dk->sendKeys({"Enter"});
-    EXPECT_EQ(dk->waitForExit(), 0);
-  }
-  std::string row(int r) { return dk->capture().rowText(r); }
 };
 
 TEST_F(TreePanelInTerminal, CtrlZShowsTheTreeAndItsCursorChangesTheFilePanelAfterTheDelay) {
