@@ -4,7 +4,7 @@
 // and the configuration and cache directories below it), `work` the
 // directory DK starts in.
 //
-//   class CopyInTerminal : public test::DkTerminalTest {};
+//   class CopyInTerminal : public test::DkTerminalTest {};  // or DkTerminalFixture<TestWithParam<...>>
 //   TEST_F(CopyInTerminal, F5Copies) {
 //     work.write("a.txt", "a");
 //     launch(options({{"DK_DRIVES", "D=" + work.path()}}));
@@ -44,7 +44,9 @@ bool eventually(Condition done, std::chrono::milliseconds timeout = std::chrono:
   return true;
 }
 
-class DkTerminalTest : public ::testing::Test {
+// `Base`: ::testing::Test, or ::testing::TestWithParam<...> for a table of cases.
+template <class Base>
+class DkTerminalFixture : public Base {
  protected:
   testing::TempDirectory home;
   testing::TempDirectory work;
@@ -122,5 +124,7 @@ class DkTerminalTest : public ::testing::Test {
  private:
   bool in_shell_ = false;
 };
+
+using DkTerminalTest = DkTerminalFixture<::testing::Test>;
 
 }  // namespace dk::test
