@@ -13,8 +13,6 @@
 namespace dk {
 namespace {
 
-using test::TmuxSession;
-
 std::string fileContent(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
