@@ -11,7 +11,6 @@ namespace {
 
 constexpr std::size_t write_piece = 65280;
 constexpr int temporary_names = 100;
-constexpr std::uint16_t device_bit = 0x80;
 constexpr std::uint16_t console_output_bit = 0x02;
 
 std::string_view lastComponent(std::string_view path) {
