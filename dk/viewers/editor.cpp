@@ -127,17 +127,11 @@ namespace {
 
 using editing::Editor;
 using editing::HelpKind;
-using editing::upperCased;
 
 constexpr std::size_t read_piece = 65280;
 
-std::string_view lastComponent(std::string_view path) {
-  const auto cut = path.find_last_of("\\:");
-  return cut == std::string_view::npos ? path : path.substr(cut + 1);
-}
-
 HelpKind helpKindOf(std::string_view path) {
-  const std::string name = upperCased(lastComponent(path));
+  const std::string name = upperCased(lastPathComponent(path));
   if (name == "DK.MNU") return HelpKind::user_menu;
   if (name == "DK.EXT" || name == "DKVIEW.EXT" || name == "DKEDIT.EXT") return HelpKind::extension;
   return HelpKind::none;

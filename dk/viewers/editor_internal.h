@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dk/core/cell.h"
+#include "dk/core/path_text.h"
 #include "dk/data/editor_keys.h"
 #include "dk/screen/mouse.h"
 #include "dk/screen/screen.h"
@@ -26,14 +27,6 @@ namespace dk::editing {
 // The cursor stays left of this column of a line.
 inline constexpr std::size_t cursor_column_limit = 3900;
 inline constexpr std::array<std::uint8_t, 2> line_break{'\r', '\n'};
-
-// ASCII letters upper-cased, the rest kept.
-inline std::string upperCased(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
 
 // The help panel below the text of DK.MNU and the extension files.
 enum class HelpKind : std::uint8_t { none, user_menu, extension };
