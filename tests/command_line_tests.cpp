@@ -20,10 +20,7 @@ class CommandLineTest : public testing::ProgramOnSim {
   std::unique_ptr<MainLoop> loop;
 
   void SetUp() override {
-    state.options().zooming_boxes = 0;
-    state.options().clock = 0;
-    state.options().screen_blank_delay = 0;
-    state.transient.command_line_row = 23;
+    quietMainLoop();
     loop = std::make_unique<MainLoop>(program);
     program.mouse.initialise();
   }

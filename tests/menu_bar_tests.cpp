@@ -21,10 +21,7 @@ class MenuBarTest : public testing::ProgramOnSim {
   std::vector<CommandId> ran;
 
   void SetUp() override {
-    state.options().zooming_boxes = 0;
-    state.options().clock = 0;
-    state.options().screen_blank_delay = 0;
-    state.transient.command_line_row = 23;
+    quietMainLoop();
     os.addFile("C:\\ALPHA.C", "x");
     os.addFile("C:\\BETA.TXT", "xx");
     os.addDirectory("C:\\WORK");
