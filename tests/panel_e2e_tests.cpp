@@ -315,7 +315,7 @@ TEST_F(PanelBrowsing, TheDriveMenuAndADriveThatIsOrBecomesNotReady) {
   std::filesystem::rename(work / "ddrive", work / "ddrive.away");
   dk->sendKeys({"C-r"});
   ASSERT_TRUE(dk->waitForText("Can't read the disk in drive D:"));
-  dk->sendText("c");
+  ASSERT_TRUE(type("c", "or enter a different drive letter here C:"));
   dk->sendKeys({"Enter"});
   ASSERT_TRUE(dk->waitForText("readme   txt"));
   EXPECT_EQ(row(0).find(" D:\\ "), std::string::npos) << row(0);
