@@ -5,6 +5,8 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "dk/platform/host/command_runner.h"
@@ -41,7 +43,23 @@ void runTrue(benchmark::State& state, dk::CommandPath path) {
 void BM_TrueFreshInterpreter(benchmark::State& state) { runTrue(state, dk::CommandPath::fresh_interpreter); }
 void BM_TrueQuickExecute(benchmark::State& state) { runTrue(state, dk::CommandPath::quick_execute); }
 
+// The reload: DK's program file started in loader mode until it has
+// answered with its image sum and ended (DK_BINARY, else the dk beside
+// this benchmark's directory).
+void BM_ReloadThroughLoaderMode(benchmark::State& state) {
+  const char* given = std::getenv("DK_BINARY");
+  const std::string program = given != nullptr ? std::string(given) : std::string(DK_DEFAULT_BINARY);
+  Terminal terminal;
+  dk::HostCommandRunner runner(terminal.slave, terminal.slave);
+  for (auto _ : state) {
+    const dk::LoaderAnswer answer = runner.startLoader(program, 0);
+    if (answer.start != dk::CommandStart::ran) state.SkipWithError("the loader did not start");
+    benchmark::DoNotOptimize(answer);
+  }
+}
+
 BENCHMARK(BM_TrueFreshInterpreter)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_TrueQuickExecute)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_ReloadThroughLoaderMode)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly();
 
 }  // namespace

@@ -211,9 +211,9 @@ TEST_F(CommandEndToEnd, AProgramFileReplacedDuringACommandIsBadOrMissing) {
   std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
   launch(options(), {"/bin/sh", "-c", copy + "; echo exit=$?; sleep 30"});
   ASSERT_TRUE(panelsShown());
-  ASSERT_TRUE(type("cp /bin/true replacement && mv replacement dkcopy"));
+  ASSERT_TRUE(type("cp /bin/true replacement && mv replacement dkcopy", "mv replacement dkcopy"));
   dk->sendKeys({"Enter"});
-  ASSERT_TRUE(dk->waitForText("Bad or missing " + copy));
+  ASSERT_TRUE(dk->waitForText("Bad or missing " + copy)) << screen();
   ASSERT_TRUE(dk->waitForText("Press ENTER to try again or ESC to abort"));
   dk->sendText("x");  // other keys are ignored
   dk->sendKeys({"Enter"});

@@ -3,6 +3,11 @@
 // prefix and environment, and the interrupt vectors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "dk/core/memory_arena.h"
 #include "sim_fixture.h"
 
@@ -35,6 +40,33 @@ TEST_F(MemoryArenaTest, AllocationSplitsTheFreeBlockAndReportsTheLargestOnFailur
   EXPECT_EQ(chain[0].signature, 'M');
   EXPECT_EQ(chain[2].signature, 'Z');
   EXPECT_TRUE(chain[2].isFree());
+}
+
+// A new arena is zero; formatting it clears whatever was written above its
+// first block, whichever way it was written, and keeps what lies below.
+TEST(MemoryFormatTest, ANewArenaIsZeroAndFormattingClearsWhatWasWritten) {
+  const MemoryLayout layout{0x1000, 0x2000, 0, 0};
+  const std::vector<std::pair<const char*, std::function<void(MemoryArena&)>>> writes = {
+      {"byte", [](MemoryArena& m) { m.setByte(0x1500, 3, 0x22); }},
+      {"word", [](MemoryArena& m) { m.setWord(0xF000, 0xFFF0, 0x3344); }},
+      {"span", [](MemoryArena& m) { m.bytes(0x9000, 0, 4)[2] = 0x55; }},
+  };
+  for (const auto& [name, write] : writes) {
+    MemoryArena arena;
+    const MemoryArena& view = arena;
+    const auto all = view.bytes(0, 0, MemoryArena::bytes_total);
+    ASSERT_EQ(all.size(), MemoryArena::bytes_total);
+    EXPECT_EQ(std::count(all.begin(), all.end(), 0), static_cast<std::ptrdiff_t>(all.size())) << name;
+    write(arena);
+    arena.format(layout);
+    EXPECT_EQ(std::count(all.begin() + 0x10010, all.end(), 0), static_cast<std::ptrdiff_t>(all.size() - 0x10010)) << name;
+    EXPECT_EQ(arena.chain().size(), 1u) << name;
+    arena.setByte(0x0800, 0, 0x11);
+    write(arena);
+    arena.format(layout);
+    EXPECT_EQ(view.byte(0x0800, 0), 0x11) << name;
+    EXPECT_EQ(std::count(all.begin() + 0x10010, all.end(), 0), static_cast<std::ptrdiff_t>(all.size() - 0x10010)) << name;
+  }
 }
 
 TEST_F(MemoryArenaTest, ResizeGrowsIntoFreeMemoryAndFreedNeighboursJoin) {

@@ -2,7 +2,10 @@
 // or a DOS path, DK.INI and DK.EXT from real files.
 #include <gtest/gtest.h>
 
+#include <elf.h>
+
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -171,16 +174,28 @@ TEST_F(HostStartupTest, ExtensionTextAndImageSumFromRealFiles) {
   EXPECT_EQ(imageSumOf(*os).size, 2u);
 }
 
-// The running program's own file is mapped, not copied: the same sum.
-TEST_F(HostStartupTest, TheImageSumOfTheRunningProgramIsTheSumOfItsFile) {
+// The running program's image is what the loader maps of its file: the
+// loadable segments its program headers name.
+TEST_F(HostStartupTest, TheImageSumOfTheRunningProgramIsTheSumOfItsLoadableSegments) {
   HostSettings s = settings({});
   s.program_file = std::filesystem::read_symlink("/proc/self/exe").string();
   HostOs machine(s);
   std::ifstream in(s.program_file, std::ios::binary);
+  const std::string file{std::istreambuf_iterator<char>(in), {}};
+  Elf64_Ehdr header{};
+  ASSERT_GE(file.size(), sizeof header);
+  std::memcpy(&header, file.data(), sizeof header);
   std::uint32_t sum = 0;
   std::uint64_t size = 0;
-  for (char c; in.get(c); ++size) sum += static_cast<std::uint8_t>(c);
+  for (int i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment{};
+    std::memcpy(&segment, file.data() + header.e_phoff + static_cast<std::size_t>(i) * sizeof segment, sizeof segment);
+    if (segment.p_type != PT_LOAD) continue;
+    for (std::uint64_t at = 0; at < segment.p_filesz; ++at) sum += static_cast<std::uint8_t>(file[segment.p_offset + at]);
+    size += segment.p_filesz;
+  }
   const ImageSum image = imageSumOf(machine);
+  EXPECT_GT(image.size, 0u);
   EXPECT_EQ(image.size, size);
   EXPECT_EQ(image.sum, sum & 0xFFFF);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <string>
 
 #include "dk_terminal_fixture.h"
@@ -13,6 +14,8 @@ namespace {
 
 class TreePanelInTerminal : public test::DkTerminalTest {
  protected:
+  testing::TempDirectory other;  // drive E:
+
   void SetUp() override {
     work.write("top.txt", "x");
     work.write("alpha/in-alpha.txt", "a");
@@ -23,7 +26,7 @@ class TreePanelInTerminal : public test::DkTerminalTest {
     work.makeDirectory("gamma/two");
   }
   void start() {
-    launch(options({{"DK_DRIVES", "D=" + work.path()}}));
+    launch(options({{"DK_DRIVES", "D=" + work.path() + ";E=" + other.path()}}));
     ASSERT_TRUE(dk->waitForText("top      txt"));
   }
 };
@@ -59,6 +62,67 @@ TEST_F(TreePanelInTerminal, CtrlZShowsTheTreeAndItsCursorChangesTheFilePanelAfte
   // Home goes back to the root, and so does the file panel.
   dk->sendKeys({"Home"});
   ASSERT_TRUE(dk->waitForText("top      txt"));
+  quit();
+}
+
+// Polls for a host path to come or go (a command's boxes may still be on
+// the screen while it works).
+bool becomes(const std::filesystem::path& path, bool present) {
+  return test::eventually([&] { return std::filesystem::exists(path) == present; });
+}
+
+TEST_F(TreePanelInTerminal, TheFileKeysInTheTreeMakeDeleteCopyAndRenameTheDirectoryUnderItsCursor) {
+  start();
+  dk->sendKeys({"C-z"});
+  ASSERT_TRUE(dk->waitForText("── ALPHA"));
+  dk->sendKeys({"Tab"});
+  ASSERT_TRUE(dk->waitForTextGone("║▌\\▐"));  // the tree is the active panel
+  dk->sendKeys({"M-a"});  // the speed search finds ALPHA wherever the search put it
+  ASSERT_TRUE(dk->waitForText("║D:\\ALPHA "));
+
+  // F7 (which also ends the speed search) makes a directory below ALPHA; the
+  // tree shows it with its cursor on it.
+  dk->sendKeys({"F7"});
+  ASSERT_TRUE(dk->waitForText("Create the directory"));
+  dk->sendText("fresh");
+  ASSERT_TRUE(dk->waitForText("fresh"));
+  dk->sendKeys({"Enter"});
+  ASSERT_TRUE(dk->waitForText("└── FRESH"));
+  EXPECT_TRUE(dk->waitForText("║D:\\ALPHA\\FRESH "));
+  EXPECT_TRUE(std::filesystem::is_directory(work / "alpha/fresh"));
+
+  // F8 deletes it after the question; the cursor goes back to ALPHA.
+  dk->sendKeys({"F8"});
+  ASSERT_TRUE(dk->waitForText("Do you wish to delete the directory"));
+  EXPECT_TRUE(dk->waitForText("\"D:\\ALPHA\\FRESH\""));
+  dk->sendKeys({"Enter"});
+  ASSERT_TRUE(becomes(work / "alpha/fresh", false));
+  ASSERT_TRUE(dk->waitForTextGone("── FRESH"));
+  EXPECT_TRUE(dk->waitForText("║D:\\ALPHA "));
+  EXPECT_TRUE(std::filesystem::is_directory(work / "alpha/deep"));
+
+  // F5 copies ALPHA with everything in it.
+  dk->sendKeys({"F5"});
+  ASSERT_TRUE(dk->waitForText("Copy \"D:\\ALPHA\" to"));
+  dk->sendText("E:\\");
+  ASSERT_TRUE(dk->waitForText("E:\\   "));
+  dk->sendKeys({"Enter"});
+  ASSERT_TRUE(becomes(other / "alpha/deep/in-deep.txt", true));
+  ASSERT_TRUE(dk->waitForTextGone("Copy \"D:\\ALPHA\" to"));
+  EXPECT_EQ(other.read("alpha/in-alpha.txt"), "a");
+  EXPECT_EQ(other.read("alpha/deep/in-deep.txt"), "d");
+  EXPECT_EQ(work.read("alpha/in-alpha.txt"), "a");
+
+  // F6 renames it in place; the tree shows the new name under its cursor.
+  dk->sendKeys({"F6"});
+  ASSERT_TRUE(dk->waitForText("Rename \"ALPHA\" to"));
+  dk->sendText("omega");
+  ASSERT_TRUE(dk->waitForText("omega"));
+  dk->sendKeys({"Enter"});
+  ASSERT_TRUE(becomes(work / "alpha", false));
+  EXPECT_TRUE(dk->waitForText("── OMEGA"));
+  EXPECT_TRUE(dk->waitForText("║D:\\OMEGA "));
+  EXPECT_EQ(work.read("omega/deep/in-deep.txt"), "d");
   quit();
 }
 

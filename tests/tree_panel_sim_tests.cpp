@@ -121,6 +121,68 @@ TEST_F(TreePanelSim, TheTreeFileIsReadInsteadOfScanningUntilCtrlRRebuildsIt) {
   EXPECT_TRUE(screenHas("NEWDIR"));
 }
 
+TEST_F(TreePanelSim, ATreeShownAgainStartsOnTheCurrentDirectoryNotWhereItsCursorWas) {
+  state.options().auto_change_directory = 0;
+  runKeys({keys::ctrl_z, keys::tab, keys::down, keys::down, keys::down});
+  ASSERT_EQ(highlighted(), "C:\\GAMES");
+  runKeys({keys::tab, keys::ctrl_z});
+  ASSERT_EQ(panels->left().mode(), panel_mode::file_list);
+  ASSERT_EQ(panels->changeToPath("C:\\DOS"), dos_error::none);
+  panels->right().reread_needed = 1;
+  runKeys({keys::ctrl_z});
+  EXPECT_EQ(highlighted(), "C:\\DOS");
+  EXPECT_NE(row(21).find("C:\\DOS "), std::string::npos) << row(21);
+}
+
+TEST_F(TreePanelSim, TheFileKeysWorkOnTheDirectoryUnderTheTreeCursorAndTheTreeShowsTheResult) {
+  state.options().auto_change_directory = 0;
+  auto typing = [](std::string_view text) {
+    std::vector<KeyWord> out;
+    for (char c : text) out.push_back(static_cast<KeyWord>(static_cast<unsigned char>(c)));
+    out.push_back(keys::enter);
+    return out;
+  };
+  auto run = [this](std::initializer_list<KeyWord> first, const std::vector<KeyWord>& rest = {}) {
+    std::vector<KeyWord> all(first);
+    all.insert(all.end(), rest.begin(), rest.end());
+    std::uint64_t moment = display.scriptEnd();
+    for (KeyWord k : all) display.keyAt(moment += 60, k);
+    display.keyAt(moment += 60, keys::f10);
+    display.keyAt(moment += 60, keys::enter);
+    loop->run();
+  };
+  run({keys::ctrl_z, keys::tab, keys::down});
+  ASSERT_TRUE(os.exists("C:\\TREEINFO.NCD"));
+  ASSERT_EQ(highlighted(), "C:\\DOS");
+
+  // F7: a directory below DOS; the tree is read again and its cursor is on it.
+  run({keys::f7}, typing("new"));
+  EXPECT_TRUE(os.exists("C:\\DOS\\NEW"));
+  EXPECT_EQ(highlighted(), "C:\\DOS\\NEW");
+  EXPECT_EQ(row(3).substr(0, 15), "\xBA\xB3  \xC3\xC4\xC4 DRIVERS") << row(3);
+  EXPECT_EQ(row(4).substr(0, 11), "\xBA\xB3  \xC0\xC4\xC4 NEW") << row(4);
+  EXPECT_NE(row(21).find("C:\\DOS\\NEW "), std::string::npos) << row(21);
+
+  // F8: gone from the disk and the tree; the cursor on its parent.
+  run({keys::f8, keys::enter});
+  EXPECT_FALSE(os.exists("C:\\DOS\\NEW"));
+  EXPECT_EQ(highlighted(), "C:\\DOS");
+  EXPECT_FALSE(screenHas(" NEW "));
+
+  // F6: DOS renamed in place.
+  run({keys::f6}, typing("system"));
+  EXPECT_TRUE(os.exists("C:\\SYSTEM\\DRIVERS"));
+  EXPECT_EQ(highlighted(), "C:\\SYSTEM");
+  EXPECT_EQ(row(2).substr(0, 12), "\xBA\xC3\xC4\xC4 SYSTEM ") << row(2);
+
+  // F5: the directory with its contents copied below DATA, shown there.
+  run({keys::f5}, typing("c:\\data"));
+  EXPECT_EQ(os.fileContent("C:\\DATA\\SYSTEM\\EDIT.COM"), "x");
+  EXPECT_TRUE(os.exists("C:\\DATA\\SYSTEM\\DRIVERS"));
+  EXPECT_TRUE(screenHas("\xC0\xC4\xC4 SYSTEM "));
+  EXPECT_EQ(highlighted(), "C:\\SYSTEM");
+}
+
 TEST_F(TreePanelSim, AltF10ChangesToTheChosenDirectory) {
   runKeys({keys::alt_f10, 0x2267 /* g */, keys::enter});
   EXPECT_EQ(panels->currentDirectory(), "C:\\GAMES");

@@ -62,7 +62,7 @@ ImageSum computeImageSum(DiskCall& disk, std::string_view programPath) {
   DosFile file = disk.file(opened.value);
   std::uint16_t sum = 0;
   (void)disk([&](OsServices& os) {
-    return os.readWholeFile(opened.value, [&](std::span<const std::uint8_t> piece) {
+    return os.readProgramImage(opened.value, [&](std::span<const std::uint8_t> piece) {
       sum = static_cast<std::uint16_t>(sum + byteSum(piece));
       image.size += piece.size();
     });

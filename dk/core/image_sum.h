@@ -1,6 +1,7 @@
 #pragma once
-// The image sum: the 16-bit sum of the program file's bytes, which a
-// reloaded copy of DK hands to its parent to show it is the same program.
+// The image sum: the 16-bit sum of the bytes of the program file's image
+// (what the loader maps of it), which a reloaded copy of DK hands to its
+// parent to show it is the same program.
 
 #include <cstdint>
 #include <span>
@@ -21,6 +22,6 @@ struct ImageSum {
 };
 // The 16-bit wrapping sum of the bytes.
 [[nodiscard]] std::uint16_t byteSum(std::span<const std::uint8_t> bytes);
-// The 16-bit sum of the program file's bytes.
+// The 16-bit sum of the bytes of the program file's image, and their count.
 [[nodiscard]] ImageSum computeImageSum(DiskCall& disk, std::string_view programPath);
 }  // namespace dk

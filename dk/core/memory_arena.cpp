@@ -1,7 +1,9 @@
 #include "dk/core/memory_arena.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace dk {
 namespace {
@@ -24,7 +26,9 @@ std::string programBaseName(std::string_view path) {
 
 }  // namespace
 
-MemoryArena::MemoryArena() : memory_(bytes_total, 0) {}
+MemoryArena::MemoryArena() : memory_(static_cast<std::uint8_t*>(std::calloc(bytes_total, 1))) {
+  if (!memory_) throw std::bad_alloc();
+}
 
 std::uint8_t MemoryArena::byte(std::uint16_t segment, std::uint16_t offset) const {
   return memory_[linear(segment, offset) % bytes_total];
@@ -35,6 +39,7 @@ std::uint16_t MemoryArena::word(std::uint16_t segment, std::uint16_t offset) con
 }
 
 void MemoryArena::setByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
+  written_ = true;
   memory_[linear(segment, offset) % bytes_total] = value;
 }
 
@@ -44,14 +49,15 @@ void MemoryArena::setWord(std::uint16_t segment, std::uint16_t offset, std::uint
 }
 
 std::span<std::uint8_t> MemoryArena::bytes(std::uint16_t segment, std::uint16_t offset, std::size_t length) {
+  written_ = true;
   auto start = std::min<std::size_t>(linear(segment, offset), bytes_total);
-  return std::span<std::uint8_t>(memory_).subspan(start, std::min(length, bytes_total - start));
+  return std::span<std::uint8_t>(memory_.get(), bytes_total).subspan(start, std::min(length, bytes_total - start));
 }
 
 std::span<const std::uint8_t> MemoryArena::bytes(std::uint16_t segment, std::uint16_t offset,
                                                  std::size_t length) const {
   auto start = std::min<std::size_t>(linear(segment, offset), bytes_total);
-  return std::span<const std::uint8_t>(memory_).subspan(start, std::min(length, bytes_total - start));
+  return std::span<const std::uint8_t>(memory_.get(), bytes_total).subspan(start, std::min(length, bytes_total - start));
 }
 
 FarPointer MemoryArena::vector(std::uint8_t number) const {
@@ -79,11 +85,13 @@ MemoryControlBlock MemoryArena::control(std::uint16_t segment) const {
 }
 
 void MemoryArena::setControl(std::uint16_t segment, const MemoryControlBlock& block) {
+  written_ = true;
   std::memcpy(&memory_[linear(segment, 0) % bytes_total], &block, sizeof block);
 }
 
 void MemoryArena::format(const MemoryLayout& layout) {
-  std::fill(memory_.begin() + linear(layout.first_block, 0), memory_.end(), std::uint8_t{0});
+  // A new arena is all zero already, and its pages stay untouched until used.
+  if (written_) std::fill(memory_.get() + linear(layout.first_block, 0), memory_.get() + bytes_total, std::uint8_t{0});
   layout_ = layout;
   strategy_ = allocation_strategy::first_fit;
   upper_linked_ = false;

@@ -12,6 +12,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -157,7 +159,13 @@ class MemoryArena {
   [[nodiscard]] bool isUpper(std::uint16_t control) const;
   void split(std::uint16_t control, std::uint16_t paragraphs);
 
-  std::vector<std::uint8_t> memory_;
+  // Zeroed by the allocator, so that pages the programs never use are
+  // never touched.
+  struct FreeBytes {
+    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+  };
+  std::unique_ptr<std::uint8_t[], FreeBytes> memory_;
+  bool written_ = false;  // since the arena was made
   MemoryLayout layout_{};
   std::uint8_t strategy_ = allocation_strategy::first_fit;
   bool upper_linked_ = false;

@@ -27,7 +27,7 @@ DosError DosFile::close() {
 
 namespace dk {
 
-DosError OsServices::readWholeFile(FileHandle handle, const FilePieces& take) {
+DosError OsServices::readProgramImage(FileHandle handle, const FilePieces& take) {
   if (const auto start = seek(handle, 0, SeekOrigin::start); !start.ok()) return start.error;
   std::vector<std::uint8_t> piece(std::size_t{1} << 17);
   for (;;) {

@@ -106,11 +106,12 @@ class OsServices {
   virtual DosResult<std::uint64_t> seek(FileHandle handle, std::int64_t offset, SeekOrigin origin) = 0;
   // Truncates or extends the file at the current position (a write of 0 bytes in DOS).
   virtual DosError truncate(FileHandle handle) = 0;
-  // Reads an open file from its first byte to its end, handing the bytes to
-  // `take` piece by piece; the position is then at the end. A host may hand
-  // out the file's own pages instead of copies. Errors as read.
+  // Reads the bytes of an open program file that make up its image, handing
+  // them to `take` piece by piece; the position is then at the end. Here
+  // that is the whole file, from its first byte to its end; a host whose
+  // loader maps only parts of a program file hands those parts. Errors as read.
   using FilePieces = std::function<void(std::span<const std::uint8_t>)>;
-  virtual DosError readWholeFile(FileHandle handle, const FilePieces& take);
+  virtual DosError readProgramImage(FileHandle handle, const FilePieces& take);
   // Packed DOS time and date of an open file.
   struct FileTime {
     std::uint16_t time = 0;

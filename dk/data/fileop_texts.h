@@ -111,6 +111,10 @@ inline constexpr std::string_view count_directory = " directory";
 inline constexpr std::string_view count_directories = " directories";
 inline constexpr std::string_view delete_prompt = "Delete the file:";
 inline constexpr std::string_view make_directory_prompt = "Create the directory";
+// F6 in the tree: ^V is the directory's current name.
+inline constexpr std::string_view rename_in_tree_prompt = "Rename \"^V\" to";
+// The input lines of the tree forms hold a bare name.
+inline constexpr std::uint8_t tree_name_width = 12;
 
 // Help topics of the commands.
 inline constexpr std::uint8_t help_copy = 20;

@@ -5,6 +5,7 @@
 #include "dk/fileops/file_commands.h"
 #include "dk/fileops/selection_loop.h"
 #include "dk/fileops/target_rules.h"
+#include "dk/fileops/tree_source.h"
 
 namespace dk {
 
@@ -14,6 +15,8 @@ namespace {
 
 constexpr std::uint8_t plain_file = attribute::archive;
 constexpr std::uint8_t skipped_in_patterns = attribute::hidden | attribute::system | attribute::directory;
+// A tree path in the prompt is cut to this many characters.
+constexpr std::size_t tree_subject_maximum = 54;
 
 bool usablePanel(const PanelRecord& panel) { return panel.isVisible() && panel.isFileList(); }
 
@@ -25,9 +28,16 @@ std::string textOf(const std::array<char, 65>& buffer) { return std::string(buff
 
 std::string defaultTarget(FileOpsEnvironment& env, const FilePanels& panels, bool useEntryName) {
   if (panels.passive.isVisible() && panels.passive.isFileList()) return std::string(panels.passive.path());
-  const FileEntry* entry = panels.active.cursorEntry();
+  if (showsTree(panels.passive) && !treePath(env).empty()) return treePath(env);
+  const FileEntry* entry = panels.active.isFileList() ? panels.active.cursorEntry() : nullptr;
   if (useEntryName && entry != nullptr && !entry->isParent()) return std::string(entry->nameView());
   return std::string(env.state().carryOver().last_target.text());
+}
+
+// The other panel's directory: a target naming it is a directory.
+std::string otherPanelDirectory(FileOpsEnvironment& env, const FilePanels& panels) {
+  if (showsTree(panels.passive)) return treePath(env);
+  return std::string(panels.passive.path());
 }
 
 // Runs a target dialog until it is accepted or cancelled; F10 and the tree
@@ -81,7 +91,7 @@ bool typedForm(FileOpsEnvironment& env, FilePanels panels, OperationState& state
   env.state().carryOver().last_target.assign(spec);
   state.reset();
   state.target_spec = spec;
-  CopyEngine engine(env, state, std::string(panels.passive.path()), nullptr);
+  CopyEngine engine(env, state, otherPanelDirectory(env, panels), nullptr);
   bool aborted = false;
   if (!runTypedNameLoop(env, state, pattern, engine.operation(), aborted)) {
     const std::string message = std::string(texts::cant_find_file) + (hasWildcards(pattern) ? "s" : "");
@@ -94,26 +104,17 @@ bool typedForm(FileOpsEnvironment& env, FilePanels panels, OperationState& state
   return state.changed;
 }
 
-bool copyOrMove(FileOpsEnvironment& env, FilePanels panels, CommandForm form, OperationMode mode) {
-  OperationState state;
-  state.mode = mode;
-  state.current_only = form == CommandForm::current_only;
-  const bool copying = mode == OperationMode::copy;
-  env.dialogs().setHelpTopic(copying ? texts::help_copy : texts::help_move);
-  env.dialogs().boxes().clearOnceFlag();
-  if (form == CommandForm::typed_name || !usablePanel(panels.active)) return typedForm(env, panels, state);
-
-  const SelectionCount count = state.current_only ? SelectionCount{} : countSelected(panels.active);
-  const bool selection = count.files + count.directories > 0;
-  const FileEntry* entry = panels.active.cursorEntry();
-  if (!selection && (entry == nullptr || entry->startsWithDot())) return false;
-
-  std::string subject = selection ? countText(count) : "\"" + std::string(entry->nameView()) + "\"";
-  std::string prompt = std::string(copying ? texts::prompt_copy : texts::prompt_move) + subject +
+// The target dialog for `subject` ("Copy " subject " to") with `proposed` in
+// its input line. On acceptance the typed target becomes the last target and
+// the spec of the freshly reset operation state.
+bool acceptTarget(FileOpsEnvironment& env, OperationState& state, std::string_view subject,
+                  std::string_view proposed) {
+  const bool copying = state.mode == OperationMode::copy;
+  std::string prompt = std::string(copying ? texts::prompt_copy : texts::prompt_move) + std::string(subject) +
                        std::string(texts::prompt_to);
   if (prompt.size() < target_spec_maximum) prompt.resize(target_spec_maximum, ' ');
   std::array<char, 65> target{};
-  storeText(target, defaultTarget(env, panels, !copying && (!selection || state.current_only)));
+  storeText(target, proposed);
   if (!askTarget(env, copying ? fileop_dialogs::copy_target : fileop_dialogs::move_target,
                  copying ? texts::title_copy : texts::title_rename, prompt,
                  copying ? texts::button_copy : texts::button_move, nullptr, target))
@@ -123,7 +124,43 @@ bool copyOrMove(FileOpsEnvironment& env, FilePanels panels, CommandForm form, Op
   env.state().carryOver().last_target.assign(spec);
   state.reset();
   state.target_spec = spec;
-  CopyEngine engine(env, state, std::string(panels.passive.path()), &panels.active);
+  return true;
+}
+
+// F5 in a tree panel: the directory under the tree cursor, with everything
+// in it, is the one source (nothing happens on the root).
+bool copyFromTree(FileOpsEnvironment& env, FilePanels panels, OperationState& state) {
+  const std::string source = treePath(env);
+  if (isTreeRoot(source)) return false;
+  if (!acceptTarget(env, state, "\"" + shortened(source, tree_subject_maximum) + "\"",
+                    defaultTarget(env, panels, false)))
+    return false;
+  state.source_name_start = namePartStart(source);
+  CopyEngine engine(env, state, otherPanelDirectory(env, panels), nullptr);
+  (void)engine(source, attribute::directory);
+  return state.changed;
+}
+
+bool copyOrMove(FileOpsEnvironment& env, FilePanels panels, CommandForm form, OperationMode mode) {
+  OperationState state;
+  state.mode = mode;
+  state.current_only = form == CommandForm::current_only;
+  const bool copying = mode == OperationMode::copy;
+  env.dialogs().setHelpTopic(copying ? texts::help_copy : texts::help_move);
+  env.dialogs().boxes().clearOnceFlag();
+  if (form == CommandForm::typed_name) return typedForm(env, panels, state);
+  if (showsTree(panels.active)) return copying ? copyFromTree(env, panels, state) : renameInTree(env, state);
+  if (!usablePanel(panels.active)) return typedForm(env, panels, state);
+
+  const SelectionCount count = state.current_only ? SelectionCount{} : countSelected(panels.active);
+  const bool selection = count.files + count.directories > 0;
+  const FileEntry* entry = panels.active.cursorEntry();
+  if (!selection && (entry == nullptr || entry->startsWithDot())) return false;
+
+  const std::string subject = selection ? countText(count) : "\"" + std::string(entry->nameView()) + "\"";
+  if (!acceptTarget(env, state, subject, defaultTarget(env, panels, !copying && (!selection || state.current_only))))
+    return false;
+  CopyEngine engine(env, state, otherPanelDirectory(env, panels), &panels.active);
   const SelectionLoopResult result = runSelectionLoop(env, state, panels.active, &panels.passive, engine.operation());
   return result.changed;
 }

@@ -73,6 +73,8 @@ void CopyEngine::invalidateOnce(char drive, std::uint8_t bit) {
 
 std::optional<std::string> CopyEngine::resolveTarget(std::string_view source) {
   const std::string spec = upperCased(state_.target_spec);
+  // A rename in the tree names the complete new path.
+  if (state_.mode == OperationMode::rename) return spec;
   const std::string_view naming = source.substr(std::min(state_.source_name_start, source.size()));
   const std::size_t nameAt = namePartStart(spec);
   const std::string_view namePart = std::string_view(spec).substr(nameAt);
@@ -579,7 +581,8 @@ EntryResult CopyEngine::directoryBranch(std::string_view source, const std::stri
   const char sourceDrive = driveOfPath(source, current);
   const char targetDrive = driveOfPath(target, current);
 
-  if (state_.mode == OperationMode::move && sameDrive(source, target)) {
+  const bool renaming = state_.mode == OperationMode::rename;
+  if (renaming || (state_.mode == OperationMode::move && sameDrive(source, target))) {
     DosError e = env_.disk()([&](OsServices& dos) { return dos.rename(source, target); });
     if (e == dos_error::none) {
       invalidateOnce(sourceDrive, 1);
@@ -587,6 +590,9 @@ EntryResult CopyEngine::directoryBranch(std::string_view source, const std::stri
       return EntryResult::done;
     }
     if (e == dos_error::critical_error_failed) return EntryResult::abort;
+    // A new name in the tree that cannot be given (taken by another entry,
+    // not a DOS name) is refused: nothing is merged or copied under it.
+    if (renaming) return okCancel(texts::cant_rename, target, texts::title_rename);
   }
   if (isInside(source, target)) return okCancel(texts::copy_to_itself, source);
   if (env_.entryKind(source) == EntryKind::link) return copyLink(source, target);

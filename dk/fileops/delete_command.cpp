@@ -4,6 +4,7 @@
 #include "dk/fileops/file_commands.h"
 #include "dk/fileops/selection_loop.h"
 #include "dk/fileops/target_rules.h"
+#include "dk/fileops/tree_source.h"
 #include "dk/screen/message_box.h"
 
 namespace dk {
@@ -13,6 +14,8 @@ namespace texts = fileop_texts;
 namespace {
 
 constexpr std::uint8_t delete_button = 0;
+// A tree path in the question is cut to this many characters.
+constexpr std::size_t tree_question_maximum = 62;
 
 bool typedDelete(FileOpsEnvironment& env, FilePanels panels, OperationState& state) {
   std::array<char, 65> buffer{};
@@ -62,6 +65,20 @@ bool typedDelete(FileOpsEnvironment& env, FilePanels panels, OperationState& sta
   return state.changed;
 }
 
+// F8 in a tree panel: the directory under the tree cursor with everything
+// in it, after the question; the tree cursor then goes to its parent.
+bool deleteFromTree(FileOpsEnvironment& env, OperationState& state) {
+  const std::string path = treePath(env);
+  if (isTreeRoot(path)) return false;
+  const std::string shown = "\"" + shortened(path, tree_question_maximum) + "\"";
+  if (env.ask(texts::delete_entry, texts::title_delete, shown, {}, texts::the_directory) != delete_button)
+    return false;
+  state.reset();
+  DeleteEngine engine(env, state);
+  if (engine(path, attribute::directory) == EntryResult::done) setTreePath(env, parentOf(path));
+  return state.changed;
+}
+
 }  // namespace
 
 bool deleteCommand(FileOpsEnvironment& env, FilePanels panels, CommandForm form) {
@@ -69,6 +86,7 @@ bool deleteCommand(FileOpsEnvironment& env, FilePanels panels, CommandForm form)
   state.current_only = form == CommandForm::current_only;
   env.dialogs().setHelpTopic(texts::help_delete);
   env.dialogs().boxes().clearOnceFlag();
+  if (form != CommandForm::typed_name && showsTree(panels.active)) return deleteFromTree(env, state);
   if (form == CommandForm::typed_name || !panels.active.isVisible() || !panels.active.isFileList())
     return typedDelete(env, panels, state);
 

@@ -2,6 +2,7 @@
 
 #include "dk/fileops/file_commands.h"
 #include "dk/fileops/target_rules.h"
+#include "dk/fileops/tree_source.h"
 #include "dk/screen/message_box.h"
 
 namespace dk {
@@ -10,31 +11,33 @@ namespace texts = fileop_texts;
 
 namespace {
 
-// The last component as an 8.3 name: upper case, name cut to 8, extension to 3.
+// The last component as an 8.3 name.
 std::string normalised(std::string_view typed) {
   const std::size_t nameAt = namePartStart(typed);
-  std::string last = upperCased(typed.substr(nameAt));
-  const std::size_t dot = last.find('.');
-  std::string base = last.substr(0, std::min<std::size_t>(dot, 8));
-  if (dot != std::string::npos) {
-    const std::string extension = last.substr(dot + 1, 3);
-    if (!extension.empty()) base += "." + extension;
-  }
-  return std::string(typed.substr(0, nameAt)) + base;
+  return std::string(typed.substr(0, nameAt)) + cutToDosName(typed.substr(nameAt));
 }
 
 }  // namespace
 
 bool makeDirectoryCommand(FileOpsEnvironment& env, FilePanels panels, bool typedPath) {
-  (void)typedPath;  // both forms take a path on a file list
   env.dialogs().setHelpTopic(texts::help_make_directory);
+  // F7 in the tree takes a bare name for a directory below the one under the
+  // tree cursor; Shift-F7 takes a path there too.
+  const bool inTree = !typedPath && showsTree(panels.active);
+  const std::string parent = inTree ? treePath(env) : std::string();
+  if (inTree && parent.empty()) return false;
   std::array<char, 65> buffer{};
-  if (inputBox(env.dialogs(), texts::title_make_directory, texts::make_directory_prompt, buffer, 64,
-               input_flag::trim, 7, texts::help_make_directory) != 0)
+  const std::uint8_t width = inTree ? texts::tree_name_width : 64;
+  if (inputBox(env.dialogs(), texts::title_make_directory, texts::make_directory_prompt,
+               std::span<char>(buffer.data(), width + 1u), width, input_flag::trim, 7, texts::help_make_directory) != 0)
     return false;
   const std::string typed(buffer.data());
   if (typed.empty()) return false;
-  const std::string path = normalised(typed);
+  if (inTree && typed.find_first_of(":\\") != std::string::npos) {
+    env.ask(texts::cant_create_directory, texts::title_make_directory, typed);
+    return false;
+  }
+  const std::string path = inTree ? joinPath(parent, normalised(typed)) : normalised(typed);
   if (namePartStart(path) == path.size()) {
     env.ask(texts::cant_create_directory, texts::title_make_directory, typed);
     return false;
@@ -46,7 +49,9 @@ bool makeDirectoryCommand(FileOpsEnvironment& env, FilePanels panels, bool typed
     env.ask(texts::cant_create_directory, texts::title_make_directory, typed);
     return false;
   }
-  if (namePartStart(path) == 0 && panels.active.isFileList()) {
+  if (inTree) {
+    setTreePath(env, path);  // the tree cursor stands on it after the re-read
+  } else if (namePartStart(path) == 0 && panels.active.isFileList()) {
     // The cursor stands on the new directory after the re-read.
     FileEntry entry;
     entry.setName(path);

@@ -98,6 +98,17 @@ std::string displayPath(std::string_view path, std::size_t maximum) {
   return shortened(out, maximum);
 }
 
+std::string cutToDosName(std::string_view name) {
+  const std::string upperName = upperCased(name);
+  const std::size_t dot = upperName.find('.');
+  std::string out = upperName.substr(0, std::min<std::size_t>(dot, 8));
+  if (dot != std::string::npos) {
+    const std::string extension = upperName.substr(dot + 1, 3);
+    if (!extension.empty()) out += "." + extension;
+  }
+  return out;
+}
+
 std::string parentOf(std::string_view path) {
   const std::size_t slash = path.find_last_of('\\');
   if (slash == std::string_view::npos) return {};

@@ -52,6 +52,10 @@ inline constexpr std::size_t target_spec_maximum = 64;
 [[nodiscard]] std::string displayPath(std::string_view path, std::size_t maximum = 64);
 [[nodiscard]] std::string shortened(std::string_view text, std::size_t maximum);
 
+// A typed name as DOS keeps it: upper case, the name cut to 8 characters and
+// the extension to 3 ("LONGDIRECTORYNAME" is "LONGDIRE").
+[[nodiscard]] std::string cutToDosName(std::string_view name);
+
 // The parent of a path ("C:\A\B" -> "C:\A", "C:\A" -> "C:\"); "" for a root.
 [[nodiscard]] std::string parentOf(std::string_view path);
 // `directory` and `name` joined by one backslash.

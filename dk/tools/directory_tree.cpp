@@ -69,7 +69,10 @@ void DirectoryTree::load(char drive) {
   loadTree(loadContext(), drive, tree_);
 }
 
-void DirectoryTree::setHighlighted(std::string_view path) { context_.state().carryOver().tree_path.assign(path); }
+void DirectoryTree::setHighlighted(std::string_view path) {
+  context_.state().carryOver().tree_path.assign(path);
+  own_path_ = highlighted();
+}
 
 std::string DirectoryTree::highlighted() const {
   return std::string(context_.panels.state().carryOver().tree_path.text());
@@ -96,8 +99,13 @@ void DirectoryTree::drawPanel(PanelRecord& panel, bool right) {
   (void)right;
   const Rect area{g.left + 1, g.top + 1, g.width - 2, rows};
   const Rect pathAt{g.left + 1, g.bottom() - 1, g.width - 2, 1};
-  setHighlighted(drawTree(screen.buffer(), area, pathAt, tree_, panel_view_, drive_,
-                          context_.panels.currentDirectory(), style));
+  const std::string cursorPath =
+      drawTree(screen.buffer(), area, pathAt, tree_, panel_view_, drive_, context_.panels.currentDirectory(), style);
+  // A panel about to be read again shows the old tree: a highlighted path set
+  // from outside (a directory made, renamed or deleted in the tree) is kept
+  // for the new one.
+  if (panel.reread_needed != 0 && highlighted() != own_path_) return;
+  setHighlighted(cursorPath);
 }
 
 void DirectoryTree::applyPanelView(PanelRecord& panel, TreeView view) {

@@ -77,6 +77,7 @@ class DirectoryTree {
   TreeView panel_view_;
   std::function<std::string(char drive)> file_path_;
   WalkGuard may_enter_;
+  std::string own_path_;  // the highlighted path as the tree last set it
 };
 
 }  // namespace dk

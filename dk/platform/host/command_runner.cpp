@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -20,6 +21,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+extern char** environ;
 
 namespace dk {
 namespace {
@@ -559,26 +562,27 @@ LoaderAnswer HostCommandRunner::startLoader(std::string_view program_host_path, 
   int pair[2] = {-1, -1};
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return {CommandStart::start_failed, 0, 0};
   const std::string program = codePage437ToUtf8(program_host_path);
-  const pid_t pid = ::fork();
-  if (pid < 0) {
+  // Spawned rather than forked: DK's pages need not be copied for a child
+  // that only answers with its image sum.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDWR, 0);
+  posix_spawn_file_actions_adddup2(&actions, 0, 1);
+  posix_spawn_file_actions_adddup2(&actions, pair[1], 3);
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("QZX"), const_cast<char*>("3"), nullptr};
+  pid_t pid = -1;
+  const int failure = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failure != 0) {
     ::close(pair[0]);
     ::close(pair[1]);
-    return {CommandStart::start_failed, 0, 0};
-  }
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_RDWR);
-    if (null >= 0) {
-      ::dup2(null, 0);
-      ::dup2(null, 1);
-    }
-    ::dup2(pair[1], 3);
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("QZX"), const_cast<char*>("3"), nullptr};
-    ::execv(program.c_str(), argv);
-    ::_exit(errno == ENOENT || errno == ENOTDIR ? 126 : 125);
+    const bool missing = failure == ENOENT || failure == ENOTDIR;
+    return {missing ? CommandStart::interpreter_missing : CommandStart::start_failed, 0, 0};
   }
   ::close(pair[1]);
   const unsigned char end[2] = {static_cast<unsigned char>(image_end & 0xFF), static_cast<unsigned char>(image_end >> 8)};
-  (void)!::write(pair[0], end, sizeof end);
+  // A loader that is no DK may have ended already: no SIGPIPE for that.
+  (void)!::send(pair[0], end, sizeof end, MSG_NOSIGNAL);
   unsigned char sum[2] = {0, 0};
   std::size_t got = 0;
   while (got < sizeof sum) {
@@ -592,8 +596,6 @@ LoaderAnswer HostCommandRunner::startLoader(std::string_view program_host_path, 
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   const int exit_status = statusOf(status);
-  if (exit_status == 126 && got == 0) return {CommandStart::interpreter_missing, exit_status, 0};
-  if (exit_status == 125 && got == 0) return {CommandStart::start_failed, exit_status, 0};
   return {CommandStart::ran, got == sizeof sum ? exit_status : 1, static_cast<std::uint16_t>(sum[0] | sum[1] << 8)};
 }
 

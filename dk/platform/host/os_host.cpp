@@ -1,7 +1,6 @@
 #include "dk/platform/host/os_host.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "dk/platform/host/os_codepage.h"
 #include "dk/platform/host/os_host_errors.h"
 #include "dk/platform/host/os_interpreter.h"
+#include "dk/platform/host/os_program_image.h"
 
 extern char** environ;
 
@@ -93,7 +93,11 @@ HostOs::HostOs(HostSettings settings)
   for (DriveNumber d = 0; d < drive_count; ++d)
     if (drives().hasDrive(d) && d < currentDrive()) selectDrive(d);
   if (drives().hasDrive(2)) selectDrive(2);
-  if (!given.working_directory.empty()) adoptHostDirectory(normaliseHostPath(given.working_directory));
+  // A copy started in loader mode only answers with its image sum: it
+  // needs neither the working directory nor the interpreter (whose
+  // directories would be read for their DOS names).
+  const bool loader = given.reload_fd >= 0;
+  if (!loader && !given.working_directory.empty()) adoptHostDirectory(normaliseHostPath(given.working_directory));
 
   // The environment block: the process environment, COMSPEC added when
   // missing ($SHELL, then /bin/sh) or given as a host path.
@@ -101,7 +105,7 @@ HostOs::HostOs(HostSettings settings)
   for (const auto& text : given.environment)
     if (!text.starts_with("COMSPEC=")) environment.push_back(text);
   std::string comspec = environmentValue(given.environment, "COMSPEC");
-  if (comspec.empty() || comspec.front() == '/') {
+  if (!loader && (comspec.empty() || comspec.front() == '/')) {
     std::string host = comspec.empty() ? environmentValue(given.environment, "SHELL") : comspec;
     if (host.empty()) host = "/bin/sh";
     comspec = dosPathOf(normaliseHostPath(host)).value_or(comspec);
@@ -170,25 +174,32 @@ std::string HostOs::hostCurrentDirectory() {
 
 // --- Files -----------------------------------------------------------------------
 
-DosError HostOs::readWholeFile(FileHandle handle, const FilePieces& take) {
+DosError HostOs::readProgramImage(FileHandle handle, const FilePieces& take) {
   OpenAccess access = OpenAccess::read_only;
   DriveFile* held = driveFile(handle, &access);
   if (held == nullptr) return dos_error::invalid_handle;
   auto* opened = dynamic_cast<HostDrives::HostFile*>(DriveRouter::inner(held));
-  if (opened == nullptr) return OsServices::readWholeFile(handle, take);
-  const HostDrives::HostFile& file = *opened;
   struct stat info {};
-  struct stat self {};
-  const bool own_program = file.fd >= 0 && accessOf(access) != 1 && ::fstat(file.fd, &info) == 0 &&
-                           S_ISREG(info.st_mode) && info.st_size > 0 && ::stat("/proc/self/exe", &self) == 0 &&
-                           info.st_dev == self.st_dev && info.st_ino == self.st_ino;
-  if (!own_program) return OsServices::readWholeFile(handle, take);
-  const auto size = static_cast<std::size_t>(info.st_size);
-  void* pages = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
-  if (pages == MAP_FAILED) return OsServices::readWholeFile(handle, take);
-  take(std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(pages), size));
-  ::munmap(pages, size);
-  ::lseek(file.fd, 0, SEEK_END);
+  if (opened == nullptr || opened->fd < 0 || accessOf(access) == 1 || ::fstat(opened->fd, &info) != 0 ||
+      !S_ISREG(info.st_mode))
+    return OsServices::readProgramImage(handle, take);
+  const int fd = opened->fd;
+  const auto segments = host::loadableSegments(fd, static_cast<std::uint64_t>(info.st_size));
+  if (!segments) return OsServices::readProgramImage(handle, take);
+  constexpr std::size_t piece_size = std::size_t{1} << 17;
+  const auto piece = std::make_unique_for_overwrite<std::uint8_t[]>(piece_size);
+  for (const host::FileRange& segment : *segments) {
+    for (std::uint64_t done = 0; done < segment.size;) {
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece_size, segment.size - done));
+      const ssize_t got = ::pread(fd, piece.get(), want, static_cast<off_t>(segment.offset + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return host::dosErrorOf(errno);
+      if (got == 0) break;  // cut short since the headers were read
+      take(std::span<const std::uint8_t>(piece.get(), static_cast<std::size_t>(got)));
+      done += static_cast<std::uint64_t>(got);
+    }
+  }
+  ::lseek(fd, 0, SEEK_END);
   return dos_error::none;
 }
 

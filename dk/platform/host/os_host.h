@@ -43,9 +43,9 @@ class HostOs final : public DosServices {
     return mapping != nullptr && mapping->tree_file_in_root;
   }
 
-  // The program's own file is mapped rather than copied (it cannot be
-  // truncated while it runs); any other file is read in pieces.
-  DosError readWholeFile(FileHandle handle, const FilePieces& take) override;
+  // A host ELF file's image is the contents of its loadable segments; any
+  // other file's is the whole file.
+  DosError readProgramImage(FileHandle handle, const FilePieces& take) override;
   std::string defaultHomeDirectory() override;
   // The lines of the drives file that were left out.
   std::vector<std::string> settingsProblems() override;
