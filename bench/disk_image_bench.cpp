@@ -57,9 +57,12 @@ void copyFile(dk::OsServices& dos, const std::string& from, const std::string& t
   dos.close(out.value);
 }
 
-void BM_DkCopiesIntoImage(benchmark::State& state) {
+// Each iteration: a fresh image as A: beside the host tree as D:, then
+// (timed) the ten directories made and `perFile(os, directory, file)` for
+// each of their hundred files.
+template <class PerFile>
+void intoFreshImages(benchmark::State& state, PerFile perFile) {
   const Tree& t = tree();
-  std::vector<std::uint8_t> buffer(32768);
   for (auto _ : state) {
     state.PauseTiming();
     t.freshImage();
@@ -70,17 +73,40 @@ void BM_DkCopiesIntoImage(benchmark::State& state) {
     dk::HostOs os(std::move(settings));
     state.ResumeTiming();
     for (int d = 0; d < 10; ++d) {
-      const std::string dir = "DIR" + std::to_string(d);
-      if (os.makeDirectory("A:\\" + dir) != 0) std::abort();
-      for (int f = 0; f < 100; ++f) {
-        const std::string name = dir + "\\F" + std::to_string(f) + ".TXT";
-        copyFile(os, "D:\\" + name, "A:\\" + name, buffer);
-      }
+      if (os.makeDirectory("A:\\DIR" + std::to_string(d)) != 0) std::abort();
+      for (int f = 0; f < 100; ++f) perFile(os, d, f);
     }
   }
   state.SetItemsProcessed(state.iterations() * 1000);
 }
+
+std::string fileName(int d, int f) { return "DIR" + std::to_string(d) + "\\F" + std::to_string(f) + ".TXT"; }
+
+void BM_DkCopiesIntoImage(benchmark::State& state) {
+  std::vector<std::uint8_t> buffer(32768);
+  intoFreshImages(state, [&](dk::HostOs& os, int d, int f) {
+    copyFile(os, "D:\\" + fileName(d, f), "A:\\" + fileName(d, f), buffer);
+  });
+}
 BENCHMARK(BM_DkCopiesIntoImage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The image's part alone: the same 1,000 files written from memory (create,
+// write, set the time, close), no host file read.
+void BM_DkWritesIntoImage(benchmark::State& state) {
+  std::vector<std::vector<std::uint8_t>> contents;
+  for (int d = 0; d < 10; ++d)
+    for (int f = 0; f < 100; ++f)
+      contents.emplace_back(static_cast<std::size_t>(100 + (d * 100 + f) * 37 % 3900),
+                            static_cast<std::uint8_t>('a' + f % 26));
+  intoFreshImages(state, [&](dk::HostOs& os, int d, int f) {
+    auto out = os.create("A:\\" + fileName(d, f), 0);
+    if (!out.ok()) std::abort();
+    os.write(out.value, contents[static_cast<std::size_t>(d * 100 + f)]);
+    os.setFileTime(out.value, {0x6000, 0x5A21});
+    os.close(out.value);
+  });
+}
+BENCHMARK(BM_DkWritesIntoImage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_McopyCopiesIntoImage(benchmark::State& state) {
   const Tree& t = tree();

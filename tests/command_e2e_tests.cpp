@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dk/core/default_options.h"
+#include "command_line_e2e.h"
 #include "dk_terminal_fixture.h"
 
 namespace dk {
@@ -17,29 +18,9 @@ class CommandEndToEnd : public test::DkTerminalTest {
  protected:
   // Commands run in /bin/sh.
   test::TmuxOptions options() { return test::DkTerminalTest::options({{"SHELL", "/bin/sh"}, {"COMSPEC", ""}}); }
-  bool panelsShown() { return dk->waitForText("1Help   2Menu"); }
-  // The panels are back after a command: the key bar, and the command line
-  // holds the prompt alone.
-  bool backWithEmptyLine() {
-    return test::eventually([&] {
-      const std::vector<std::string> rows = dk->screenText();
-      if (rows.size() < 25 || !rows[24].starts_with("1Help")) return false;
-      std::string line = rows[23].substr(0, rows[23].find("\u2551"));
-      while (!line.empty() && line.back() == ' ') line.pop_back();
-      return line.ends_with('>');
-    });
-  }
-  // Types a command, waits until the command line shows it whole, and runs it.
-  void run(std::string_view command) {
-    dk->sendText(std::string(command));
-    const std::string_view tail = command.substr(command.size() > 30 ? command.size() - 30 : 0);
-    const bool typed = test::eventually([&] {
-      const std::vector<std::string> rows = dk->screenText();
-      return rows.size() >= 24 && rows[23].find(tail) != std::string::npos;
-    });
-    EXPECT_TRUE(typed) << command;
-    dk->sendKeys({"Enter"});
-  }
+  bool panelsShown() { return test::panelsShown(*dk); }
+  bool backWithEmptyLine() { return test::backWithEmptyLine(*dk); }
+  void run(std::string_view command) { test::typeAndRun(*dk, command); }
   // The file once it holds a whole last line (commands in quick execute may
   // still be writing when the panels come back).
   static std::string waitForContent(const std::string& path, std::string_view expected) {

@@ -1,10 +1,12 @@
 // DK in a terminal with a 1.44 MB floppy image as A:: the panel lists what
-// mcopy put in, F5 copies files into it, and the directory tree file lands
-// in the image's root, where fsck.fat and mdir find it.
+// mcopy put in, F5 copies files into it, the directory tree file lands in
+// the image's root, Ctrl-F4 labels it, a full image asks before it gives up
+// and F8 frees a tree's clusters, as fsck.fat, mdir and fatlabel see it.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 #include <string>
 
 #include "dk_terminal_fixture.h"
@@ -50,6 +52,25 @@ class DiskImageInTerminal : public test::DkTerminalTest {
     const std::string fsck = output("fsck.fat -n '" + image + "'; echo status=$?");
     EXPECT_NE(fsck.find("status=0"), std::string::npos) << fsck;
   }
+  // The clusters in use, as fsck.fat counts them ("N files, USED/TOTAL clusters").
+  int usedClusters() {
+    const std::string fsck = output("fsck.fat -n '" + image + "'");
+    std::smatch match;
+    if (!std::regex_search(fsck, match, std::regex(R"( files, (\d+)/\d+ clusters)"))) return -1;
+    return std::stoi(match[1].str());
+  }
+  void mcopyIn(const std::string& hostFile, const std::string& target) {
+    ASSERT_EQ(std::system((mtools + "mcopy -i '" + image + "' '" + hostFile + "' ::" + target).c_str()), 0);
+  }
+  // Whether the left panel (columns 0-39) shows `text` on one of its rows.
+  bool leftPanelShows(std::string_view text, bool wanted = true) {
+    auto shows = [&](const test::Screen& screen) {
+      for (int row = 1; row < 22; ++row)
+        if (screen.rowText(row).substr(0, 40).find(text) != std::string::npos) return true;
+      return false;
+    };
+    return shows(dk->waitForScreen([&](const test::Screen& screen) { return shows(screen) == wanted; })) == wanted;
+  }
 
   const std::string image = home / "floppy.img";
 };
@@ -86,6 +107,7 @@ TEST_F(DiskImageInTerminal, F5CopiesThreeFilesIntoTheImage) {
   start();
   ASSERT_TRUE(dk->waitForText("three    txt"));
   chooseDrive("M-F1", "a", "D");
+  ASSERT_TRUE(leftPanelShows("three    txt", false));
   dk->sendKeys({"IC", "IC", "IC"});
   ASSERT_TRUE(dk->waitForText("in 3 selected files")) << screen();
   dk->sendKeys({"F5"});
@@ -93,6 +115,10 @@ TEST_F(DiskImageInTerminal, F5CopiesThreeFilesIntoTheImage) {
   ASSERT_TRUE(dk->waitForText("A:\\   "));
   dk->sendKeys({"Enter"});
   ASSERT_TRUE(dk->waitForTextGone("selected file")) << screen();
+  // Alt-F1 A: again: the panel reads the image and lists the three files.
+  chooseDrive("M-F1", "a", "D");
+  for (const char* name : {"one      txt", "three    txt", "two      txt"})
+    EXPECT_TRUE(leftPanelShows(name)) << name << "\n" << screen();
   quit();
 
   expectClean();
@@ -100,6 +126,91 @@ TEST_F(DiskImageInTerminal, F5CopiesThreeFilesIntoTheImage) {
   for (const char* line : {"ONE      TXT         3", "THREE    TXT         5", "TWO      TXT      3000"})
     EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
   EXPECT_EQ(output(mtools + "mtype -i '" + image + "' ::THREE.TXT"), "three");
+}
+
+// Ctrl-F4 on the image drive writes the label into the image, where
+// fatlabel finds it.
+TEST_F(DiskImageInTerminal, CtrlF4LabelsTheImage) {
+  start();
+  chooseDrive("M-F1", "a", "A");
+  dk->sendKeys({"C-F4"});
+  ASSERT_TRUE(dk->waitForText("Change volume label \"FLOPPY\" to")) << screen();
+  ASSERT_TRUE(type("games 2"));
+  dk->sendKeys({"Enter"});
+  ASSERT_TRUE(dk->waitForTextGone("Volume Label"));
+  dk->sendKeys({"C-F4"});
+  ASSERT_TRUE(dk->waitForText("Change volume label \"GAMES2\" to")) << screen();
+  dk->sendKeys({"Escape"});
+  ASSERT_TRUE(dk->waitForTextGone("Volume Label"));
+  quit();
+
+  EXPECT_EQ(output("fatlabel '" + image + "'"), "GAMES2\n");
+  expectClean();
+}
+
+// A copy that does not fit the floppy asks what to do; Abort leaves no
+// part of the file behind and the image as clean as it was.
+TEST_F(DiskImageInTerminal, AFullImageAsksAndAbortLeavesItClean) {
+  home.write("fill.bin", std::string(1400000, 'f'));
+  mcopyIn(home / "fill.bin", "FILL.BIN");
+  const int used = usedClusters();
+  ASSERT_GT(used, 2700);
+  work.write("big.bin", std::string(200000, 'b'));
+  start();
+  chooseDrive("M-F1", "a", "D");
+  dk->sendKeys({"F5"});
+  ASSERT_TRUE(dk->waitForText("Copy \"big.bin\" to")) << screen();
+  ASSERT_TRUE(dk->waitForText("A:\\   "));
+  dk->sendKeys({"Enter"});
+  ASSERT_TRUE(dk->waitForText("There isn't enough room to copy")) << screen();
+  EXPECT_TRUE(dk->waitForText("Continue"));
+  dk->sendKeys({"Enter"});  // Abort
+  ASSERT_TRUE(dk->waitForTextGone("There isn't enough room to copy")) << screen();
+  EXPECT_TRUE(leftPanelShows("big      bin", false)) << screen();
+  quit();
+
+  expectClean();
+  EXPECT_EQ(usedClusters(), used);
+  EXPECT_EQ(output(mtools + "mdir -b -i '" + image + "' ::"), "::/FILL.BIN\n");
+}
+
+// F8 on a directory tree in the image removes it, and exactly its clusters
+// are free again.
+TEST_F(DiskImageInTerminal, F8DeletesATreeAndFreesExactlyItsClusters) {
+  home.write("a.txt", std::string(5000, 'a'));
+  home.write("b.txt", std::string(700, 'b'));
+  mcopyIn(home / "b.txt", "KEEP.TXT");
+  const int used = usedClusters();
+  ASSERT_EQ(std::system((mtools + "mmd -i '" + image + "' ::TREE ::TREE/SUB ::TREE/SUB/DEEP").c_str()), 0);
+  for (int i = 0; i < 20; ++i) mcopyIn(home / (i % 2 == 0 ? "a.txt" : "b.txt"), "TREE/SUB/F" + std::to_string(i) + ".TXT");
+  mcopyIn(home / "a.txt", "TREE/SUB/DEEP/IN.TXT");
+  mcopyIn(home / "b.txt", "TREE/TOP.TXT");
+  ASSERT_GT(usedClusters(), used + 100);
+  start();
+  chooseDrive("M-F1", "a", "A");
+  dk->sendKeys({"End"});  // the image lists its entries in directory order
+  ASSERT_TRUE(dk->waitForText("TREE         ►SUB-DIR◄")) << screen();
+  dk->sendKeys({"F8"});
+  ASSERT_TRUE(dk->waitForText("Do you wish to delete the directory"));
+  dk->sendKeys({"Enter"});
+  ASSERT_TRUE(dk->waitForText("The following subdirectory is not empty."));
+  ASSERT_TRUE(dk->waitForText("All"));
+  dk->sendText("a");  // All: the directories inside are not asked about
+  ASSERT_TRUE(leftPanelShows("TREE", false)) << screen();
+  EXPECT_TRUE(leftPanelShows("keep     txt")) << screen();
+  quit();
+
+  expectClean();
+  const std::string listing = output(mtools + "mdir -b -i '" + image + "' ::");
+  EXPECT_EQ(listing.find("TREE"), std::string::npos) << listing;
+  // A tree file DK kept in the root holds clusters of its own.
+  const int tree_file = listing.find("TREEINFO.NCD") == std::string::npos ? 0 : [&] {
+    const std::string size = output(mtools + "mdir -a -i '" + image + "' ::TREEINFO.NCD");
+    std::smatch match;
+    return std::regex_search(size, match, std::regex(R"(TREEINFO NCD +(\d+))")) ? (std::stoi(match[1].str()) + 511) / 512
+                                                                                  : -1000;
+  }();
+  EXPECT_EQ(usedClusters(), used + tree_file) << listing;
 }
 
 }  // namespace

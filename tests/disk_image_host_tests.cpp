@@ -1,6 +1,7 @@
 // Disk images as drive letters, checked against tools made independently
 // of DK: images made by mkfs.fat, filled by mcopy, checked by fsck.fat -n,
 // listed by mdir and labelled as fatlabel reads them.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -12,8 +13,36 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <sstream>
 
 #include "sim_fixture.h"
+
+// Every write made to one file while a test records them, in order. The
+// image as it was plus the first k of them is the image the program leaves
+// when it is ended right after its k-th write.
+namespace {
+struct WriteLog {
+  bool recording = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::vector<std::pair<off_t, std::string>> writes;
+};
+WriteLog& writeLog() {
+  static WriteLog log;
+  return log;
+}
+}  // namespace
+
+extern "C" ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+  using Real = ssize_t (*)(int, const void*, size_t, off_t);
+  static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "pwrite"));
+  const ssize_t put = real(fd, buffer, count, offset);
+  WriteLog& log = writeLog();
+  struct stat info {};
+  if (put > 0 && log.recording && ::fstat(fd, &info) == 0 && info.st_dev == log.device && info.st_ino == log.inode)
+    log.writes.emplace_back(offset, std::string(static_cast<const char*>(buffer), static_cast<std::size_t>(put)));
+  return put;
+}
 
 namespace dk::testing {
 namespace {
@@ -164,6 +193,47 @@ TEST_F(DiskImage, APartitionOfAnMbrDiskIsTheDrive) {
   EXPECT_EQ(critical.seen.back().error_code, critical_code::not_ready);
 }
 
+// A partition that starts at sector 63 of the disk, with 4,096-byte
+// sectors: its sectors do not line up with the disk's 4 KB blocks, and
+// what DK writes there stays inside the structures it belongs to.
+TEST_F(DiskImage, AVolumeWithLargeSectorsAtAnOddOffsetIsWrittenSoundly) {
+  const std::string volume = work / "volume.img";
+  ASSERT_EQ(run("mkfs.fat -C -S 4096 -s 1 -F 16 " + quoted(volume) + " 30000").status, 0);
+  {
+    std::string mbr(512, '\0');
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+      for (int i = 0; i < 4; ++i) mbr[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    mbr[446 + 4] = 0x06;
+    put32(446 + 8, 63);
+    put32(446 + 12, 30000 * 2);
+    mbr[510] = 0x55;
+    mbr[511] = static_cast<char>(0xAA);
+    std::ofstream disk(image(), std::ios::binary);
+    disk << mbr << std::string(63 * 512 - 512, '\0') << fileBytes(volume);
+  }
+  mount();
+  ASSERT_EQ(os->makeDirectory("A:\\DOCS"), dos_error::none);
+  for (int i = 0; i < 150; ++i)  // DOCS grows past its first cluster (128 entries)
+    ASSERT_EQ(writeFile(*os, "A:\\DOCS\\F" + std::to_string(i) + ".TXT", randomBytes(100 + i * 61, 10)),
+              dos_error::none);
+  ASSERT_EQ(writeFile(*os, "A:\\TOP.BIN", randomBytes(20000, 11)), dos_error::none);
+  ASSERT_EQ(os->deleteFile("A:\\DOCS\\F7.TXT"), dos_error::none);
+  ASSERT_EQ(os->setVolumeLabel(0, "ODD"), dos_error::none);
+  EXPECT_TRUE(critical.seen.empty());
+  os.reset();
+
+  const std::string disk = fileBytes(image());
+  std::ofstream(volume, std::ios::binary | std::ios::trunc) << disk.substr(63 * 512);
+  const Ran fsck = run("fsck.fat -n " + quoted(volume));
+  EXPECT_EQ(fsck.status, 0) << fsck.output;
+  const std::string listing = mtools("mdir -i " + quoted(volume) + " ::DOCS").output;
+  EXPECT_NE(listing.find("F149     TXT      9189"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("F7       TXT"), std::string::npos) << listing;
+  ASSERT_EQ(mtools("mcopy -n -i " + quoted(volume) + " ::DOCS/F99.TXT " + quoted(work / "out.txt")).status, 0);
+  EXPECT_EQ(fileBytes(work / "out.txt"), randomBytes(100 + 99 * 61, 10));
+}
+
 TEST_F(DiskImage, WhatDkWritesFsckFindsCleanAndMdirLists) {
   for (bool fat16 : {false, true}) {
     SCOPED_TRACE(fat16 ? "FAT16" : "FAT12");
@@ -244,6 +314,21 @@ TEST_F(DiskImage, DeletingATreeFreesExactlyItsClusters) {
   expectClean();
 }
 
+// A closed file is in the image at once, for another program to see while
+// DK goes on: one written, and one created and closed empty.
+TEST_F(DiskImage, AClosedFileIsInTheImageAtOnce) {
+  makeImage();
+  mount();
+  ASSERT_EQ(writeFile(*os, "A:\\FULL.TXT", "written"), dos_error::none);
+  auto handle = os->create("A:\\EMPTY.TXT", 0);
+  ASSERT_TRUE(handle.ok());
+  ASSERT_EQ(os->close(handle.value), dos_error::none);
+  expectClean();
+  const std::string listing = mtools("mdir -i " + quoted(image()) + " ::").output;
+  EXPECT_NE(listing.find("FULL     TXT         7"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("EMPTY    TXT         0"), std::string::npos) << listing;
+}
+
 TEST_F(DiskImage, AnImageChangedByAnotherProgramIsReadAgain) {
   makeImage();
   mount();
@@ -291,41 +376,119 @@ TEST_F(DiskImage, AReadOnlyImageFileIsWriteProtected) {
   EXPECT_EQ(fileBytes(image()), before);
 }
 
-// Killed in the middle of writing files into the image, DK leaves at most
-// clusters no file holds: never cross-linked files or a damaged directory.
-TEST_F(DiskImage, KilledInTheMiddleOfACopyLeavesAtMostLostClusters) {
-  makeImage();
-  int progress[2];
-  ASSERT_EQ(::pipe(progress), 0);
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(progress[0]);
-    mount();
-    if (os->makeDirectory("A:\\COPY") != dos_error::none) ::_exit(2);
-    const std::string block = randomBytes(512, 6);
-    std::vector<std::uint8_t> bytes(block.begin(), block.end());
-    for (int i = 0;; ++i) {
-      auto handle = os->create("A:\\COPY\\F" + std::to_string(i) + ".BIN", 0);
-      if (!handle.ok()) ::_exit(3);
-      for (int k = 0; k < 40; ++k) (void)os->write(handle.value, bytes);
-      (void)os->close(handle.value);
-      if (i == 8) (void)!::write(progress[1], "x", 1);
-    }
+// What fsck.fat -n may say of an image DK was ended in the middle of
+// writing: tables that differ (the first one used) and clusters no file
+// holds. Every other line is a fault.
+std::string faultsOf(const std::string& fsckOutput) {
+  std::istringstream lines(fsckOutput);
+  std::string faults;
+  for (std::string line; std::getline(lines, line);) {
+    const bool allowed = line.empty() || line.rfind("fsck.fat ", 0) == 0 ||
+                         line == "FATs differ but appear to be intact." || line == "  Using first FAT." ||
+                         (line.rfind("Reclaimed ", 0) == 0 && line.find(" unused cluster") != std::string::npos) ||
+                         line == "Leaving filesystem unchanged." || line.find(" files, ") != std::string::npos ||
+                         // A new label's copy in the boot sector, written right after its root entry.
+                         (line.rfind("There is no label in boot sector, but there is volume label ", 0) == 0) ||
+                         line == "  Auto-copying volume label from root directory to boot sector.";
+    if (!allowed) faults += line + "\n";
   }
-  ::close(progress[1]);
-  char mark = 0;
-  ASSERT_EQ(::read(progress[0], &mark, 1), 1);
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ::close(progress[0]);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  return faults;
+}
 
-  Ran fsck = run("fsck.fat -n " + quoted(image()));
-  for (const char* fault : {"ross-link", "runcat", "size", "nvalid", "ad cluster", "loop", "Duplicate"})
-    EXPECT_EQ(fsck.output.find(fault), std::string::npos) << fault << "\n" << fsck.output;
-  EXPECT_EQ(mtools("mdir -i " + quoted(image()) + " ::COPY").status, 0);
+// Ended after any one of its writes, DK leaves an image with at most lost
+// clusters or differing table copies: every write of a run of file
+// operations is a point the program could be ended at, and each is tried.
+TEST_F(DiskImage, EndedAfterAnyWriteTheImageHasAtMostLostClusters) {
+  makeImage();
+  work.write("old.txt", std::string(3000, 'o'));
+  work.write("gone.txt", std::string(1500, 'g'));
+  mcopyIn(work / "old.txt", "OLD.TXT");
+  mcopyIn(work / "gone.txt", "GONE.TXT");
+  ASSERT_EQ(mtools("mmd -i " + quoted(image()) + " ::TREE ::TREE/SUB").status, 0);
+  mcopyIn(work / "gone.txt", "TREE/SUB/IN.TXT");
+  const std::string before = fileBytes(image());
+
+  struct stat info {};
+  ASSERT_EQ(::stat(image().c_str(), &info), 0);
+  WriteLog& log = writeLog();
+  log = WriteLog{true, info.st_dev, info.st_ino, {}};
+  mount();
+  ASSERT_EQ(os->makeDirectory("A:\\COPY"), dos_error::none);
+  // Twenty files: COPY grows past its first cluster (16 entries).
+  for (int i = 0; i < 20; ++i)
+    ASSERT_EQ(writeFile(*os, "A:\\COPY\\F" + std::to_string(i) + ".BIN", randomBytes(200 + i * 150, 7)),
+              dos_error::none);
+  ASSERT_EQ(writeFile(*os, "A:\\OLD.TXT", randomBytes(5000, 8)), dos_error::none);  // truncated, written longer
+  ASSERT_EQ(os->deleteFile("A:\\GONE.TXT"), dos_error::none);
+  ASSERT_EQ(os->rename("A:\\COPY\\F0.BIN", "A:\\COPY\\FIRST.BIN"), dos_error::none);
+  ASSERT_EQ(os->rename("A:\\COPY\\F1.BIN", "A:\\TREE\\F1.BIN"), dos_error::none);
+  ASSERT_EQ(os->rename("A:\\TREE\\SUB", "A:\\COPY\\SUB"), dos_error::none);
+  ASSERT_EQ(os->deleteFile("A:\\COPY\\SUB\\IN.TXT"), dos_error::none);
+  ASSERT_EQ(os->removeDirectory("A:\\COPY\\SUB"), dos_error::none);
+  ASSERT_EQ(writeFile(*os, "A:\\NEW.TXT", randomBytes(2600, 9)), dos_error::none);  // in GONE.TXT's clusters
+  ASSERT_EQ(os->setVolumeLabel(0, "ENDED"), dos_error::none);
+  EXPECT_TRUE(critical.seen.empty());
+  os.reset();
+  log.recording = false;
+  const std::vector<std::pair<off_t, std::string>> writes = std::move(log.writes);
+  expectClean();
+  ASSERT_EQ(fileBytes(image()), [&] {
+    std::string all = before;
+    for (const auto& [offset, bytes] : writes) all.replace(static_cast<std::size_t>(offset), bytes.size(), bytes);
+    return all;
+  }()) << "every write to the image was seen";
+  ASSERT_GT(writes.size(), 40u);
+
+  std::string state = before;
+  for (std::size_t k = 0; k < writes.size(); ++k) {
+    state.replace(static_cast<std::size_t>(writes[k].first), writes[k].second.size(), writes[k].second);
+    std::ofstream(image(), std::ios::binary | std::ios::trunc) << state;
+    const Ran fsck = run("fsck.fat -n " + quoted(image()));
+    EXPECT_EQ(faultsOf(fsck.output), "") << "ended after write " << k + 1 << " of " << writes.size() << ":\n"
+                                         << fsck.output;
+  }
+}
+
+// Killed in the middle of writing files into the image, at several points,
+// DK leaves at most clusters no file holds: never cross-linked files or a
+// damaged directory.
+TEST_F(DiskImage, KilledInTheMiddleOfACopyLeavesAtMostLostClusters) {
+  for (int files : {1, 6, 15}) {
+    SCOPED_TRACE(files);
+    ::unlink(image().c_str());
+    makeImage();
+    int progress[2];
+    ASSERT_EQ(::pipe(progress), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(progress[0]);
+      mount();
+      if (os->makeDirectory("A:\\COPY") != dos_error::none) ::_exit(2);
+      const std::string block = randomBytes(512, 6);
+      std::vector<std::uint8_t> bytes(block.begin(), block.end());
+      for (int i = 0;; ++i) {
+        auto handle = os->create("A:\\COPY\\F" + std::to_string(i % 60) + ".BIN", 0);
+        if (!handle.ok()) ::_exit(3);
+        for (int k = 0; k < 3 + i % 7; ++k) (void)os->write(handle.value, bytes);
+        (void)os->close(handle.value);
+        if (i % 5 == 4) (void)os->deleteFile("A:\\COPY\\F" + std::to_string(i - 2) + ".BIN");
+        if (i + 1 == files) (void)!::write(progress[1], "x", 1);
+      }
+    }
+    ::close(progress[1]);
+    char mark = 0;
+    ASSERT_EQ(::read(progress[0], &mark, 1), 1);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(progress[0]);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    const Ran fsck = run("fsck.fat -n " + quoted(image()));
+    EXPECT_EQ(faultsOf(fsck.output), "") << fsck.output;
+    EXPECT_EQ(mtools("mdir -i " + quoted(image()) + " ::COPY").status, 0);
+  }
 }
 
 // --- Bad images ------------------------------------------------------------------
@@ -388,6 +551,27 @@ INSTANTIATE_TEST_SUITE_P(
                critical_code::sector_not_found},
         Damage{"TablesDiffer", [](std::string& b) { b[512 + 9 * 512 + 100] = 0x12; }, critical_code::general_failure}),
     [](const auto& damage) { return std::string(damage.param.name); });
+
+// Damage found while a file is being written: what the file staged never
+// reaches the image, neither at its close nor when DK lets the image go.
+TEST_F(DiskImage, DamageFoundWhileAFileIsWrittenKeepsItsWritesOffTheImage) {
+  makeImage();
+  work.write("a.bin", randomBytes(5000, 5));
+  mcopyIn(work / "a.bin", "A.BIN");  // clusters 2-11
+  std::string bytes = fileBytes(image());
+  setFat12(bytes, 5, 3);
+  std::ofstream(image(), std::ios::binary | std::ios::trunc) << bytes;
+  mount();
+  critical.otherwise = CriticalAnswer::fail;
+  auto handle = os->create("A:\\NEW.TXT", 0);
+  ASSERT_TRUE(handle.ok());
+  std::vector<std::uint8_t> text(3000, 'n');
+  ASSERT_TRUE(os->write(handle.value, text).ok());
+  EXPECT_FALSE(readFile(*os, "A:\\A.BIN").ok());  // the chain loops
+  (void)os->close(handle.value);
+  os.reset();
+  EXPECT_TRUE(fileBytes(image()) == bytes) << "the image was changed";
+}
 
 TEST(DiskImageDriveMap, ImageLinesOfTheDrivesFile) {
   DriveMap map = DriveMap::parse(

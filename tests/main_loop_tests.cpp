@@ -215,7 +215,7 @@ TEST_F(MainLoopTest, KeysOfCommandsStillToComeChangeNothing) {
   const KeyWord later[] = {
       keys::f2, keys::f9,
       keys::shift_f10, keys::shift_f2,
-      keys::alt_f5, keys::alt_alone,
+      keys::alt_alone,
       keys::timer_deadline,  // without a tree panel
       // Function keys the panels leave alone: Shift-F1, Ctrl-F3, Ctrl-F7, Ctrl-F9, Ctrl-F10.
       0x5400, 0x6000, 0x6400, 0x6600, 0x6700};

@@ -1,6 +1,8 @@
 #include "dk/core/command_run.h"
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "dk/core/command_set.h"
@@ -27,6 +29,9 @@ bool handOver(Program& p, CommandRunner& runner) {
   SaveArea& area = p.state.resident.save_area;
   saveCompactCopy(p.panels.left(), area.leftPanel());
   saveCompactCopy(p.panels.right(), area.rightPanel());
+  // Where the installation check points other programs at.
+  const auto resident = p.os.memory().bytes(p.state.resident.resident_segment, resident_layout::save_area, SaveArea::size);
+  std::copy_n(area.all().begin(), resident.size(), resident.begin());
 
   const bool quiet = (p.state.options().exec_flags & exec_flag::quiet_start) != 0;
   const bool any = p.state.carryOver().command_buffer[0] != '\0';
@@ -153,6 +158,8 @@ std::optional<int> runCommandSet(Program& p, CommandRunner& runner, const Startu
   // The resident part.
   if (give_image_back) (void)p.os.freeMemory(p.state.resident.image_segment);
   runCommands(p, runner);
+  const int persistent = runner.persistentProcess();
+  p.resident.trackProcessGroups(std::span<const int>(&persistent, persistent != 0 ? 1 : 0));
   putBackExecFlags(p, kept);
   if (give_image_back) {
     if (auto code = reload(p, runner)) return residentExit(p, *code);

@@ -84,6 +84,9 @@ class CommandRunner {
   // Starts DK's own program file in loader mode, hands it `image_end` and
   // takes back the word it answers with.
   virtual LoaderAnswer startLoader(std::string_view program_host_path, std::uint16_t image_end) = 0;
+  // The process of the persistent interpreter, 0 when none runs (or where
+  // commands are no processes).
+  [[nodiscard]] virtual int persistentProcess() const { return 0; }
 };
 
 }  // namespace dk

@@ -13,6 +13,7 @@
 #include "dk/core/startup.h"
 #include "dk/platform/host/command_runner.h"
 #include "dk/platform/host/os_host.h"
+#include "dk/platform/host/resident_processes.h"
 #include "dk/platform/host/terminal_display.h"
 #include "dk/tools/host/host_tree_file.h"
 #include "dk/tools/host/host_walk_guard.h"
@@ -33,7 +34,9 @@ int main(int argc, char** argv) {
   }
   dk::TerminalDisplay display;
   dk::HostCommandRunner runner(STDIN_FILENO, STDOUT_FILENO);
+  dk::HostResidentProcesses resident_processes;
   auto program = std::make_unique<dk::Program>(os, display);
+  program->resident.setProcesses(&resident_processes);
   program->walk_guard = dk::hostWalkGuard(os);
   program->tree.setHost(dk::hostTreeFileLocator(os, dk::defaultTreeCacheDirectory()), program->walk_guard);
   program->file_tools.setWalkGuard(program->walk_guard);

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,6 +45,17 @@ class SystemCallHook {
   virtual std::uint16_t stayingResident(std::uint16_t programSegment, std::uint16_t paragraphs) = 0;
   // Free memory is about to release the block at `segment`.
   virtual void freeingMemory(std::uint16_t segment) = 0;
+  // The set-date call (function 2Bh) with CX, DX and AL: an answer when the
+  // hook takes the call for itself (its installation check).
+  struct Answer {
+    std::uint16_t ax = 0;
+    std::uint16_t es = 0;
+    std::uint16_t bx = 0;
+    friend bool operator==(const Answer&, const Answer&) = default;
+  };
+  virtual std::optional<Answer> setDateCall(std::uint16_t /*cx*/, std::uint16_t /*dx*/, std::uint8_t /*al*/) {
+    return std::nullopt;
+  }
 };
 
 // What a host entry really is, where the DOS view cannot tell: a symbolic

@@ -6,6 +6,7 @@
 #include "dk/core/environment.h"
 #include "dk/core/file_command_wiring.h"
 #include "dk/core/find_file_wiring.h"
+#include "dk/core/memory_info_wiring.h"
 #include "dk/core/menu_commands.h"
 #include "dk/core/setup_save.h"
 #include "dk/core/startup.h"
@@ -31,6 +32,7 @@ Continuation screenLines(Program& program) {
 
 Program::Program(OsServices& os_services, DisplayServices& display_services)
     : os(os_services), display(display_services) {
+  resident.setBeep([this] { display.beep(); });
   key_reader.hooks().show_key_bar = [this](int set) { key_bar.show(set); };
   key_reader.hooks().screen_resized = [this] { followScreenSize(); };
   key_reader.hooks().help = [this](int topic) { openHelpWindow(topic); };
@@ -47,6 +49,7 @@ Program::Program(OsServices& os_services, DisplayServices& display_services)
   registerFileCommands(*this);
   registerFindFileCommand(*this);
   registerMenuCommands(*this);
+  registerMemoryInfoCommand(*this);
   commands.add(CommandId::screen_lines, [this] { return screenLines(*this); });
   commands.add(CommandId::auto_save_setup, [this] {
     autoSaveCheck(*this);

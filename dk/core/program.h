@@ -7,10 +7,12 @@
 
 #include "dk/core/command_line.h"
 #include "dk/core/command_registry.h"
+#include "dk/core/command_runner.h"
 #include "dk/core/critical_error.h"
 #include "dk/core/disk_call.h"
 #include "dk/core/os_services.h"
 #include "dk/core/program_state.h"
+#include "dk/core/resident_part.h"
 #include "dk/panels/panel_context.h"
 #include "dk/panels/panel_mouse.h"
 #include "dk/panels/panels.h"
@@ -40,6 +42,8 @@ struct Program {
   DisplayServices& display;
   ProgramState state;
   DiskCall disk{os, state.transient};
+  // The resident part's tracking of programs that stay resident.
+  ResidentPart resident{os, state.resident};
   Screen screen{display, state};
   Mouse mouse{screen, os};
   KeyBar key_bar{screen};
@@ -61,6 +65,8 @@ struct Program {
   // Which directories a drive-wide walk may enter (empty: every one).
   WalkGuard walk_guard;
   PendingRun pending_run = PendingRun::none;
+  // What runs commands (the start-up sets it; none in some tests).
+  const CommandRunner* command_runner = nullptr;
 
   // After a terminal resize: the new number of rows, the panels drawn for
   // it, the whole screen shown.

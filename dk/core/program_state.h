@@ -243,13 +243,26 @@ class SaveArea {
 };
 
 // The resident part's own state, kept while commands run.
+inline constexpr std::size_t tsr_record_limit = 18;
+
 struct ResidentState {
   SaveArea save_area;
   std::uint16_t image_sum = 0;      // of the first start, for the reload check
   std::uint16_t image_end = 0;      // where the image of the first start ends
   std::uint16_t tsr_count = 0;      // TSR records appended to resident programs
+  std::array<std::uint16_t, tsr_record_limit> tsr_segments{};  // in the order they arrived
   std::uint16_t resident_segment = 0;
   std::uint16_t image_segment = 0;
+  // The hooks on the operating system entry and the terminate-and-stay-
+  // resident entry, and the vectors they replaced.
+  bool hooks_installed = false;
+  FarPointer saved_dos_entry{};
+  FarPointer saved_tsr_entry{};
+  // The vectors (and the video save pointer) when the last program started,
+  // and that program's file name.
+  std::array<FarPointer, 256> vector_snapshot{};
+  FarPointer video_snapshot{};
+  std::array<char, 12> last_program{};
 };
 
 // ---------------------------------------------------------------------------

@@ -128,6 +128,7 @@ void initialiseCarryOver(Program& p, const std::array<std::uint8_t, extension_te
   std::memcpy(area.record().data() + sizeof(OptionsBlock), &c, sizeof c);
   p.state.resident.tsr_count = 0;
   p.os.setCtrlBreakChecking(false);
+  if (options.track_resident_programs != 0) p.resident.install();
 }
 
 // Step 12: the data area, the largest free block.
@@ -322,11 +323,11 @@ void drawFirstScreen(Program& p) {
 int residentExit(Program& p, int code) {
   constexpr std::size_t saved_ctrl_break = sizeof(OptionsBlock) + offsetof(CarryOverBlock, saved_ctrl_break);
   p.os.setCtrlBreakChecking(p.state.resident.save_area.record()[saved_ctrl_break] != 0);
-  // Resident programs recorded while DK ran are released here.
-  p.os.setSystemCallHook(nullptr);
-  p.state.resident.tsr_count = 0;
+  p.resident.releaseAllAndRemove();
   return code;
 }
+
+void reinstallHandlers(Program& p) { installHandlers(p); }
 
 void restoreHandlers(Program& p) {
   MemoryArena& memory = p.os.memory();
@@ -446,6 +447,7 @@ int quit(Program& p) {
 }
 
 int runDk(Program& p, const StartupHooks& hooks) {
+  p.command_runner = hooks.runner;
   const ImageSum image = computeImageSum(p.disk, programPath(p.os));  // step 1
   if (const auto parent = reloadTailHandle(p.os)) return runLoaderMode(p.disk, *parent, image);  // step 2
   if (const auto code = firstStart(p, image, hooks)) return *code;

@@ -63,6 +63,9 @@ struct StartupHooks {
 [[nodiscard]] int residentExit(Program& program, int code);
 // The critical-error, divide-error and Ctrl-Break vectors saved at start-up go back.
 void restoreHandlers(Program& program);
+// Points the critical-error, divide-error and Ctrl-Break vectors at DK's
+// handlers again (the vectors they replace saved anew).
+void reinstallHandlers(Program& program);
 
 // Quitting (after the confirmation): puts the user screen back with the
 // command line area cleared, hands the terminal back; returns exit code 0.

@@ -42,30 +42,31 @@ Rect clipToScreen(Rect area, int rows) {
   return Rect{left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
 }
 
-void drawFrame(CellBuffer& buffer, Rect body, std::uint8_t attribute, int rows) {
-  const int right = body.column + body.width - 1;
-  const int bottom = body.row + body.height - 1;
-  const int frameLeft = body.column + 3;
-  const int frameRight = right - 3;
-  const int frameTop = body.row + 1;
-  const int frameBottom = bottom - 1;
-  for (int row = body.row; row <= bottom; ++row) {
-    for (int column = body.column; column <= right; ++column) {
+void drawDoubleFrame(CellBuffer& buffer, Rect frame, std::uint8_t attribute, int rows) {
+  const int right = frame.column + frame.width - 1;
+  const int bottom = frame.row + frame.height - 1;
+  for (int row = frame.row; row <= bottom; ++row) {
+    for (int column = frame.column; column <= right; ++column) {
       std::uint8_t character = ' ';
-      const bool onVertical = column == frameLeft || column == frameRight;
-      const bool onHorizontal = row == frameTop || row == frameBottom;
-      const bool insideRows = row >= frameTop && row <= frameBottom;
-      const bool insideColumns = column >= frameLeft && column <= frameRight;
-      if (onHorizontal && insideColumns) {
-        if (column == frameLeft) character = row == frameTop ? glyph::double_top_left : glyph::double_bottom_left;
-        else if (column == frameRight) character = row == frameTop ? glyph::double_top_right : glyph::double_bottom_right;
+      const bool top = row == frame.row, end = row == bottom;
+      const bool left = column == frame.column, last = column == right;
+      if (top || end) {
+        if (left) character = top ? glyph::double_top_left : glyph::double_bottom_left;
+        else if (last) character = top ? glyph::double_top_right : glyph::double_bottom_right;
         else character = glyph::double_horizontal;
-      } else if (onVertical && insideRows) {
+      } else if (left || last) {
         character = glyph::double_vertical;
       }
       put(buffer, column, row, Cell{character, attribute}, rows);
     }
   }
+}
+
+void drawFrame(CellBuffer& buffer, Rect body, std::uint8_t attribute, int rows) {
+  for (int row = body.row; row < body.row + body.height; ++row)
+    for (int column = body.column; column < body.column + body.width; ++column)
+      put(buffer, column, row, Cell{' ', attribute}, rows);
+  drawDoubleFrame(buffer, Rect{body.column + 3, body.row + 1, body.width - 6, body.height - 2}, attribute, rows);
 }
 
 void drawSeparator(CellBuffer& buffer, int frameLeft, int frameRight, int row,

@@ -63,6 +63,8 @@ struct BoxGeometry {
 // Margins, double frame and blank inside of the rectangle `body`, in
 // `attribute` (the outer shape of a box without its shadow).
 void drawFrame(CellBuffer& buffer, Rect body, std::uint8_t attribute, int rows);
+// A double frame on the edges of `frame`, blank inside.
+void drawDoubleFrame(CellBuffer& buffer, Rect frame, std::uint8_t attribute, int rows);
 // A separator on `row` joining the double frame between the two columns.
 void drawSeparator(CellBuffer& buffer, int frameLeft, int frameRight, int row,
                    std::uint8_t attribute, int rows);

@@ -7,6 +7,7 @@
 
 #include "dk/data/find_file_texts.h"
 #include "dk/panels/number_format.h"
+#include "dk/screen/list_keys.h"
 #include "dk/screen/markup.h"
 #include "dk/tools/find_file_search.h"
 
@@ -16,8 +17,6 @@ namespace {
 
 namespace t = find_file_texts;
 
-constexpr std::uint8_t double_top_left = 0xC9, double_top_right = 0xBB, double_bottom_left = 0xC8,
-                       double_bottom_right = 0xBC, double_horizontal = 0xCD, double_vertical = 0xBA;
 constexpr KeyWord ctrl_c = 0x2E03, ctrl_break = 0x0000;
 // The walk polls the keys at every entry; the keyboard is asked at every
 // this many of them (and before every match).
@@ -104,18 +103,7 @@ std::array<int, 3> FindFileRun::buttonColumns() const {
 
 void FindFileRun::drawBox() {
   const Rect area = boxArea();
-  for (int row = area.row; row < area.row + area.height; ++row)
-    for (int column = area.column; column < area.column + area.width; ++column) {
-      std::uint8_t c = ' ';
-      const bool left = column == area.column, right = column == frameRight();
-      const bool topRow = row == top_, bottomRow = row == bottom_;
-      if (topRow || bottomRow)
-        c = left ? (topRow ? double_top_left : double_bottom_left)
-                 : right ? (topRow ? double_top_right : double_bottom_right) : double_horizontal;
-      else if (left || right)
-        c = double_vertical;
-      screen_.buffer().at(column, row) = Cell{c, normal_};
-    }
+  drawDoubleFrame(screen_.buffer(), area, normal_, screen_.rows());
   write(centredStart(40, static_cast<int>(t::title.size())), top_, t::title, normal_);
   write(t::text_column, top_ + t::file_name_row, t::file_name_label, normal_);
   write(t::text_column, top_ + t::containing_row, t::containing_label, normal_);
@@ -170,13 +158,8 @@ void FindFileRun::follow() {
 
 void FindFileRun::listKey(KeyWord key) {
   const long page = std::max(list_rows_ - 1, 1);
+  if (const auto step = listStep(key, page, static_cast<long>(list_.count()))) move(*step);
   switch (key) {
-    case keys::up: move(-1); break;
-    case keys::down: move(1); break;
-    case keys::page_up: move(-page); break;
-    case keys::page_down: move(page); break;
-    case keys::home: move(-static_cast<long>(list_.count())); break;
-    case keys::end: move(static_cast<long>(list_.count())); break;
     case keys::tab: focus_ = focus_ >= 2 ? -1 : focus_ + 1; break;
     case keys::shift_tab: focus_ = focus_ < 0 ? 2 : focus_ - 1; break;
     case keys::enter: pressed_ = focus_ < 0 ? go_to_button : focus_; break;

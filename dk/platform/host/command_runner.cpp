@@ -1,6 +1,7 @@
 #include "dk/platform/host/command_runner.h"
 
 #include "dk/platform/host/os_codepage.h"
+#include "dk/platform/host/resident_processes.h"
 #include "dk/platform/host/terminal_colours.h"
 #include "dk/platform/host/terminal_glyphs.h"
 
@@ -42,8 +43,12 @@ constexpr const char* persistent_script =
     "done\n";
 
 // A fresh interpreter: the command is its first argument, and on the way
-// out the directory goes to fd 4.
+// out the directory goes to fd 4. Job control gives a background job a
+// process group of its own, so that it goes on running (a program that
+// stays resident) when the interpreter, which leads the pseudo-terminal's
+// session, ends and the foreground group is hung up.
 constexpr const char* fresh_script =
+    "set -m 2>/dev/null\n"
     "trap 'printf \"%s\\0\" \"$PWD\" >&4' EXIT\n"
     "eval \"$1\" 4>&-\n";
 
@@ -494,9 +499,13 @@ void HostCommandRunner::output(std::string_view bytes) {
 void HostCommandRunner::endChild(Child& child, int first_signal) {
   if (child.pid > 0) {
     if (first_signal != 0) {
+      // The interpreter leads the session of the pseudo-terminal: its
+      // background jobs, in groups of their own, end with it.
+      signalSession(child.pid, first_signal);
       ::kill(-child.pid, first_signal);
       ::kill(-child.pid, SIGHUP);
       if (reap(child.pid, child.pidfd, 500) == -1) {
+        signalSession(child.pid, SIGKILL);
         ::kill(-child.pid, SIGKILL);
         reap(child.pid, child.pidfd, 2000);
       }

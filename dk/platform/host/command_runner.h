@@ -55,6 +55,7 @@ class HostCommandRunner final : public CommandRunner {
 
   // The persistent interpreter's process, 0 when none runs.
   [[nodiscard]] pid_t persistentInterpreter() const { return shell_.pid; }
+  [[nodiscard]] int persistentProcess() const override { return shell_.pid; }
   // Ends the persistent interpreter (the next quick execute starts another).
   void endPersistentInterpreter();
 

@@ -28,6 +28,9 @@ void put32(std::span<std::uint8_t> b, std::size_t at, std::uint32_t v) {
 }
 bool powerOfTwo(std::uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
+// File data staged beyond this is written ahead of the commit.
+constexpr std::size_t staged_data_limit = 1 << 20;
+
 constexpr std::uint8_t attribute_label = 0x08;
 constexpr std::uint8_t attribute_directory = 0x10;
 constexpr std::uint8_t long_name = 0x0F;
@@ -114,14 +117,19 @@ std::optional<Entry> decodeEntry(std::span<const std::uint8_t, 32> b, std::uint6
 // --- Mounting ------------------------------------------------------------------
 
 Volume::~Volume() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ < 0) return;
+  if (!changedOutside()) (void)commit();
+  ::close(fd_);
 }
 
 Volume::Volume(Volume&& other) noexcept { *this = std::move(other); }
 
 Volume& Volume::operator=(Volume&& other) noexcept {
   if (this == &other) return *this;
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) {
+    if (!changedOutside()) (void)commit();
+    ::close(fd_);
+  }
   fd_ = std::exchange(other.fd_, -1);
   writable_ = other.writable_;
   damaged_ = other.damaged_;
@@ -132,6 +140,10 @@ Volume& Volume::operator=(Volume&& other) noexcept {
   next_free_ = other.next_free_;
   stamp_ = other.stamp_;
   listed_ = std::move(other.listed_);
+  sectors_ = std::move(other.sectors_);
+  dirty_ = std::move(other.dirty_);
+  data_ = std::move(other.data_);
+  data_bytes_ = std::exchange(other.data_bytes_, 0);
   return *this;
 }
 
@@ -210,9 +222,8 @@ Outcome Volume::readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
   return Outcome::ok;
 }
 
-Outcome Volume::writeAt(std::uint64_t offset, std::span<const std::uint8_t> buffer, bool fileData) {
+Outcome Volume::writeAt(std::uint64_t offset, std::span<const std::uint8_t> buffer) {
   if (!writable_) return Outcome::read_only;
-  if (!fileData) listed_.clear();
   std::size_t done = 0;
   while (done < buffer.size()) {
     ssize_t put = ::pwrite(fd_, buffer.data() + done, buffer.size() - done, static_cast<off_t>(offset + done));
@@ -220,6 +231,141 @@ Outcome Volume::writeAt(std::uint64_t offset, std::span<const std::uint8_t> buff
     if (put <= 0) return Outcome::io_error;
     done += static_cast<std::size_t>(put);
   }
+  return Outcome::ok;
+}
+
+Outcome Volume::keep(std::uint64_t offset, std::size_t bytes) {
+  const std::uint32_t bps = geometry_.bytes_per_sector;
+  const std::uint64_t first = sectorStart(offset);
+  const std::uint64_t end = offset + bytes;
+  // The sectors not kept yet, read a run at a time.
+  for (std::uint64_t at = first; at < end;) {
+    if (sectors_.count(at) != 0) {
+      at += bps;
+      continue;
+    }
+    std::uint64_t stop = at;
+    while (stop < end && sectors_.count(stop) == 0) stop += bps;
+    std::vector<std::uint8_t> run(static_cast<std::size_t>(stop - at));
+    if (Outcome o = readAt(at, run); o != Outcome::ok) return o;
+    for (std::uint64_t s = at; s < stop; s += bps)
+      sectors_.emplace(s, std::vector<std::uint8_t>(run.begin() + static_cast<std::ptrdiff_t>(s - at),
+                                                    run.begin() + static_cast<std::ptrdiff_t>(s - at + bps)));
+    at = stop;
+  }
+  return Outcome::ok;
+}
+
+Outcome Volume::directoryRead(std::uint64_t offset, std::span<std::uint8_t> buffer) {
+  const std::uint32_t bps = geometry_.bytes_per_sector;
+  if (Outcome o = keep(offset, buffer.size()); o != Outcome::ok) return o;
+  for (std::size_t done = 0; done < buffer.size();) {
+    const std::uint64_t at = offset + done;
+    const std::vector<std::uint8_t>& sector = sectors_.at(sectorStart(at));
+    const std::size_t within = static_cast<std::size_t>(at - sectorStart(at));
+    const std::size_t piece = std::min<std::size_t>(buffer.size() - done, bps - within);
+    std::copy_n(sector.begin() + static_cast<std::ptrdiff_t>(within), piece, buffer.begin() + static_cast<std::ptrdiff_t>(done));
+    done += piece;
+  }
+  return Outcome::ok;
+}
+
+Outcome Volume::directoryWrite(std::uint64_t offset, std::span<const std::uint8_t> buffer) {
+  if (!writable_) return Outcome::read_only;
+  const std::uint32_t bps = geometry_.bytes_per_sector;
+  // Every sector touched is kept first, so a part of one keeps the rest.
+  if (Outcome o = keep(offset, buffer.size()); o != Outcome::ok) return o;
+  listed_.clear();
+  for (std::size_t done = 0; done < buffer.size();) {
+    const std::uint64_t at = offset + done;
+    const std::uint64_t start = sectorStart(at);
+    std::vector<std::uint8_t>& sector = sectors_.at(start);
+    const std::size_t within = static_cast<std::size_t>(at - start);
+    const std::size_t piece = std::min<std::size_t>(buffer.size() - done, bps - within);
+    std::copy_n(buffer.begin() + static_cast<std::ptrdiff_t>(done), piece, sector.begin() + static_cast<std::ptrdiff_t>(within));
+    dirty_.insert(start);
+    done += piece;
+  }
+  return Outcome::ok;
+}
+
+void Volume::freshDirectoryCluster(std::uint16_t cluster, std::span<const std::uint8_t> bytes) {
+  const std::uint32_t bps = geometry_.bytes_per_sector;
+  const std::uint64_t start = geometry_.clusterOffset(cluster);
+  stageData(start, bytes);
+  listed_.clear();
+  for (std::size_t s = 0; s < bytes.size(); s += bps) {
+    sectors_[start + s].assign(bytes.begin() + static_cast<std::ptrdiff_t>(s),
+                               bytes.begin() + static_cast<std::ptrdiff_t>(s + bps));
+    dirty_.erase(start + s);
+  }
+}
+
+void Volume::stageData(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return;
+  // A cluster that once held a directory holds file data now.
+  const std::uint32_t bps = geometry_.bytes_per_sector;
+  if (!sectors_.empty())
+    for (std::uint64_t s = sectorStart(offset); s < offset + bytes.size(); s += bps) {
+      sectors_.erase(s);
+      dirty_.erase(s);
+    }
+  if (!data_.empty() && data_.back().offset + data_.back().bytes.size() == offset)
+    data_.back().bytes.insert(data_.back().bytes.end(), bytes.begin(), bytes.end());
+  else
+    data_.push_back(Piece{offset, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
+  data_bytes_ += bytes.size();
+}
+
+Outcome Volume::flushData(bool stamp) {
+  if (data_.empty()) return Outcome::ok;
+  std::vector<Piece> pieces = std::exchange(data_, {});
+  data_bytes_ = 0;
+  for (const Piece& piece : pieces)
+    if (Outcome o = writeAt(piece.offset, piece.bytes); o != Outcome::ok) return o;
+  if (stamp) noteStamp();
+  return Outcome::ok;
+}
+
+Outcome Volume::commit() {
+  const bool tables = std::find(dirty_sectors_.begin(), dirty_sectors_.end(), true) != dirty_sectors_.end();
+  if (data_.empty() && !tables && dirty_.empty()) return Outcome::ok;
+  // A volume found damaged on the way keeps what was staged off the disk.
+  if (damaged_) return Outcome::damaged;
+  if (!writable_) return Outcome::read_only;
+  if (Outcome o = flushData(false); o != Outcome::ok) return o;
+  const std::uint32_t bps = geometry_.bytes_per_sector;
+  // Each copy of the table in turn, a run of changed sectors in one write.
+  if (tables) {
+    for (std::uint32_t c = 0; c < geometry_.fat_count; ++c)
+      for (std::uint32_t s = 0; s < geometry_.sectors_per_fat;) {
+        if (!dirty_sectors_[s]) {
+          ++s;
+          continue;
+        }
+        std::uint32_t stop = s;
+        while (stop < geometry_.sectors_per_fat && dirty_sectors_[stop]) ++stop;
+        std::span<const std::uint8_t> run(table_.data() + std::size_t{s} * bps, std::size_t{stop - s} * bps);
+        if (Outcome o = writeAt(geometry_.fatOffset(c) + std::uint64_t{s} * bps, run); o != Outcome::ok) return o;
+        s = stop;
+      }
+    std::fill(dirty_sectors_.begin(), dirty_sectors_.end(), false);
+  }
+  // Then the directory sectors, in offset order, adjacent ones in one write.
+  std::vector<std::uint8_t> run;
+  for (auto it = dirty_.begin(); it != dirty_.end();) {
+    const std::uint64_t start = *it;
+    run.clear();
+    std::uint64_t next = start;
+    while (it != dirty_.end() && *it == next) {
+      const std::vector<std::uint8_t>& sector = sectors_.at(next);
+      run.insert(run.end(), sector.begin(), sector.end());
+      next += bps;
+      ++it;
+    }
+    if (Outcome o = writeAt(start, run); o != Outcome::ok) return o;
+  }
+  dirty_.clear();
   noteStamp();
   return Outcome::ok;
 }
@@ -249,18 +395,6 @@ void Volume::setFatEntry(std::uint32_t cluster, std::uint32_t value) {
   }
   dirty_sectors_[at / geometry_.bytes_per_sector] = true;
   dirty_sectors_[(at + 1) / geometry_.bytes_per_sector] = true;
-}
-
-Outcome Volume::flushTables() {
-  const std::uint32_t bps = geometry_.bytes_per_sector;
-  for (std::uint32_t s = 0; s < geometry_.sectors_per_fat; ++s) {
-    if (!dirty_sectors_[s]) continue;
-    std::span<const std::uint8_t> sector(table_.data() + std::size_t{s} * bps, bps);
-    for (std::uint32_t c = 0; c < geometry_.fat_count; ++c)
-      if (Outcome o = writeAt(geometry_.fatOffset(c) + std::uint64_t{s} * bps, sector); o != Outcome::ok) return o;
-    dirty_sectors_[s] = false;
-  }
-  return Outcome::ok;
 }
 
 Outcome Volume::chain(std::uint16_t first, std::vector<std::uint16_t>& clusters) {
@@ -299,61 +433,86 @@ void Volume::freeChain(const std::vector<std::uint16_t>& clusters) {
 
 // --- Directories -----------------------------------------------------------------------
 
-Outcome Volume::slots(Directory directory, std::vector<std::uint64_t>& offsets) {
-  offsets.clear();
+Outcome Volume::runs(Directory directory, std::vector<Run>& out) {
+  out.clear();
   if (directory.cluster == 0) {
-    for (std::uint32_t i = 0; i < geometry_.root_entries; ++i) offsets.push_back(geometry_.rootOffset() + i * 32u);
+    out.push_back({geometry_.rootOffset(), geometry_.root_entries * 32u});
     return Outcome::ok;
   }
   std::vector<std::uint16_t> clusters;
   if (Outcome o = chain(directory.cluster, clusters); o != Outcome::ok) return o;
-  for (std::uint16_t c : clusters)
-    for (std::uint32_t i = 0; i < geometry_.clusterBytes() / 32; ++i)
-      offsets.push_back(geometry_.clusterOffset(c) + i * 32u);
+  for (std::uint16_t c : clusters) out.push_back({geometry_.clusterOffset(c), geometry_.clusterBytes()});
+  return Outcome::ok;
+}
+
+Outcome Volume::slots(Directory directory, std::vector<std::uint64_t>& offsets) {
+  offsets.clear();
+  std::vector<Run> all;
+  if (Outcome o = runs(directory, all); o != Outcome::ok) return o;
+  for (const Run& run : all)
+    for (std::uint32_t i = 0; i < run.bytes; i += 32) offsets.push_back(run.offset + i);
+  return Outcome::ok;
+}
+
+Outcome Volume::scan(Directory directory, const std::function<bool(const std::uint8_t* slot, std::uint64_t offset)>& visit) {
+  std::vector<Run> all;
+  if (Outcome o = runs(directory, all); o != Outcome::ok) return o;
+  const std::uint32_t bps = geometry_.bytes_per_sector;
+  for (const Run& run : all) {
+    if (Outcome o = keep(run.offset, run.bytes); o != Outcome::ok) return o;
+    for (std::uint64_t sector = run.offset; sector < run.offset + run.bytes; sector += bps) {
+      const std::uint8_t* bytes = sectors_.at(sector).data();
+      for (std::uint32_t k = 0; k < bps; k += 32)
+        if (!visit(bytes + k, sector + k)) return Outcome::ok;
+    }
+  }
+  return Outcome::ok;
+}
+
+Outcome Volume::listing(Directory directory, const std::vector<Entry>*& entries) {
+  auto it = listed_.find(directory.cluster);
+  if (it == listed_.end()) {
+    std::vector<Entry> all;
+    if (Outcome o = readDirectory(directory, all); o != Outcome::ok) return o;
+    it = listed_.emplace(directory.cluster, std::move(all)).first;
+  }
+  entries = &it->second;
   return Outcome::ok;
 }
 
 Outcome Volume::list(Directory directory, std::vector<Entry>& entries, bool withLabels) {
   entries.clear();
-  if (auto it = listed_.find(directory.cluster); it != listed_.end()) {
-    for (const Entry& e : it->second)
-      if (withLabels || (e.attributes & attribute_label) == 0) entries.push_back(e);
-    return Outcome::ok;
-  }
-  std::vector<Entry> all;
-  if (Outcome o = readDirectory(directory, all); o != Outcome::ok) return o;
-  for (const Entry& e : all)
+  const std::vector<Entry>* all = nullptr;
+  if (Outcome o = listing(directory, all); o != Outcome::ok) return o;
+  for (const Entry& e : *all)
     if (withLabels || (e.attributes & attribute_label) == 0) entries.push_back(e);
-  listed_[directory.cluster] = std::move(all);
   return Outcome::ok;
 }
 
 Outcome Volume::readDirectory(Directory directory, std::vector<Entry>& entries) {
-  std::vector<std::uint64_t> offsets;
-  if (Outcome o = slots(directory, offsets); o != Outcome::ok) return o;
-  std::vector<std::uint8_t> bytes(offsets.size() * 32);
-  // Slots are contiguous within the root and within each cluster.
-  const std::size_t run = directory.cluster == 0 ? offsets.size() : geometry_.clusterBytes() / 32;
-  for (std::size_t i = 0; i < offsets.size(); i += run)
-    if (Outcome o = readAt(offsets[i], std::span(bytes).subspan(i * 32, run * 32)); o != Outcome::ok) return o;
-  for (std::size_t i = 0; i < offsets.size(); ++i) {
+  bool bad = false;
+  Outcome o = scan(directory, [&](const std::uint8_t* slot, std::uint64_t offset) {
     bool end = false;
-    auto entry = decodeEntry(std::span<const std::uint8_t, 32>(bytes.data() + i * 32, 32), offsets[i], end);
-    if (end) break;
-    if (!entry) continue;
-    if (entry->first_cluster != 0 && (entry->first_cluster < 2 || entry->first_cluster >= geometry_.cluster_count + 2))
-      return damage();
+    auto entry = decodeEntry(std::span<const std::uint8_t, 32>(slot, 32), offset, end);
+    if (end) return false;
+    if (!entry) return true;
+    if (entry->first_cluster != 0 && (entry->first_cluster < 2 || entry->first_cluster >= geometry_.cluster_count + 2)) {
+      bad = true;
+      return false;
+    }
     entries.push_back(*entry);
-  }
-  return Outcome::ok;
+    return true;
+  });
+  if (o != Outcome::ok) return o;
+  return bad ? damage() : Outcome::ok;
 }
 
 Outcome Volume::find(Directory directory, const std::array<std::uint8_t, 11>& name, std::optional<Entry>& entry) {
   entry.reset();
-  std::vector<Entry> entries;
-  if (Outcome o = list(directory, entries); o != Outcome::ok) return o;
-  for (const Entry& e : entries)
-    if (e.name == name) {
+  const std::vector<Entry>* entries = nullptr;
+  if (Outcome o = listing(directory, entries); o != Outcome::ok) return o;
+  for (const Entry& e : *entries)
+    if ((e.attributes & attribute_label) == 0 && e.name == name) {
       entry = e;
       break;
     }
@@ -395,6 +554,7 @@ Outcome Volume::setLabel(const std::string& text, std::uint16_t time, std::uint1
     entry.first_cluster = 0;
     entry.size = 0;
     if (Outcome o = existing ? writeEntry(entry) : createEntry(Directory{}, entry); o != Outcome::ok) return o;
+    if (Outcome o = commit(); o != Outcome::ok) return o;
   }
   // The boot sector's copy of the label, where it has one.
   std::array<std::uint8_t, 512> boot{};
@@ -403,30 +563,33 @@ Outcome Volume::setLabel(const std::string& text, std::uint16_t time, std::uint1
     std::array<std::uint8_t, 11> field{};
     if (text.empty()) std::memcpy(field.data(), "NO NAME    ", 11);
     else field = name;
-    return writeAt(geometry_.offset + 43, field);
+    if (Outcome o = writeAt(geometry_.offset + 43, field); o != Outcome::ok) return o;
+    noteStamp();
   }
   return Outcome::ok;
 }
 
 Outcome Volume::writeEntry(const Entry& entry) {
   auto bytes = encodeEntry(entry);
-  return writeAt(entry.slot, bytes);
+  if (Outcome o = directoryWrite(entry.slot, bytes); o != Outcome::ok) return o;
+  return commit();
 }
 
 Outcome Volume::createEntry(Directory directory, Entry& entry) {
   if (!writable()) return damaged_ ? Outcome::damaged : Outcome::read_only;
-  std::vector<std::uint64_t> offsets;
-  if (Outcome o = slots(directory, offsets); o != Outcome::ok) return o;
-  // The first free or deleted slot, read a cluster (or the root) at a time.
-  const std::size_t run = directory.cluster == 0 ? offsets.size() : geometry_.clusterBytes() / 32;
-  std::vector<std::uint8_t> bytes(run * 32);
-  for (std::size_t i = 0; i < offsets.size(); i += run) {
-    if (Outcome o = readAt(offsets[i], bytes); o != Outcome::ok) return o;
-    for (std::size_t k = 0; k < run; ++k)
-      if (bytes[k * 32] == 0x00 || bytes[k * 32] == deleted) {
-        entry.slot = offsets[i + k];
-        return writeEntry(entry);
-      }
+  // The first free or deleted slot.
+  std::optional<std::uint64_t> free;
+  if (Outcome o = scan(directory,
+                       [&](const std::uint8_t* slot, std::uint64_t offset) {
+                         if (slot[0] != 0x00 && slot[0] != deleted) return true;
+                         free = offset;
+                         return false;
+                       });
+      o != Outcome::ok)
+    return o;
+  if (free) {
+    entry.slot = *free;
+    return directoryWrite(entry.slot, encodeEntry(entry));
   }
   if (directory.cluster == 0) return Outcome::full;  // the root has its fixed size
   // One more cluster for the directory, cleared, then linked to its chain.
@@ -434,12 +597,10 @@ Outcome Volume::createEntry(Directory directory, Entry& entry) {
   if (Outcome o = chain(directory.cluster, clusters); o != Outcome::ok) return o;
   std::vector<std::uint16_t> added;
   if (Outcome o = allocate(1, added); o != Outcome::ok) return o;
-  std::vector<std::uint8_t> zero(geometry_.clusterBytes(), 0);
-  if (Outcome o = writeAt(geometry_.clusterOffset(added[0]), zero); o != Outcome::ok) return o;
+  freshDirectoryCluster(added[0], std::vector<std::uint8_t>(geometry_.clusterBytes(), 0));
   setFatEntry(clusters.back(), added[0]);
-  if (Outcome o = flushTables(); o != Outcome::ok) return o;
   entry.slot = geometry_.clusterOffset(added[0]);
-  return writeEntry(entry);
+  return directoryWrite(entry.slot, encodeEntry(entry));
 }
 
 Outcome Volume::removeEntry(Directory directory, const Entry& entry, bool freeIt) {
@@ -451,39 +612,52 @@ Outcome Volume::removeEntry(Directory directory, const Entry& entry, bool freeIt
   if (Outcome o = slots(directory, offsets); o != Outcome::ok) return o;
   auto at = std::find(offsets.begin(), offsets.end(), entry.slot);
   if (at == offsets.end()) return damage();
-  // The entry first, then the long-name parts before it, then the chain.
+  // What is staged first; then the entry and the long-name parts before it
+  // leave the disk, and only then is the chain freed.
+  if (Outcome o = commit(); o != Outcome::ok) return o;
   const std::array<std::uint8_t, 1> mark{deleted};
-  if (Outcome o = writeAt(entry.slot, mark); o != Outcome::ok) return o;
+  if (Outcome o = directoryWrite(entry.slot, mark); o != Outcome::ok) return o;
   while (at != offsets.begin()) {
     --at;
     std::array<std::uint8_t, 32> slot{};
-    if (Outcome o = readAt(*at, slot); o != Outcome::ok) return o;
+    if (Outcome o = directoryRead(*at, slot); o != Outcome::ok) return o;
     if (slot[11] != long_name || slot[0] == deleted || slot[0] == 0) break;
-    if (Outcome o = writeAt(*at, mark); o != Outcome::ok) return o;
+    if (Outcome o = directoryWrite(*at, mark); o != Outcome::ok) return o;
   }
+  if (Outcome o = commit(); o != Outcome::ok) return o;
   freeChain(clusters);
-  return flushTables();
+  return commit();
 }
 
 Outcome Volume::moveEntry(Directory from, const Entry& entry, Directory to, const std::array<std::uint8_t, 11>& name) {
   if (!writable()) return damaged_ ? Outcome::damaged : Outcome::read_only;
   Entry moved = entry;
   moved.name = name;
-  if (Outcome o = createEntry(to, moved); o != Outcome::ok) return o;
+  // Within one directory the entry is renamed in its slot: one write.
+  if (from.cluster == to.cluster) return writeEntry(moved);
+  // Elsewhere it leaves its directory before it enters the other one: cut
+  // short in between, its clusters are held by no file, never by two.
   if (Outcome o = removeEntry(from, entry, false); o != Outcome::ok) return o;
-  if (entry.directory() && from.cluster != to.cluster && entry.first_cluster != 0) {
-    // The moved directory's ".." names its new parent.
+  // The moved directory's ".." names its new parent.
+  auto parentOfMoved = [&](Directory parent) {
+    if (!entry.directory() || entry.first_cluster == 0) return Outcome::ok;
     std::optional<Entry> dots;
     std::array<std::uint8_t, 11> dotdot{};
     dotdot.fill(' ');
     dotdot[0] = dotdot[1] = '.';
     if (Outcome o = find(Directory{entry.first_cluster}, dotdot, dots); o != Outcome::ok) return o;
-    if (dots) {
-      dots->first_cluster = to.cluster;
-      return writeEntry(*dots);
-    }
+    if (!dots) return Outcome::ok;
+    dots->first_cluster = parent.cluster;
+    return writeEntry(*dots);
+  };
+  if (Outcome o = parentOfMoved(to); o != Outcome::ok) return o;
+  if (Outcome o = createEntry(to, moved); o != Outcome::ok) {
+    // No room there: the entry goes back where it was.
+    (void)parentOfMoved(from);
+    if (directoryWrite(entry.slot, encodeEntry(entry)) == Outcome::ok) (void)commit();
+    return o;
   }
-  return Outcome::ok;
+  return commit();
 }
 
 // --- Files ---------------------------------------------------------------------------------
@@ -497,6 +671,8 @@ Outcome Volume::readFile(const Entry& file, std::uint64_t position, std::span<st
   const std::uint32_t bytes = geometry_.clusterBytes();
   // A chain shorter than the size says is a damaged file.
   if (std::uint64_t{clusters.size()} * bytes < file.size) return damage();
+  // Data staged for this or another file is read from the disk.
+  if (Outcome o = flushData(); o != Outcome::ok) return o;
   std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), file.size - position));
   while (moved < wanted) {
     const std::uint64_t at = position + moved;
@@ -543,9 +719,7 @@ Outcome Volume::writeFile(Entry& file, std::uint64_t position, std::span<const s
       const std::size_t index = static_cast<std::size_t>(at / bytes);
       const auto within = static_cast<std::uint32_t>(at % bytes);
       const std::size_t piece = std::min<std::size_t>(zeros.size() - done, bytes - within);
-      if (Outcome o = writeAt(geometry_.clusterOffset(clusters[index]) + within, std::span(zeros).subspan(done, piece), true);
-          o != Outcome::ok)
-        return o;
+      stageData(geometry_.clusterOffset(clusters[index]) + within, std::span(zeros).subspan(done, piece));
       done += piece;
       at += piece;
     }
@@ -557,15 +731,15 @@ Outcome Volume::writeFile(Entry& file, std::uint64_t position, std::span<const s
     const std::size_t index = static_cast<std::size_t>(at / bytes);
     const auto within = static_cast<std::uint32_t>(at % bytes);
     const std::size_t piece = std::min<std::size_t>(room - moved, bytes - within);
-    if (Outcome o = writeAt(geometry_.clusterOffset(clusters[index]) + within, buffer.subspan(moved, piece), true);
-        o != Outcome::ok)
-      return o;
+    stageData(geometry_.clusterOffset(clusters[index]) + within, buffer.subspan(moved, piece));
     moved += piece;
   }
-  // The data, then the table; the entry is the caller's to write (at
-  // close, as DOS does): cut short before, a new file's clusters are only
-  // clusters no file holds.
-  if (Outcome o = flushTables(); o != Outcome::ok) return o;
+  // All of it stays staged; the entry is the caller's to write (at close,
+  // as DOS does), which commits the data, then the table, then the entry.
+  // A long file's data goes ahead on its own now and then: data alone in
+  // clusters no entry on the disk names yet changes nothing.
+  if (data_bytes_ >= staged_data_limit)
+    if (Outcome o = flushData(); o != Outcome::ok) return o;
   if (position + moved > file.size) file.size = static_cast<std::uint32_t>(position + moved);
   return moved < buffer.size() ? Outcome::full : grown;
 }
@@ -577,14 +751,16 @@ Outcome Volume::truncateFile(Entry& file, std::uint32_t size) {
   if (Outcome o = chain(file.first_cluster, clusters); o != Outcome::ok) return o;
   const std::uint32_t bytes = geometry_.clusterBytes();
   const std::size_t keep = (size + bytes - 1) / bytes;
-  // The entry first: cut short, the rest are clusters no file holds.
+  // The entry first (after what is staged): cut short, the rest are
+  // clusters no file holds.
+  if (Outcome o = commit(); o != Outcome::ok) return o;
   file.size = size;
   if (keep == 0) file.first_cluster = 0;
   if (Outcome o = writeEntry(file); o != Outcome::ok) return o;
   if (keep > 0 && keep <= clusters.size()) setFatEntry(clusters[keep - 1], endMark());
   freeChain(std::vector<std::uint16_t>(clusters.begin() + static_cast<std::ptrdiff_t>(std::min(keep, clusters.size())),
                                        clusters.end()));
-  return flushTables();
+  return commit();
 }
 
 Outcome Volume::makeDirectory(Directory parent, Entry& entry) {
@@ -605,17 +781,16 @@ Outcome Volume::makeDirectory(Directory parent, Entry& entry) {
   auto b = encodeEntry(dotdot);
   std::copy(a.begin(), a.end(), block.begin());
   std::copy(b.begin(), b.end(), block.begin() + 32);
-  if (Outcome o = writeAt(geometry_.clusterOffset(clusters[0]), block); o != Outcome::ok) return o;
-  if (Outcome o = flushTables(); o != Outcome::ok) return o;
+  freshDirectoryCluster(clusters[0], block);
   entry.attributes = attribute_directory;
   entry.first_cluster = clusters[0];
   entry.size = 0;
   if (Outcome o = createEntry(parent, entry); o != Outcome::ok) {
     freeChain(clusters);
-    flushTables();
+    (void)commit();
     return o;
   }
-  return Outcome::ok;
+  return commit();
 }
 
 }  // namespace dk::fat

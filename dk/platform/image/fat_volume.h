@@ -1,8 +1,15 @@
 #pragma once
 // A FAT12 or FAT16 file system in an image file: a whole-disk floppy image
 // or the first FAT12/FAT16 primary partition of a disk with an MBR. The
-// allocation table is kept in memory and written to every copy at once;
-// file data and directories are read and written in place.
+// allocation table and the directory sectors read so far are kept in
+// memory. Changes wait there until a commit, which writes them in the order
+// that keeps the disk sound wherever the program may be stopped: file data
+// first, then each copy of the table in turn, then the directory sectors.
+// Cut short between any two writes, the image holds at most clusters no
+// file holds (and, between the copies, tables that differ), as DOS leaves a
+// disk. Clusters are freed only after the entries that held them are gone
+// from the disk, so a cluster is never reused while an entry on the disk
+// still names it.
 //
 // Every structure is checked before it is trusted: a boot sector that does
 // not describe a FAT12/FAT16 volume inside the image is refused at mount, a
@@ -12,11 +19,14 @@
 #include <sys/types.h>
 
 #include <array>
-#include <map>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace dk::fat {
@@ -90,6 +100,7 @@ std::optional<Entry> decodeEntry(std::span<const std::uint8_t, 32> bytes, std::u
 class Volume {
  public:
   Volume() = default;
+  // Commits what is staged, unless another program changed the image meanwhile.
   ~Volume();
   Volume(const Volume&) = delete;
   Volume& operator=(const Volume&) = delete;
@@ -123,10 +134,14 @@ class Volume {
   Outcome chain(std::uint16_t first, std::vector<std::uint16_t>& clusters);
   Outcome readFile(const Entry& file, std::uint64_t position, std::span<std::uint8_t> buffer, std::size_t& moved);
 
-  // Writing. Each call leaves the volume consistent apart from, if it is
-  // cut short, clusters that no file holds.
+  // Writing. Every call commits before it returns, except createEntry and
+  // writeFile, whose changes stay staged until the next commit (a file
+  // being written reaches the disk when its entry is written at close, as
+  // DOS writes its buffers then).
   Outcome createEntry(Directory directory, Entry& entry);  // entry.name etc. filled; slot set
   Outcome writeEntry(const Entry& entry);
+  // Writes what is staged: data, the table copies, the directory sectors.
+  Outcome commit();
   // Marks the entry (and the long-name parts before it) deleted and frees its chain.
   Outcome removeEntry(Directory directory, const Entry& entry, bool freeChain = true);
   // Writes `buffer` at `position` of the file, growing its chain; the
@@ -144,14 +159,37 @@ class Volume {
   Outcome loadTables();
   [[nodiscard]] std::uint32_t fatEntry(std::uint32_t cluster) const;
   void setFatEntry(std::uint32_t cluster, std::uint32_t value);
-  Outcome flushTables();
   Outcome allocate(std::uint32_t count, std::vector<std::uint16_t>& clusters);
   void freeChain(const std::vector<std::uint16_t>& clusters);
+  // The stretches of a directory's slots: the root, or each cluster.
+  struct Run {
+    std::uint64_t offset = 0;
+    std::uint32_t bytes = 0;
+  };
+  Outcome runs(Directory directory, std::vector<Run>& out);
   Outcome slots(Directory directory, std::vector<std::uint64_t>& offsets);
+  // Hands each 32-byte slot of a directory to `visit` until it says false.
+  Outcome scan(Directory directory, const std::function<bool(const std::uint8_t* slot, std::uint64_t offset)>& visit);
+  // Where the volume's sector holding the byte at `offset` starts.
+  [[nodiscard]] std::uint64_t sectorStart(std::uint64_t offset) const {
+    return offset - (offset - geometry_.offset) % geometry_.bytes_per_sector;
+  }
+  // The sectors of a stretch of directory bytes, read if not kept yet.
+  Outcome keep(std::uint64_t offset, std::size_t bytes);
   Outcome readAt(std::uint64_t offset, std::span<std::uint8_t> buffer);
-  // Every write but one of file data drops the listings kept.
-  Outcome writeAt(std::uint64_t offset, std::span<const std::uint8_t> buffer, bool fileData = false);
+  Outcome writeAt(std::uint64_t offset, std::span<const std::uint8_t> buffer);
+  // Directory bytes, through the kept sectors; a change waits for the commit.
+  Outcome directoryRead(std::uint64_t offset, std::span<std::uint8_t> buffer);
+  Outcome directoryWrite(std::uint64_t offset, std::span<const std::uint8_t> buffer);
+  // A directory cluster made afresh: staged as data (on the disk before the
+  // table links it) and kept as its sectors.
+  void freshDirectoryCluster(std::uint16_t cluster, std::span<const std::uint8_t> bytes);
+  // File data, staged in order; flushData writes it.
+  void stageData(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+  Outcome flushData(bool stamp = true);
   Outcome readDirectory(Directory directory, std::vector<Entry>& entries);
+  // The kept listing of a directory (labels included), read when missing.
+  Outcome listing(Directory directory, const std::vector<Entry>*& entries);
   Outcome damage() {
     damaged_ = true;
     return Outcome::damaged;
@@ -166,6 +204,16 @@ class Volume {
   Geometry geometry_{};
   std::vector<std::uint8_t> table_;       // the first allocation table
   std::vector<bool> dirty_sectors_;       // of the table, to be written to every copy
+  // Directory sectors read so far, by their offset in the image file; the
+  // changed ones wait in `dirty_` (in offset order) for the commit.
+  std::unordered_map<std::uint64_t, std::vector<std::uint8_t>> sectors_;
+  std::set<std::uint64_t> dirty_;
+  struct Piece {
+    std::uint64_t offset = 0;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<Piece> data_;  // file data not yet written, in the order it came
+  std::size_t data_bytes_ = 0;
   std::uint32_t free_clusters_ = 0;
   std::uint32_t next_free_ = 2;
   std::map<std::uint16_t, std::vector<Entry>> listed_;  // directory listings read since the last change

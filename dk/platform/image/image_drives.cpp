@@ -354,7 +354,12 @@ void ImageDrives::setFileTime(DriveFile& file, OsServices::FileTime stamp) {
 void ImageDrives::closing(DriveFile& file, bool written) {
   ImageFile& f = imageFile(file);
   fat::Volume* v = volume(f.drive);
-  if (v == nullptr || (!written && !f.stamp_set) || !v->writable()) return;
+  if (v == nullptr || !v->writable()) return;
+  // A file created and closed unchanged reaches the disk now as well.
+  if (!written && !f.stamp_set) {
+    (void)v->commit();
+    return;
+  }
   if (written && !f.stamp_set) {
     OsServices::FileTime stamp = clock_();
     f.entry.time = stamp.time;

@@ -15,6 +15,7 @@ CommandResult SimCommandRunner::run(std::string_view command, CommandPath path) 
     ran_.pop_back();
     return next.result;
   }
+  if (next.action) next.action();
   write(next.output);
   if (next.directory_after) directory_ = *next.directory_after;
   return next.result;

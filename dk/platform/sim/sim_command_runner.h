@@ -5,6 +5,7 @@
 // into the user screen as teletype text.
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ class SimCommandRunner final : public CommandRunner {
     CommandResult result;
     std::optional<std::string> directory_after;  // where the command leaves the interpreter
     std::string output;                          // what it prints ("\r\n" line ends)
+    std::function<void()> action;                // what the command does on the machine (programs it starts)
   };
   struct Ran {
     std::string command;

@@ -157,10 +157,12 @@ DosResult<ExitStatus> SimOs::execute(std::string_view program, std::string_view 
   if (systemCallHook() != nullptr) systemCallHook()->programStarting(canonical);
   auto prefix = memory_.loadProgram(canonical, environment_, tail);
   if (!prefix.ok()) return Result::failure(dos_error::not_enough_memory);
-  SimProgramRun run{*this, prefix.value, std::string(tail), std::nullopt};
+  SimProgramRun run{*this, prefix.value, std::string(tail), std::nullopt, std::nullopt};
   ExitStatus status;
   auto script = programs_.find(canonical);
   if (script != programs_.end() && script->second) status.code = script->second(run);
+  // Interrupt 27h keeps a byte count: a part paragraph counts as a whole one.
+  if (run.stay_resident_bytes) run.stay_resident = static_cast<std::uint16_t>((*run.stay_resident_bytes + 15u) / 16u);
   if (run.stay_resident) {
     std::uint16_t keep = *run.stay_resident;
     if (systemCallHook() != nullptr) keep = systemCallHook()->stayingResident(prefix.value, keep);
@@ -172,6 +174,16 @@ DosResult<ExitStatus> SimOs::execute(std::string_view program, std::string_view 
   }
   memory_.terminateProgram(false);
   return {dos_error::none, status};
+}
+
+SystemCallHook::Answer SimOs::setDateCall(std::uint16_t cx, std::uint16_t dx, std::uint8_t al) {
+  if (systemCallHook() != nullptr)
+    if (auto answer = systemCallHook()->setDateCall(cx, dx, al)) return *answer;
+  (void)al;  // the date call takes none
+  const int month = dx >> 8, day = dx & 0xFF;
+  const bool valid = cx >= 1980 && cx <= 2099 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+  if (valid) date_ = DateOfDay{cx, static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day), date_.weekday};
+  return {static_cast<std::uint16_t>(valid ? (0x2B00 | 0x00) : (0x2B00 | 0xFF)), 0, 0};
 }
 
 DosError SimOs::commandInterpreterBackDoor(std::string_view command) {

@@ -30,8 +30,10 @@ struct SimProgramRun {
   SimOs& os;
   std::uint16_t program_segment;  // its prefix
   std::string command_tail;
-  // Set by the program to terminate and stay resident keeping this many paragraphs.
+  // Set by the program to terminate and stay resident keeping this many
+  // paragraphs (function 31h), or this many bytes (interrupt 27h).
   std::optional<std::uint16_t> stay_resident;
+  std::optional<std::uint16_t> stay_resident_bytes;
 };
 using SimProgram = std::function<std::uint8_t(SimProgramRun&)>;  // returns the exit code
 
@@ -106,6 +108,10 @@ class SimOs final : public DosServices {
   };
   [[nodiscard]] const std::vector<Execution>& executions() const { return executions_; }
   [[nodiscard]] const std::vector<std::string>& backDoorCommands() const { return back_door_commands_; }
+  // The set-date call (function 2Bh) a program makes with CX, DX and AL:
+  // what the hook on the operating system entry answers, else the date
+  // call's own answer (AL = FFh for a date that is not valid).
+  SystemCallHook::Answer setDateCall(std::uint16_t cx, std::uint16_t dx, std::uint8_t al);
 
   // --- OsServices ----------------------------------------------------------
   std::string defaultHomeDirectory() override;

@@ -55,7 +55,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     dk::fat::Entry directory;
     directory.name = {'D', 'I', 'R', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    volume.makeDirectory(dk::fat::Directory{}, directory);
+    if (volume.makeDirectory(dk::fat::Directory{}, directory) == dk::fat::Outcome::ok) {
+      // Enough entries to grow the directory, one written, one moved out and back, then all removed.
+      const dk::fat::Directory inside{directory.first_cluster};
+      std::vector<dk::fat::Entry> made_inside;
+      for (int i = 0; i < 40; ++i) {
+        dk::fat::Entry entry;
+        entry.name = {'F', static_cast<std::uint8_t>('A' + i % 26), static_cast<std::uint8_t>('0' + i / 26),
+                      ' ', ' ', ' ', ' ', ' ', 'T', 'X', 'T'};
+        if (volume.createEntry(inside, entry) != dk::fat::Outcome::ok) break;
+        made_inside.push_back(entry);
+      }
+      if (!made_inside.empty()) {
+        std::vector<std::uint8_t> bytes(700, 0x5A);
+        std::size_t moved = 0;
+        volume.writeFile(made_inside.front(), 0, bytes, moved);
+        volume.writeEntry(made_inside.front());
+        volume.moveEntry(inside, made_inside.front(), dk::fat::Directory{}, made_inside.front().name);
+      }
+      walk(volume, dk::fat::Directory{}, 0);
+      std::vector<dk::fat::Entry> entries;
+      if (volume.list(inside, entries) == dk::fat::Outcome::ok)
+        for (const dk::fat::Entry& entry : entries)
+          if (entry.name[0] != '.') volume.removeEntry(inside, entry);
+      volume.removeEntry(dk::fat::Directory{}, directory);
+    }
     volume.setLabel("FUZZED", 0, 0);
   }
   ::close(fd);
