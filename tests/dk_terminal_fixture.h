@@ -88,16 +88,17 @@ class DkTerminalFixture : public Base {
     in_shell_ = true;
   }
 
-  // F10 and Enter on the quit question: DK ends with exit code 0.
-  void quit() {
+  // F10 and Enter on the quit question: DK ends with exit code 0 within
+  // `timeout`.
+  void quit(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     ASSERT_TRUE(dk);
     dk->sendKeys({"F10"});
     ASSERT_TRUE(dk->waitForText("Do you want to quit"));
     dk->sendKeys({"Enter"});
     if (in_shell_)
-      EXPECT_TRUE(dk->waitForText("exit=0"));
+      EXPECT_TRUE(dk->waitForText("exit=0", timeout));
     else
-      EXPECT_EQ(dk->waitForExit(), 0);
+      EXPECT_EQ(dk->waitForExit(timeout), 0);
   }
 
   // Types `text` and waits until `shown` (the text itself when empty) is on
