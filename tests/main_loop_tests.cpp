@@ -213,8 +213,7 @@ TEST_F(MainLoopTest, KeysOfCommandsStillToComeChangeNothing) {
   panels->left().reread_needed = 1;
   runKeys({});
   const KeyWord later[] = {
-      keys::f2, keys::f9,
-      keys::shift_f10, keys::shift_f2,
+      keys::f9, keys::shift_f10,
       keys::alt_alone,
       keys::timer_deadline,  // without a tree panel
       // Function keys the panels leave alone: Shift-F1, Ctrl-F3, Ctrl-F7, Ctrl-F9, Ctrl-F10.

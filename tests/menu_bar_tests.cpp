@@ -294,6 +294,8 @@ TEST_F(MenuBarTest, NavigationSkipsSeparatorsAndDisabledItemsAndWraps) {
 }
 
 TEST_F(MenuBarTest, AnItemWhoseCommandIsNotThereIsDrawnAndDoesNothing) {
+  // Every item has its command now: one is taken away again.
+  program.commands.add(CommandId::edit_menu_file, {});
   ASSERT_FALSE(program.commands.has(CommandId::edit_menu_file));
   record({});
   (void)choose({});

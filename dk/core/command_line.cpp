@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dk/core/dos_names.h"
 #include "dk/core/shell_quoting.h"
 
 namespace dk {
@@ -128,34 +129,15 @@ bool CommandLine::insert(std::string_view text) {
   return true;
 }
 
-namespace {
-
-std::string joined(std::string_view directory, std::string_view name) {
-  std::string path(directory);
-  if (!path.empty() && path.back() != '\\') path += '\\';
-  path += name;
-  return path;
-}
-
-// The last component of a host path ("/" separated) or a DOS path.
-std::string_view lastComponent(std::string_view path) {
-  const char separator = path.starts_with('/') ? '/' : '\\';
-  while (path.size() > 1 && path.back() == separator) path.remove_suffix(1);
-  const std::size_t cut = path.rfind(separator);
-  return cut == std::string_view::npos ? path : path.substr(cut + 1);
-}
-
-}  // namespace
-
 std::string CommandLine::commandNameOf(std::string_view directory, std::string_view name) {
   if (name == "..") return "..";
-  const auto host = panels_.disk()([&](OsServices& os) { return os.commandPathOf(joined(directory, name)); });
+  const auto host = panels_.disk()([&](OsServices& os) { return os.commandPathOf(pathInDirectory(directory, name)); });
   if (!host.ok()) {
     // A host name without a code page 437 form cannot be typed: its alias.
     panels_.screen().beep();
     return shellQuoted(name);
   }
-  const std::string_view component = lastComponent(host.value);
+  const std::string_view component = lastPathComponent(host.value);
   return host.value.starts_with('/') ? shellQuoted(component) : std::string(component);
 }
 

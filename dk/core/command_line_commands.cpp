@@ -154,17 +154,12 @@ Continuation historyDialog(PanelContext& context, CommandLine& line) {
     context.dialogs.setHelpTopic(shell_text::history_help_topic);
     const KeyWord key = context.dialogs.readKey(static_cast<std::uint8_t>(key_bar_context::clear));
     if (scanByte(key) == keys::mouse_scan) {
-      const MouseReading at = context.dialogs.pointer();
-      if ((at.buttons & 0x01) == 0) {
-        context.dialogs.followMouse({});
+      const Dialogs::ListPress press = context.dialogs.pressOnList(inside, geometry.area());
+      if (!press.row) {
+        if (press.outside) close = Close::cancel;
         continue;
       }
-      if (!pointInRectangle(at.column, at.row, inside)) {
-        const MouseReading released = context.dialogs.followMouse({});
-        if (!pointInRectangle(released.column, released.row, geometry.area())) close = Close::cancel;
-        continue;
-      }
-      bar = at.row - inside.row;
+      bar = *press.row - inside.row;
       draw();
       if (context.mouse.doubleClick(static_cast<std::uint16_t>(bar), inside) == ClickKind::double_click) {
         context.dialogs.followMouse({});

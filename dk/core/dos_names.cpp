@@ -211,4 +211,11 @@ DosResult<ResolvedPath> resolveDosPathFrom(std::string_view path, DriveNumber dr
   return {dos_error::none, std::move(out)};
 }
 
+std::string pathInDirectory(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  if (!path.empty() && path.back() != '\\' && path.back() != ':') path += '\\';
+  path += name;
+  return path;
+}
+
 }  // namespace dk

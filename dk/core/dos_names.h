@@ -51,6 +51,10 @@ FcbName dotEntryName(bool parent);
 // extension) when the last component of `name` is one.
 std::optional<std::string> deviceName(std::string_view name);
 
+// `name` in the directory `directory` ("C:\\DOCS", "C:\\DOCS\\" or "C:"), with
+// one backslash between them where the directory needs it.
+[[nodiscard]] std::string pathInDirectory(std::string_view directory, std::string_view name);
+
 // A DOS path resolved to a drive and its components from the root
 // (each an upper-case 8.3 name). No component is "." or "..".
 struct ResolvedPath {

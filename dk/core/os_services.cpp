@@ -87,6 +87,13 @@ void OsServices::adoptHostDirectory(std::string_view hostPath) {
 
 bool OsServices::isHostProgram(std::string_view) { return false; }
 
+DosResult<ExitStatus> OsServices::startDirectly(std::string_view program, std::string_view file,
+                                                std::span<const std::uint8_t> parameters) {
+  std::string tail(file);
+  tail.append(reinterpret_cast<const char*>(parameters.data()), parameters.size());
+  return execute(program, tail);
+}
+
 std::string OsServices::hostCurrentDirectory() {
   const auto drive = getCurrentDrive();
   const auto directory = getCurrentDirectory(0);

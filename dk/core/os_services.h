@@ -225,6 +225,10 @@ class OsServices {
   // The host directory of the current drive and directory, where commands
   // start; the DOS path ("C:\\WORK") where DOS is the system itself.
   virtual std::string hostCurrentDirectory();
+  // Text from commandPathOf as it goes into a file for the commands (the
+  // list file): the host's own text (UTF-8) of code page 437 text; the
+  // same text where DOS is the system itself.
+  virtual std::string hostTextOf(std::string_view text) { return std::string(text); }
   // Whether the host lets the user run the file itself (a regular file with
   // execute permission), besides the COM, EXE and BAT programs.
   virtual bool isHostProgram(std::string_view dosPath);
@@ -246,6 +250,14 @@ class OsServices {
   // Host: the tail is split at blanks into arguments; for the interpreter
   // named by COMSPEC a tail "/C command" runs the command through it.
   virtual DosResult<ExitStatus> execute(std::string_view program, std::string_view commandTail) = 0;
+  // Starts a viewer or editor directly: `program` (a DOS path) for the file
+  // `file` (a DOS path) with a parameter block. Here the command tail is the
+  // file's path, the block (its byte 0 ends the path) and the carriage
+  // return. Host: the file's host path is the one argument, the block is
+  // given as hexadecimal digits in DK_PARAMETERS, and the program has the
+  // terminal until it ends.
+  virtual DosResult<ExitStatus> startDirectly(std::string_view program, std::string_view file,
+                                              std::span<const std::uint8_t> parameters);
   // The primary interpreter's back door (interrupt 2Eh): runs one command
   // line in the one persistent interpreter, so that directory changes and
   // variables persist from one command to the next. Error 1 where there is

@@ -10,6 +10,7 @@
 #include "dk/core/menu_commands.h"
 #include "dk/core/setup_save.h"
 #include "dk/core/startup.h"
+#include "dk/core/user_menu_wiring.h"
 #include "dk/panels/panel_key_commands.h"
 #include "dk/screen/ega_lines.h"
 #include "dk/data/key_bar_labels.h"
@@ -49,6 +50,7 @@ Program::Program(OsServices& os_services, DisplayServices& display_services)
   registerFileCommands(*this);
   registerFindFileCommand(*this);
   registerMenuCommands(*this);
+  registerUserMenuCommands(*this);
   registerMemoryInfoCommand(*this);
   commands.add(CommandId::screen_lines, [this] { return screenLines(*this); });
   commands.add(CommandId::auto_save_setup, [this] {

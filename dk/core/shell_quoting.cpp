@@ -12,6 +12,13 @@ bool needsShellQuoting(std::string_view text) {
          });
 }
 
+std::string_view lastPathComponent(std::string_view path) {
+  const char separator = path.starts_with('/') ? '/' : '\\';
+  while (path.size() > 1 && path.back() == separator) path.remove_suffix(1);
+  const std::size_t cut = path.rfind(separator);
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
 std::string shellQuoted(std::string_view text) {
   if (!needsShellQuoting(text)) return std::string(text);
   std::string quoted = "'";

@@ -12,6 +12,8 @@ namespace dk {
 // newline, other control characters), "=" (a first word holding it would be
 // an assignment), or is empty.
 [[nodiscard]] bool needsShellQuoting(std::string_view text);
+// The last component of a host path ("/" separated) or of a DOS path.
+[[nodiscard]] std::string_view lastPathComponent(std::string_view path);
 // `text` as one shell word: unchanged when it needs no quoting, otherwise
 // in single quotes, each single quote written as '\''.
 [[nodiscard]] std::string shellQuoted(std::string_view text);

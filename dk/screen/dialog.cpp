@@ -646,6 +646,14 @@ Dialogs::Pointer Dialogs::pointer() { return mouse_.state(); }
 
 void Dialogs::setPointer(std::uint8_t character) { mouse_.setPointer(character); }
 
+Dialogs::ListPress Dialogs::pressOnList(Rect inside, Rect box) {
+  const Pointer at = pointer();
+  if ((at.buttons & 0x01) != 0 && pointInRectangle(at.column, at.row, inside)) return ListPress{at.row, false};
+  const bool pressed = (at.buttons & 0x01) != 0;
+  const Pointer released = followMouse({});
+  return ListPress{std::nullopt, pressed && !pointInRectangle(released.column, released.row, box)};
+}
+
 Dialogs::Pointer Dialogs::followMouse(const std::function<void(const Pointer&)>& moved) {
   Pointer p = pointer();
   std::uint8_t held = p.buttons;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -82,6 +83,15 @@ class Dialogs {
   // Follows the mouse until every button is released; returns the pointer
   // at release and the union of the buttons held.
   Pointer followMouse(const std::function<void(const Pointer&)>& moved);
+  // A mouse event over a list whose lines fill `inside` in the box `box`:
+  // the left button down on a line gives its row (the button still held);
+  // otherwise the release is followed first, and `outside` tells whether
+  // the button was let go outside the box.
+  struct ListPress {
+    std::optional<int> row;
+    bool outside = false;
+  };
+  ListPress pressOnList(Rect inside, Rect box);
   void clearKeyboardBuffer();
 
   // The two edit buffers of input lines (100 bytes each with their head).

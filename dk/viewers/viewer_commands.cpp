@@ -55,10 +55,13 @@ bool ViewerCommands::chooseName(bool typedName, bool editing) {
 
 Continuation ViewerCommands::view(bool typedName) {
   if (!chooseName(typedName, false)) return Continuation::auto_save;
+  return viewFile(std::string(services_.context.state().carryOver().typed_name.text()));
+}
+
+Continuation ViewerCommands::viewFile(std::string_view name) {
   PanelContext& context = services_.context;
   ViewerServices viewer{context.state(), services_.os, context.dialogs, context.keys, services_.search,
                         services_.diskette_check};
-  const std::string name(context.state().carryOver().typed_name.text());
   if (runViewer(viewer, name) == ViewerOutcome::not_started) return Continuation::show_screen;
   return Continuation::redraw_panels;
 }
@@ -68,9 +71,13 @@ Continuation ViewerCommands::edit(bool typedName) {
   PanelRecord& panel = context.panels.active();
   if (!typedName && panel.isVisible() && panel.mode() == panel_mode::info) return editDirinfo();
   if (!chooseName(typedName, true)) return Continuation::auto_save;
+  return editFile(std::string(context.state().carryOver().typed_name.text()));
+}
+
+Continuation ViewerCommands::editFile(std::string_view name) {
+  PanelContext& context = services_.context;
   EditorServices editor{{context.state(), services_.os, context.dialogs, context.keys, services_.search,
                          services_.diskette_check}};
-  const std::string name(context.state().carryOver().typed_name.text());
   return afterEditor(runEditor(editor, name));
 }
 

@@ -38,10 +38,14 @@ class ViewerCommands {
   Continuation edit(bool typedName);
   // The DIRINFO file of the current directory, in the active info panel.
   Continuation editDirinfo();
+  // The name to open, kept as the typed name: the cursor's file, a typed
+  // name, or nothing (false).
+  [[nodiscard]] bool chooseName(bool typedName, bool editing);
+  // The file in the internal viewer or editor.
+  Continuation viewFile(std::string_view name);
+  Continuation editFile(std::string_view name);
 
  private:
-  // The name to open: the cursor's file, a typed name, or nothing.
-  [[nodiscard]] bool chooseName(bool typedName, bool editing);
   Continuation afterEditor(EditorOutcome outcome);
 
   ViewerCommandServices services_;

@@ -42,6 +42,8 @@ INSTANTIATE_TEST_SUITE_P(Trees, Installed, ::testing::Values("destdir", "unpacke
 TEST_P(Installed, HoldsTheProgramsDataManualPagesAndDocumentation) {
   EXPECT_EQ(namesIn(root() / "bin"), (std::set<std::string>{"dk", "novipar", "zolta"}));
   EXPECT_TRUE(namesIn(root() / "share/dk").contains("DK.HLP"));
+  EXPECT_TRUE(namesIn(root() / "share/dk").contains("DK.MNU"));
+  EXPECT_TRUE(namesIn(root() / "share/dk").contains("DK.EXT"));
   EXPECT_EQ(namesIn(root() / "share/novipar"), (std::set<std::string>{"example.map", "novipar.sh"}));
   for (const char* page : {"dk.1", "novipar.1", "zolta.1"})
     EXPECT_TRUE(fs::is_regular_file(root() / "share/man/man1" / page)) << page;
@@ -80,6 +82,25 @@ TEST_P(Installed, DkShowsItsPanelsAndTheHelpFromTheInstalledHelpFile) {
     EXPECT_EQ(namesIn(root() / "share/dk"), dataFiles);
     EXPECT_EQ(namesIn(work.path()), std::set<std::string>{"notes.txt"});
   }
+}
+
+// Without a menu of its own in the home directory, the installed one.
+TEST_P(Installed, DkShowsTheInstalledUserMenu) {
+  TempDir home;
+  TempDir work;
+  dk::test::TmuxSession dk({program("dk")}, {.environment = {{"HOME", home.path().string()},
+                                                             {"XDG_CONFIG_HOME", ""},
+                                                             {"DK", ""},
+                                                             {"DK_DRIVES", ""}},
+                                              .working_directory = work.path().string()});
+  ASSERT_TRUE(dk.started());
+  ASSERT_TRUE(dk.waitForText("1Help   2Menu"));
+  dk.sendKeys({"F2"});
+  ASSERT_TRUE(dk.waitForText(" User Menu "));
+  EXPECT_TRUE(dk.waitForText("View the file in a pager"));
+  dk.sendKeys({"Escape"});
+  ASSERT_TRUE(dk.waitForTextGone(" User Menu "));
+  EXPECT_TRUE(dk::test::quitDk(dk));
 }
 
 TEST_P(Installed, DkPrintsItsVersionAndUsage) {

@@ -142,6 +142,8 @@ DosResult<std::string> HostOs::commandPathOf(std::string_view dosPath) {
   return {dos_error::none, *typed};
 }
 
+std::string HostOs::hostTextOf(std::string_view text) { return codePage437ToUtf8(text); }
+
 bool HostOs::isHostProgram(std::string_view dosPath) {
   const auto host = hostPathOf(dosPath);
   struct stat info {};

@@ -32,6 +32,7 @@ class HostOs final : public DosServices {
   DosResult<std::string> commandPathOf(std::string_view dosPath) override;
   void adoptHostDirectory(std::string_view hostPath) override;
   bool isHostProgram(std::string_view dosPath) override;
+  std::string hostTextOf(std::string_view text) override;
   std::string hostCurrentDirectory() override;
   // Whether the drives file puts the drive's directory tree file in its root.
   // A disk image keeps it in its root, as a DOS disk does.
@@ -50,6 +51,8 @@ class HostOs final : public DosServices {
   // The lines of the drives file that were left out.
   std::vector<std::string> settingsProblems() override;
   DosResult<ExitStatus> execute(std::string_view program, std::string_view commandTail) override;
+  DosResult<ExitStatus> startDirectly(std::string_view program, std::string_view file,
+                                      std::span<const std::uint8_t> parameters) override;
   DosError commandInterpreterBackDoor(std::string_view command) override;
   MemoryArena& memory() override { return memory_; }
   std::vector<std::uint8_t> environmentBlock() override;
@@ -67,6 +70,12 @@ class HostOs final : public DosServices {
 
  private:
   std::string interpreterHostPath();
+  // A program file to start: its canonical DOS path and its host path.
+  struct ProgramPlace {
+    std::string canonical;
+    std::string host;
+  };
+  DosResult<ProgramPlace> programPlace(std::string_view program);
   [[nodiscard]] const HostSettings& settings() const { return host_.settings(); }
 
   HostDrives& host_;

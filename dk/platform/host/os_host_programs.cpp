@@ -2,6 +2,7 @@
 // host directory of the current directory, and the persistent interpreter
 // of the back door.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -42,8 +43,8 @@ std::string HostOs::interpreterHostPath() {
   return host.ok() ? host.value : std::string("/bin/sh");
 }
 
-DosResult<ExitStatus> HostOs::execute(std::string_view program, std::string_view tail) {
-  using Result = DosResult<ExitStatus>;
+DosResult<HostOs::ProgramPlace> HostOs::programPlace(std::string_view program) {
+  using Result = DosResult<ProgramPlace>;
   auto resolved = programFile(program);
   if (!resolved.ok()) return Result::failure(resolved.error);
   auto where = host_.place(resolved.value);
@@ -52,12 +53,19 @@ DosResult<ExitStatus> HostOs::execute(std::string_view program, std::string_view
   struct stat info {};
   if (::stat(where.value.host.c_str(), &info) != 0) return Result::failure(dos_error::file_not_found);
   if (::access(where.value.host.c_str(), X_OK) != 0) return Result::failure(dos_error::bad_format);
-  if (systemCallHook() != nullptr) systemCallHook()->programStarting(resolved.value.canonical());
+  return {dos_error::none, ProgramPlace{resolved.value.canonical(), where.value.host}};
+}
+
+DosResult<ExitStatus> HostOs::execute(std::string_view program, std::string_view tail) {
+  using Result = DosResult<ExitStatus>;
+  auto place = programPlace(program);
+  if (!place.ok()) return Result::failure(place.error);
+  if (systemCallHook() != nullptr) systemCallHook()->programStarting(place.value.canonical);
   tail = tail.substr(0, 126);
 
-  std::vector<std::string> arguments{where.value.host};
+  std::vector<std::string> arguments{place.value.host};
   int directory_pipe[2] = {-1, -1};
-  bool interpreter = where.value.host == interpreterHostPath();
+  bool interpreter = place.value.host == interpreterHostPath();
   std::string_view rest = tail;
   while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   if (interpreter && rest.size() >= 2 && rest[0] == '/' && (rest[1] == 'C' || rest[1] == 'c')) {
@@ -83,7 +91,7 @@ DosResult<ExitStatus> HostOs::execute(std::string_view program, std::string_view
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
   if (directory_pipe[1] >= 0) posix_spawn_file_actions_adddup2(&actions, directory_pipe[1], 9);
   pid_t child = -1;
-  int failure = ::posix_spawn(&child, where.value.host.c_str(), &actions, nullptr, argv.data(), environ);
+  int failure = ::posix_spawn(&child, place.value.host.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (directory_pipe[1] >= 0) ::close(directory_pipe[1]);
   if (failure != 0) {
@@ -111,6 +119,76 @@ DosResult<ExitStatus> HostOs::execute(std::string_view program, std::string_view
   } else if (WIFSIGNALED(status)) {
     out.code = static_cast<std::uint8_t>(128 + WTERMSIG(status));
     out.termination = WTERMSIG(status) == SIGINT ? termination::ctrl_c : termination::normal;
+  }
+  return {dos_error::none, out};
+}
+
+DosResult<ExitStatus> HostOs::startDirectly(std::string_view program, std::string_view file,
+                                            std::span<const std::uint8_t> parameters) {
+  using Result = DosResult<ExitStatus>;
+  auto place = programPlace(program);
+  if (!place.ok()) return Result::failure(place.error);
+  auto shown = hostPathOf(file);
+  if (!shown.ok()) return Result::failure(shown.error);
+
+  std::vector<std::string> arguments{place.value.host, shown.value};
+  auto argv = argumentVector(arguments);
+  // The environment with the parameter block in DK_PARAMETERS.
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string block = "DK_PARAMETERS=";
+  for (const std::uint8_t byte : parameters) {
+    block += digits[byte >> 4];
+    block += digits[byte & 0x0F];
+  }
+  std::vector<std::string> variables{block};
+  for (char** v = environ; *v != nullptr; ++v)
+    if (!std::string_view(*v).starts_with("DK_PARAMETERS=")) variables.emplace_back(*v);
+  auto envp = argumentVector(variables);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string directory = hostCurrentDirectory();
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  // The program has the terminal: Ctrl-C and Ctrl-\ are its own, DK waits.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  sigaddset(&defaults, SIGPIPE);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction old_interrupt {};
+  struct sigaction old_quit {};
+  ::sigaction(SIGINT, &ignore, &old_interrupt);
+  ::sigaction(SIGQUIT, &ignore, &old_quit);
+  pid_t child = -1;
+  const int failure = ::posix_spawn(&child, place.value.host.c_str(), &actions, &attributes, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  int status = 0;
+  if (failure == 0) {
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  ::sigaction(SIGINT, &old_interrupt, nullptr);
+  ::sigaction(SIGQUIT, &old_quit, nullptr);
+  if (failure != 0)
+    return Result::failure(failure == ENOENT ? dos_error::file_not_found
+                           : failure == ENOEXEC ? dos_error::bad_format
+                                                : dos_error::not_enough_memory);
+  ExitStatus out;
+  if (WIFEXITED(status)) {
+    out.code = static_cast<std::uint8_t>(WEXITSTATUS(status));
+  } else if (WIFSIGNALED(status)) {
+    out.code = static_cast<std::uint8_t>(128 + WTERMSIG(status));
   }
   return {dos_error::none, out};
 }
