@@ -15,7 +15,7 @@ TEST(PathText, TheLastComponentFollowsTheLastBackslashOrColon) {
       {"C:\\DOCS\\A.TXT", "A.TXT"}, {"C:A.TXT", "A.TXT"}, {"A.TXT", "A.TXT"},   {"C:\\", ""},
       {"C:", ""},                   {"", ""},             {"\\DIR\\", ""},      {"D:\\X:Y", "Y"},
   };
-  for (const auto& c : cases) EXPECT_EQ(lastPathComponent(c.path), c.last) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(lastDosComponent(c.path), c.last) << c.path;
 }
 
 TEST(PathText, UpperCasingChangesAsciiLettersOnly) {

@@ -8,7 +8,7 @@ namespace dk {
 
 // What follows the last "\" or ":" of a DOS path: its file name, or the
 // whole text when it has neither ("C:\DOCS\A.TXT" gives "A.TXT").
-[[nodiscard]] constexpr std::string_view lastPathComponent(std::string_view path) {
+[[nodiscard]] constexpr std::string_view lastDosComponent(std::string_view path) {
   const auto cut = path.find_last_of("\\:");
   return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }

@@ -46,7 +46,7 @@ SafeSave saveToDevice(DiskCall& disk, std::string_view path, std::span<const std
 }  // namespace
 
 std::string temporaryNameBeside(std::string_view path, int number) {
-  const std::string_view name = lastPathComponent(path);
+  const std::string_view name = lastDosComponent(path);
   std::string out(path.substr(0, path.size() - name.size()));
   char temporary[16];
   std::snprintf(temporary, sizeof temporary, "DKSAVE%02d.$$$", number % 100);
@@ -55,7 +55,7 @@ std::string temporaryNameBeside(std::string_view path, int number) {
 
 SafeSave saveFileSafely(DiskCall& disk, std::string_view path, std::span<const std::uint8_t> content,
                         std::optional<std::uint8_t> attributes) {
-  if (deviceName(lastPathComponent(path))) return saveToDevice(disk, path, content);
+  if (deviceName(lastDosComponent(path))) return saveToDevice(disk, path, content);
 
   // As DOS refuses to create over a read-only file, a read-only file is not
   // replaced (the editor asks and clears the attribute first).

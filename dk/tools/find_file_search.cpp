@@ -64,7 +64,7 @@ FindFileStart findFileStart(DiskCall& disk, std::string_view fileNameText) {
   } else {
     texts.push_back(text);
   }
-  start.pattern = std::string(lastPathComponent(text));
+  start.pattern = std::string(lastDosComponent(text));
   for (const std::string& each : texts) {
     const auto at = each.find_last_of("\\:");
     start.directories.push_back(startDirectory(disk, at == std::string::npos ? std::string_view{}

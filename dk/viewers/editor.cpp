@@ -131,7 +131,7 @@ using editing::HelpKind;
 constexpr std::size_t read_piece = 65280;
 
 HelpKind helpKindOf(std::string_view path) {
-  const std::string name = upperCased(lastPathComponent(path));
+  const std::string name = upperCased(lastDosComponent(path));
   if (name == "DK.MNU") return HelpKind::user_menu;
   if (name == "DK.EXT" || name == "DKVIEW.EXT" || name == "DKEDIT.EXT") return HelpKind::extension;
   return HelpKind::none;
