@@ -81,13 +81,14 @@ TEST_F(TreePanelInTerminal, TheFileKeysInTheTreeMakeDeleteCopyAndRenameTheDirect
   ASSERT_TRUE(dk->waitForText("║D:\\ALPHA "));
 
   // F7 (which also ends the speed search) makes a directory below ALPHA; the
-  // tree shows it with its cursor on it.
+  // tree shows it (before or after DEEP, as the directory search gives them)
+  // with its cursor on it.
   dk->sendKeys({"F7"});
   ASSERT_TRUE(dk->waitForText("Create the directory"));
   dk->sendText("fresh");
   ASSERT_TRUE(dk->waitForText("fresh"));
   dk->sendKeys({"Enter"});
-  ASSERT_TRUE(dk->waitForText("└── FRESH"));
+  ASSERT_TRUE(dk->waitForText("── FRESH")) << screen();
   EXPECT_TRUE(dk->waitForText("║D:\\ALPHA\\FRESH "));
   EXPECT_TRUE(std::filesystem::is_directory(work / "alpha/fresh"));
 
