@@ -55,6 +55,18 @@ TEST_F(UserMenuEndToEnd, F2ShowsTheMenuAndItsEntryPrintsOnTheUserScreen) {
   quit();
 }
 
+TEST_F(UserMenuEndToEnd, WithoutAMenuOfItsOwnDkFromTheBuildTreeShowsTheDefaultMenu) {
+  launch(options());
+  ASSERT_TRUE(dk->waitForText("1Help   2Menu"));
+  dk->sendKeys({"F2"});
+  ASSERT_TRUE(dk->waitForText(" User Menu "));
+  EXPECT_TRUE(dk->waitForText("View the file in a pager"));
+  EXPECT_FALSE(dk->waitForText("Could not find the menu file", std::chrono::milliseconds(0)));
+  dk->sendKeys({"Escape"});
+  ASSERT_TRUE(dk->waitForTextGone(" User Menu "));
+  quit();
+}
+
 TEST_F(UserMenuEndToEnd, EnterOnATextFileRunsItsExtensionEntry) {
   home.write("dk.ext", "txt: cat !.!\r\n");
   work.write("notes.txt", "the-content-of-the-notes\n");
