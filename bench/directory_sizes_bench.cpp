@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,17 +84,26 @@ std::uint64_t computeOnce(dk::HostOs& os, Frame& frame, std::size_t& directories
   return total;
 }
 
-void BM_DirectorySizesCold(benchmark::State& state) {
+// A fresh view per run; the view before is ended outside the time taken
+// unless `teardown` (closing its watches waits for the kernel, about 16 ms,
+// which DK does once, when it ends).
+void directorySizesCold(benchmark::State& state, bool teardown) {
   Frame frame;
   std::size_t directories = 0;
   std::uint64_t total = 0;
+  std::optional<dk::HostOs> os;
   for (auto _ : state) {
-    dk::HostOs os(dk::bench::settingsFor(sizesDirectory()));
-    total = computeOnce(os, frame, directories);
+    if (!teardown) state.PauseTiming();
+    os.reset();
+    if (!teardown) state.ResumeTiming();
+    os.emplace(dk::bench::settingsFor(sizesDirectory()));
+    total = computeOnce(*os, frame, directories);
   }
   state.counters["directories"] = static_cast<double>(directories);
   state.counters["bytes"] = static_cast<double>(total);
 }
+void BM_DirectorySizesCold(benchmark::State& state) { directorySizesCold(state, false); }
+void BM_DirectorySizesColdWithTeardown(benchmark::State& state) { directorySizesCold(state, true); }
 
 void BM_DirectorySizesWarm(benchmark::State& state) {
   Frame frame;
@@ -132,5 +142,6 @@ void BM_DuSb(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DirectorySizesCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectorySizesColdWithTeardown)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectorySizesWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DuSb)->Unit(benchmark::kMillisecond);

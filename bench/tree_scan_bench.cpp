@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "dk/core/disk_call.h"
@@ -81,16 +82,26 @@ void checkCount(benchmark::State& state, int count, const Shape& shape) {
   state.counters["directories"] = count;
 }
 
-void BM_TreeScanCold(benchmark::State& state) {
+// A fresh view per scan. Ending a view closes its watches of the listings
+// kept, and the kernel waits for a grace period then (about 16 ms): DK does
+// that once, when it ends. `teardown` counts it in; otherwise the view before
+// is ended outside the time taken.
+void treeScanCold(benchmark::State& state, bool teardown) {
   const std::string root = treeDirectory();
   const Shape shape = shapeOf(root);
   int count = 0;
+  std::optional<dk::HostOs> os;
   for (auto _ : state) {
-    dk::HostOs os(settingsFor(root));
-    count = scanOnce(os);
+    if (!teardown) state.PauseTiming();
+    os.reset();
+    if (!teardown) state.ResumeTiming();
+    os.emplace(settingsFor(root));
+    count = scanOnce(*os);
   }
   checkCount(state, count, shape);
 }
+void BM_TreeScanCold(benchmark::State& state) { treeScanCold(state, false); }
+void BM_TreeScanColdWithTeardown(benchmark::State& state) { treeScanCold(state, true); }
 
 void BM_TreeScanWarm(benchmark::State& state) {
   const std::string root = treeDirectory();
@@ -134,6 +145,7 @@ void BM_FindMaxdepthTypeD(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_TreeScanCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeScanColdWithTeardown)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeScanWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeScanWarmUnguarded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindMaxdepthTypeD)->Unit(benchmark::kMillisecond);

@@ -32,6 +32,13 @@ std::vector<Row> listingOf(OsServices& dos, std::string_view mask) {
   return out;
 }
 
+void expectSameListings(OsServices& kept, OsServices& fresh, std::initializer_list<const char*> masks) {
+  for (const char* mask : masks) {
+    SCOPED_TRACE(mask);
+    EXPECT_EQ(listingOf(kept, mask), listingOf(fresh, mask));
+  }
+}
+
 // Sets a directory's modification time an hour back, so that a listing read
 // now is trusted and kept rather than read again for being too young.
 void ageDirectory(const std::string& path) {
@@ -108,9 +115,98 @@ TEST(HostListingFollowTest, AfterEachChangeTheListingEqualsAFreshMachinesListing
     (void)answer;  // failing or not, the listing must still match the disk
     testing::TempDirectory config;
     HostOs fresh{testing::HostMachine::settings(t, config)};
-    for (const char* mask : {"D:\\A\\*.*", "D:\\B\\*.*", "D:\\*.*"}) {
-      SCOPED_TRACE(mask);
-      EXPECT_EQ(listingOf(machine.os, mask), listingOf(fresh, mask));
+    expectSameListings(machine.os, fresh, {"D:\\A\\*.*", "D:\\B\\*.*", "D:\\*.*"});
+  }
+}
+
+// Puts a directory's modification time back to what it was, so that only
+// the change itself tells that the directory changed.
+struct KeptTime {
+  std::string path;
+  timespec modified{};
+  explicit KeptTime(std::string p) : path(std::move(p)) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    modified = info.st_mtim;
+  }
+  void restore() const {
+    timespec times[2];
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1] = modified;
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+  }
+};
+
+// Listings kept (and trusted) are not asked again for their directories'
+// status on every call: what other programs change must still be seen at the
+// next call, even where the change leaves the directory's time as it was and
+// where a directory on the way is replaced by another one of the same name.
+TEST(HostListingFollowTest, WhatAnotherProgramChangesInAKeptListingIsSeenAtTheNextCall) {
+  if (!AliasCache::changesReported(testing::TempDirectory().path()))
+    GTEST_SKIP() << "the test directory's file system does not report changes (or no inotify here)";
+  struct Case {
+    const char* what;
+    std::function<void(const testing::TempDirectory&)> change;
+  };
+  auto quietly = [](const testing::TempDirectory& t, const char* directory, const std::function<void()>& change) {
+    KeptTime kept(t / directory);
+    change();
+    kept.restore();
+  };
+  const std::vector<Case> cases = {
+      {"a file made, the time put back",
+       [&](const auto& t) { quietly(t, "A", [&] { t.write("A/outside.txt", "x"); }); }},
+      {"a file deleted, the time put back",
+       [&](const auto& t) { quietly(t, "A", [&] { ::unlink((t / "A/one.txt").c_str()); }); }},
+      {"a file renamed, the time put back",
+       [&](const auto& t) {
+         quietly(t, "A", [&] { ::rename((t / "A/one.txt").c_str(), (t / "A/uno.txt").c_str()); });
+       }},
+      {"a file put in place of another from outside",
+       [&](const auto& t) {
+         t.write("elsewhere.txt", "a longer text");
+         quietly(t, "A", [&] { ::rename((t / "elsewhere.txt").c_str(), (t / "A/two.txt").c_str()); });
+       }},
+      {"a file replaced by a directory of its name",
+       [&](const auto& t) {
+         quietly(t, "A", [&] {
+           ::unlink((t / "A/two.txt").c_str());
+           ::mkdir((t / "A/two.txt").c_str(), 0777);
+         });
+       }},
+      {"a file made in a subdirectory",
+       [&](const auto& t) { quietly(t, "A/SUB", [&] { t.write("A/SUB/deeper.txt", "d"); }); }},
+      {"the directory replaced by another of its name",
+       [&](const auto& t) {
+         ::rename((t / "A").c_str(), (t / "old A").c_str());
+         t.write("A/other.txt", "o");
+         t.write("A/SUB/inside.txt", "i");
+       }},
+      {"the directory above a subdirectory replaced, the time put back",
+       [&](const auto& t) {
+         quietly(t, "", [&] {
+           ::rename((t / "A").c_str(), (t / "old A").c_str());
+           t.write("A/SUB/inside.txt", "i");
+         });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::HostMachine machine;
+    const testing::TempDirectory& t = machine.dir;
+    t.write("A/one.txt", "1");
+    t.write("A/two.txt", "22");
+    t.write("A/SUB/three.txt", "333");
+    for (const char* directory : {"A/SUB", "A", ""}) ageDirectory(t / directory);
+    for (const char* mask : {"D:\\*.*", "D:\\A\\*.*", "D:\\A\\SUB\\*.*"}) listingOf(machine.os, mask);
+    c.change(t);
+    testing::TempDirectory config;
+    HostOs fresh{testing::HostMachine::settings(t, config)};
+    expectSameListings(machine.os, fresh, {"D:\\A\\SUB\\*.*", "D:\\A\\*.*", "D:\\*.*"});
+    // A file looked up by name, not listed, is found (or missed) as well.
+    for (const char* name : {"D:\\A\\OUTSIDE.TXT", "D:\\A\\ONE.TXT", "D:\\A\\SUB\\DEEPER.TXT", "D:\\A\\SUB\\INSIDE.TXT"}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(machine.os.getAttributes(name).ok(), fresh.getAttributes(name).ok());
     }
   }
 }

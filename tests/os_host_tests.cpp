@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -407,6 +409,79 @@ TEST_F(HostOsTest, AMappedDirectoryThatIsMissingIsADriveThatIsNotReady) {
   EXPECT_EQ(host.getCurrentDirectory(1).error, dos_error::critical_error_failed);
   EXPECT_EQ(host.setCurrentDrive(0), dos_error::none);  // selecting it still works, as on DOS
   EXPECT_EQ(host.setCurrentDrive(16), dos_error::invalid_drive);
+}
+
+// The drive directory and the directories below it are watched rather than
+// looked at on every call: what happens to them after they were used is
+// still seen at the next call.
+TEST_F(HostOsTest, ADriveDirectoryChangedAfterItWasUsedIsLookedAtAgain) {
+  struct Case {
+    const char* what;
+    bool needs_root;      // mounting
+    bool needs_non_root;  // root reads every directory
+    std::function<void(const std::string& usb)> change;
+    std::vector<std::string> root_names;  // empty: the drive is not ready
+    std::vector<std::string> sub_names;
+  };
+  auto put = [](const std::string& path, std::string_view text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << text;
+  };
+  auto mountOver = [&](const std::string& at) {
+    ASSERT_EQ(::mount("none", at.c_str(), "tmpfs", 0, nullptr), 0);
+    put(at + "/mounted.txt", "m");
+  };
+  const std::vector<Case> cases = {
+      {"removed", false, false, [](const std::string& usb) { std::filesystem::remove_all(usb); }, {}, {}},
+      {"renamed away, another made in its place", false, false,
+       [&](const std::string& usb) {
+         std::filesystem::rename(usb, usb + ".old");
+         put(usb + "/sub/other.txt", "o");
+       },
+       {"SUB"}, {".", "..", "OTHER.TXT"}},
+      {"made unreadable", false, true, [](const std::string& usb) { ::chmod(usb.c_str(), 0); }, {}, {}},
+      {"mounted over", true, false, [&](const std::string& usb) { mountOver(usb); }, {"MOUNTED.TXT"}, {}},
+      {"its subdirectory mounted over", true, false, [&](const std::string& usb) { mountOver(usb + "/sub"); },
+       {"FOUND.TXT", "SUB"}, {".", "..", "MOUNTED.TXT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if ((c.needs_root && ::geteuid() != 0) || (c.needs_non_root && ::geteuid() == 0)) continue;
+    const std::string usb = dir() / (std::string("usb-") + std::to_string(&c - cases.data()));
+    put(usb + "/found.txt", "f");
+    put(usb + "/sub/inner.txt", "i");
+    struct Unmount {
+      std::string at;
+      ~Unmount() {
+        ::umount2((at + "/sub").c_str(), MNT_DETACH);
+        ::umount2(at.c_str(), MNT_DETACH);
+        ::chmod(at.c_str(), 0755);
+      }
+    } unmount{usb};
+    HostSettings settings = testing::HostMachine::settings(dir(), machine.config);
+    DriveMapping mapping;
+    mapping.host_root = usb;
+    mapping.kind = OsServices::DriveKind::removable;
+    settings.drives.set(0, mapping);
+    HostOs host(settings);
+    testing::CriticalErrorRecorder recorder;
+    host.setCriticalErrorHandler(recorder.handler());
+    ASSERT_EQ(findNames(host, "A:\\*.*"), (std::vector<std::string>{"FOUND.TXT", "SUB"}));
+    ASSERT_EQ(findNames(host, "A:\\SUB\\*.*"), (std::vector<std::string>{".", "..", "INNER.TXT"}));
+    ASSERT_TRUE(host.getAttributes("A:\\SUB\\INNER.TXT").ok());
+    c.change(usb);
+    auto sorted = [](std::vector<std::string> names) {
+      std::sort(names.begin(), names.end());
+      return names;
+    };
+    EXPECT_EQ(sorted(findNames(host, "A:\\*.*")), c.root_names);
+    if (c.root_names.empty()) {
+      EXPECT_FALSE(recorder.seen.empty());
+    } else {
+      EXPECT_EQ(sorted(findNames(host, "A:\\SUB\\*.*")), c.sub_names);
+      EXPECT_FALSE(host.getAttributes("A:\\SUB\\INNER.TXT").ok());
+    }
+  }
 }
 
 TEST_F(HostOsTest, AVanishedCurrentDirectoryGivesWayToItsParent) {

@@ -154,9 +154,12 @@ DosError DosServices::search(std::string_view mask, std::uint8_t attributes, Fin
   // As on a DOS disk, "." and ".." carry the stamp of the directory itself
   // (both are written when the directory is made), not that of its parent.
   if (!directory.isRoot() && (attributes & attribute::directory) != 0 && !drives_->listsDotEntries(directory)) {
+    std::optional<OsServices::FileTime> stamp;
     for (bool parent : {false, true})
-      if (matchesPattern(pattern, dotEntryName(parent)))
-        found.push_back(recordOf(parent ? ".." : ".", attribute::directory, drives_->directoryStamp(directory), 0));
+      if (matchesPattern(pattern, dotEntryName(parent))) {
+        if (!stamp) stamp = drives_->directoryStamp(directory);
+        found.push_back(recordOf(parent ? ".." : ".", attribute::directory, *stamp, 0));
+      }
   }
   // Hidden, system and directory entries only when the mask asks for them.
   const std::uint8_t special = attribute::hidden | attribute::system | attribute::directory;

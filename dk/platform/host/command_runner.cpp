@@ -28,6 +28,17 @@ extern char** environ;
 namespace dk {
 namespace {
 
+// Puts `from` on descriptor `to` for a program about to be started (after
+// fork: async-signal-safe calls only), also when it is there already and
+// marked close-on-exec.
+void handDown(int from, int to) {
+  if (from == to) {
+    ::fcntl(to, F_SETFD, 0);
+  } else {
+    ::dup2(from, to);
+  }
+}
+
 // The persistent interpreter: commands arrive on fd 3, one a line; after
 // each the status and the directory go to fd 4 ("status\ndirectory\0").
 // The standard streams are put back to the terminal before every command,
@@ -253,8 +264,12 @@ HostCommandRunner::Started HostCommandRunner::spawn(Child& child, const std::vec
       ::dup2(slave, 2);
       if (slave > 2) ::close(slave);
     }
-    if (persistent) ::dup2(commands[0], 3);
-    ::dup2(reports[1], 4);
+    // The report end may sit on 3 already (then it is moved out of the way)
+    // or on its own place (then dup2 would leave it closed on exec).
+    int report_end = reports[1];
+    if (persistent && report_end == 3) report_end = ::fcntl(report_end, F_DUPFD, 5);
+    if (persistent) handDown(commands[0], 3);
+    handDown(report_end, 4);
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     for (int number = 1; number < NSIG; ++number) ::sigaction(number, &standard, nullptr);

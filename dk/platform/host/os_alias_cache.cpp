@@ -2,11 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -53,6 +58,32 @@ std::optional<FcbName> plainName(std::string_view host) {
   if (name && std::string_view("NCPAL").find((*name)[0]) != std::string_view::npos && deviceName(*text))
     return std::nullopt;
   return name;
+}
+
+// What changes a listing: entries made, removed or renamed, and the
+// directory itself removed or renamed; and a change of the directory's
+// permissions (the events of its entries' attributes come with it and are
+// passed over).
+constexpr std::uint32_t watched_events =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ATTRIB | IN_ONLYDIR;
+
+// File systems on which every change, whichever program makes it, reaches
+// inotify: the local ones. (Network and FUSE file systems are changed where
+// this kernel does not see it; an overlay's lower layers too.)
+bool changesAreSeen(unsigned long type) {
+  switch (type) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x01021994:  // tmpfs
+    case 0x858458F6:  // ramfs
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0xF2F52010:  // f2fs
+    case 0x4D44:      // vfat
+    case 0x2011BAB0:  // exfat
+      return true;
+    default:
+      return false;
+  }
 }
 
 std::int64_t nanoseconds(const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
@@ -188,21 +219,32 @@ std::string hostNameForNew(const FcbName& name) {
 }
 
 std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& directory, int& error,
-                                                        const WhileReading& whileReading) {
-  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                                                        const WhileReading& whileReading, int directoryFd) {
+  const bool own = directoryFd < 0;
+  int fd = own ? ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : directoryFd;
   if (fd < 0) {
     error = errno;
     return nullptr;
   }
+  struct Closing {
+    int fd;
+    bool own;
+    ~Closing() {
+      if (own) ::close(fd);
+    }
+  } closing{fd, own};
   struct stat info {};
-  ::fstat(fd, &info);
-  std::int64_t read_at = nowNanoseconds();
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
+  if (::fstat(fd, &info) != 0) {
     error = errno;
-    ::close(fd);
     return nullptr;
   }
+  if (!S_ISDIR(info.st_mode)) {
+    error = ENOTDIR;
+    return nullptr;
+  }
+  std::int64_t read_at = nowNanoseconds();
+  // Watched before it is read: a change made while it is read is reported.
+  const int watch = watchOf(fd, info.st_dev, directory);
   auto listing = std::make_shared<Listing>();
   std::vector<std::string> names;
   std::vector<unsigned char> types;
@@ -216,15 +258,22 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& d
       whileReading(std::span<const std::string>(names).subspan(passed_on), passed_on);
     passed_on = names.size();
   };
-  while (dirent* entry = ::readdir(dir)) {
-    std::string_view name(entry->d_name);
-    if (name == "." || name == "..") continue;
-    names.emplace_back(name);
-    types.push_back(entry->d_type);
-    inodes.push_back(entry->d_ino);
-    if (names.size() - passed_on == part) passOn();
+  alignas(8) char block[32768];
+  for (;;) {
+    ssize_t got = ::getdents64(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(block + at);
+      at += entry->d_reclen;
+      std::string_view name(entry->d_name);
+      if (name == "." || name == "..") continue;
+      names.emplace_back(name);
+      types.push_back(entry->d_type);
+      inodes.push_back(entry->d_ino);
+      if (names.size() - passed_on == part) passOn();
+    }
   }
-  ::closedir(dir);
   passOn();
   bool clashed = false;
   auto dos_names = assignDosNames(names, clashed);
@@ -259,17 +308,20 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& d
     listing->by_dos_name.emplace(dos_names[i], i);
   }
   Cached cached{listing, info.st_dev, info.st_ino, nanoseconds(info.st_mtim), read_at};
+  cached.watch = watch;
   auto it = cached_.find(directory);
   if (it == cached_.end()) {
     recent_.push_front(directory);
   } else {
     entry_count_ -= it->second.listing->entries.size();
+    if (it->second.watch >= 0 && it->second.watch != watch) release(it->second.watch, directory);
   }
   entry_count_ += listing->entries.size();
   cached_[directory] = cached;
   while (recent_.size() > 1 && (recent_.size() > capacity_ || entry_count_ > entry_budget_)) {
     auto oldest = cached_.find(recent_.back());
     entry_count_ -= oldest->second.listing->entries.size();
+    if (oldest->second.watch >= 0) release(oldest->second.watch, oldest->first);
     cached_.erase(oldest);
     recent_.pop_back();
   }
@@ -278,8 +330,13 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& d
 }
 
 std::shared_ptr<const AliasCache::Listing> AliasCache::listing(const std::string& directory, int& error,
-                                                           const WhileReading& whileReading) {
+                                                           const WhileReading& whileReading, ino_t inode,
+                                                           int directoryFd) {
   auto it = cached_.find(directory);
+  if (it != cached_.end() && watchedCurrent(it->second, inode)) {
+    error = 0;
+    return it->second.listing;
+  }
   if (it != cached_.end()) {
     struct stat info {};
     if (::stat(directory.c_str(), &info) != 0) {
@@ -290,27 +347,30 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::listing(const std::string
     const Cached& c = it->second;
     // A listing DK kept up to date itself is trusted while DK goes on
     // changing the directory; a moment after the last change it is read again.
+    // A watched one is current while no event made it stale.
     auto trusted = [&] {
-      return c.read_ns - c.modified_ns > trust_after_ns ||
-             (c.followed_ns != 0 && nowNanoseconds() - c.followed_ns <= trust_after_ns);
+      if (c.watch >= 0) return c.modified_ns != stale;
+      return nanoseconds(info.st_mtim) == c.modified_ns &&
+             (c.read_ns - c.modified_ns > trust_after_ns ||
+              (c.followed_ns != 0 && nowNanoseconds() - c.followed_ns <= trust_after_ns));
     };
-    if (info.st_dev == c.device && info.st_ino == c.inode && nanoseconds(info.st_mtim) == c.modified_ns &&
-        trusted()) {
+    if (info.st_dev == c.device && info.st_ino == c.inode && trusted()) {
       error = 0;
       return c.listing;
     }
   }
-  return read(directory, error, whileReading);
+  return read(directory, error, whileReading, directoryFd);
 }
 
-std::optional<AliasCache::Entry> AliasCache::find(const std::string& directory, const FcbName& name, int& error) {
+std::optional<AliasCache::Entry> AliasCache::find(const std::string& directory, const FcbName& name, int& error,
+                                                  ino_t inode) {
   auto it = cached_.find(directory);
   bool fresh = it == cached_.end();
-  auto list = listing(directory, error);
+  auto list = listing(directory, error, {}, inode);
   if (list == nullptr) return std::nullopt;
   if (const Entry* entry = list->find(name)) return *entry;
   const Cached& c = cached_[directory];
-  if (!fresh && nowNanoseconds() - std::max(c.read_ns, c.followed_ns) > recheck_after_ns) {
+  if (!fresh && c.watch < 0 && nowNanoseconds() - std::max(c.read_ns, c.followed_ns) > recheck_after_ns) {
     list = read(directory, error);
     if (list == nullptr) return std::nullopt;
     if (const Entry* entry = list->find(name)) return *entry;
@@ -328,6 +388,7 @@ void AliasCache::drop(const std::string& directory) {
   auto it = cached_.find(directory);
   if (it == cached_.end()) return;
   entry_count_ -= it->second.listing->entries.size();
+  if (it->second.watch >= 0) release(it->second.watch, directory);
   cached_.erase(it);
   std::erase(recent_, directory);
 }
@@ -336,8 +397,10 @@ AliasCache::Listing* AliasCache::following(const std::string& directory) {
   auto it = cached_.find(directory);
   if (it == cached_.end() || it->second.modified_ns == stale) return nullptr;
   Cached& c = it->second;
+  // A watched listing learns of other changes through its events.
   struct stat info {};
-  if (::stat(directory.c_str(), &info) != 0 || info.st_dev != c.device || info.st_ino != c.inode) {
+  if (c.watch < 0 &&
+      (::stat(directory.c_str(), &info) != 0 || info.st_dev != c.device || info.st_ino != c.inode)) {
     drop(directory);
     return nullptr;
   }
@@ -349,7 +412,7 @@ AliasCache::Listing* AliasCache::following(const std::string& directory) {
   }
   // A listing handed out is not changed under its holder.
   if (c.listing.use_count() > 1) c.listing = std::make_shared<Listing>(*c.listing);
-  c.modified_ns = nanoseconds(info.st_mtim);
+  if (c.watch < 0) c.modified_ns = nanoseconds(info.st_mtim);
   c.followed_ns = nowNanoseconds();
   return c.listing.get();
 }
@@ -401,6 +464,131 @@ void AliasCache::removed(const std::string& directory, const FcbName& dosName) {
   listing->removed = 0;
   listing->by_dos_name.clear();
   for (std::size_t i = 0; i < entries.size(); ++i) listing->by_dos_name.emplace(entries[i].dos_name, i);
+}
+
+// --- Watching ----------------------------------------------------------------------
+
+AliasCache::~AliasCache() {
+  if (notify_fd_ >= 0) ::close(notify_fd_);
+  if (mounts_fd_ >= 0) ::close(mounts_fd_);
+}
+
+void AliasCache::watchChanges() {
+  if (notify_fd_ >= 0) return;
+  // Without the mount table's changes a directory mounted over would go unseen.
+  mounts_fd_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+  if (mounts_fd_ < 0) return;
+  notify_fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (notify_fd_ < 0) {
+    ::close(mounts_fd_);
+    mounts_fd_ = -1;
+  }
+}
+
+bool AliasCache::changesReported(const std::string& directory) {
+  struct statfs system {};
+  if (::statfs(directory.c_str(), &system) != 0 || !changesAreSeen(static_cast<unsigned long>(system.f_type)))
+    return false;
+  const int probe = ::inotify_init1(IN_CLOEXEC);
+  if (probe < 0) return false;
+  ::close(probe);
+  return true;
+}
+
+bool AliasCache::unchanged(const std::string& directory, ino_t inode) const {
+  auto it = cached_.find(directory);
+  return it != cached_.end() && watchedCurrent(it->second, inode);
+}
+
+bool AliasCache::watchedCurrent(const Cached& cached, ino_t inode) {
+  return cached.watch >= 0 && cached.modified_ns != stale && inode != 0 && inode == cached.inode;
+}
+
+int AliasCache::watchOf(int directoryFd, dev_t device, const std::string& directory) {
+  if (notify_fd_ < 0) return -1;
+  auto known = watchable_.find(device);
+  if (known == watchable_.end()) {
+    struct statfs system {};
+    bool seen = ::fstatfs(directoryFd, &system) == 0 && changesAreSeen(static_cast<unsigned long>(system.f_type));
+    known = watchable_.emplace(device, seen).first;
+  }
+  if (!known->second) return -1;
+  // The directory opened, not whatever its path names by now.
+  char opened[32];
+  std::snprintf(opened, sizeof opened, "/proc/self/fd/%d", directoryFd);
+  int watch = ::inotify_add_watch(notify_fd_, opened, watched_events);
+  if (watch < 0) return -1;  // out of watches: checked by its status
+  auto& directories = watched_[watch];
+  if (std::find(directories.begin(), directories.end(), directory) == directories.end())
+    directories.push_back(directory);
+  return watch;
+}
+
+void AliasCache::release(int watch, const std::string& directory) {
+  auto it = watched_.find(watch);
+  if (it == watched_.end()) return;
+  std::erase(it->second, directory);
+  if (!it->second.empty()) return;  // the same directory under another path
+  ::inotify_rm_watch(notify_fd_, watch);
+  watched_.erase(it);
+}
+
+void AliasCache::noticeChanges() {
+  if (notify_fd_ < 0) return;
+  pollfd waiting[2] = {{notify_fd_, POLLIN, 0}, {mounts_fd_, POLLPRI, 0}};
+  if (::poll(waiting, 2, 0) <= 0) return;
+  if ((waiting[1].revents & (POLLPRI | POLLERR)) != 0)
+    for (auto& [directory, cached] : cached_) cached.modified_ns = stale;
+  if ((waiting[0].revents & POLLIN) != 0) takeEvents();
+}
+
+void AliasCache::takeEvents() {
+  alignas(inotify_event) char buffer[16384];
+  constexpr std::size_t largest = sizeof(inotify_event) + NAME_MAX + 1;
+  for (;;) {
+    ssize_t got = ::read(notify_fd_, buffer, sizeof buffer);
+    if (got <= 0) return;
+    for (std::size_t at = 0; at + sizeof(inotify_event) <= static_cast<std::size_t>(got);) {
+      inotify_event event{};
+      std::memcpy(&event, buffer + at, sizeof event);
+      const char* name = buffer + at + sizeof event;
+      applyEvent(event.wd, event.mask, event.len == 0 ? std::string_view{} : std::string_view(name, ::strnlen(name, event.len)));
+      at += sizeof event + event.len;
+    }
+    // A read that left room for another event took all there were.
+    if (static_cast<std::size_t>(got) + largest <= sizeof buffer) return;
+  }
+}
+
+void AliasCache::applyEvent(int watch, std::uint32_t mask, std::string_view name) {
+  if ((mask & IN_Q_OVERFLOW) != 0) {
+    for (auto& [directory, cached] : cached_) cached.modified_ns = stale;
+    return;
+  }
+  if ((mask & IN_ATTRIB) != 0 && !name.empty()) return;  // an entry's attributes: not kept in a listing
+  auto it = watched_.find(watch);
+  if (it == watched_.end()) return;
+  const bool ended = (mask & IN_IGNORED) != 0;
+  for (const std::string& directory : it->second) {
+    auto c = cached_.find(directory);
+    if (c == cached_.end() || c->second.watch != watch) continue;
+    Cached& cached = c->second;
+    if (ended) cached.watch = -1;
+    if (cached.modified_ns == stale) continue;
+    // DK's own changes are in the listing already: an entry made that is
+    // listed, or one removed that is not, agrees with it. Anything else
+    // (another program's change, a rename into the directory, the
+    // directory itself gone) makes it be read again.
+    bool agrees = false;
+    if (!name.empty() && !cached.listing->clashes && (mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM)) != 0) {
+      bool plain = false;
+      const Entry* entry = cached.listing->find(ownName(name, plain));
+      const bool listed = entry != nullptr && entry->host_name == name;
+      agrees = (mask & IN_CREATE) != 0 ? listed : !listed;
+    }
+    if (!agrees) cached.modified_ns = stale;
+  }
+  if (ended) watched_.erase(it);
 }
 
 }  // namespace dk

@@ -21,6 +21,15 @@
 // is read once more when its directory has been left alone for a moment,
 // so that a change another program made within the same time-stamp tick is
 // still seen.
+//
+// With watching on, a listing of a directory on a local file system is
+// watched through inotify while it is kept: the changes any program makes
+// to its entries arrive as events, and noticeChanges() takes them, drops
+// what no longer agrees with the listing and leaves the listings DK kept
+// up to date itself alone. Such a listing is handed out without a look at
+// its directory when the caller knows the directory's inode (from its
+// parent's listing) and it is the one listed. A change of the mount table
+// makes every listing be read again.
 
 #include <sys/types.h>
 
@@ -83,6 +92,23 @@ class AliasCache {
   // kept (a listing entry is about a hundred bytes); the oldest go first.
   explicit AliasCache(std::size_t capacity = 1024, std::size_t entryBudget = 262'144)
       : capacity_(capacity), entry_budget_(entryBudget) {}
+  ~AliasCache();
+  AliasCache(const AliasCache&) = delete;
+  AliasCache& operator=(const AliasCache&) = delete;
+
+  // Watches the listings kept from now on (nothing happens where inotify
+  // cannot be had: every listing is then checked by its directory's status).
+  void watchChanges();
+  // Takes the changes reported since the last call; a caller sees every
+  // change made before it called.
+  void noticeChanges();
+  // Whether listings of `hostDirectory` can be watched here: its file system
+  // reports every change and an inotify instance can be had.
+  static bool changesReported(const std::string& hostDirectory);
+  // Whether the directory with `inode` has a watched listing that no event
+  // made stale: nothing was made, removed or renamed in it, and it was not
+  // removed, renamed, mounted over or changed in its permissions since.
+  [[nodiscard]] bool unchanged(const std::string& hostDirectory, ino_t inode) const;
 
   // Called, while a directory is being read, with each part of its host
   // names as soon as it was read (valid during the call only) and the
@@ -90,11 +116,16 @@ class AliasCache {
   using WhileReading = std::function<void(std::span<const std::string> hostNames, std::size_t first)>;
   // The listing of `hostDirectory`; on failure nothing and `error` holds
   // errno. `whileReading` runs only when the directory is read now.
+  // `inode`, when not 0, is the directory's inode as its parent lists it;
+  // `directoryFd`, when not -1, the directory opened by the caller (read
+  // from if the directory is read now, and left open).
   std::shared_ptr<const Listing> listing(const std::string& hostDirectory, int& error,
-                                         const WhileReading& whileReading = {});
+                                         const WhileReading& whileReading = {}, ino_t inode = 0,
+                                         int directoryFd = -1);
   // Looks a DOS name up; on a miss a listing that was not read just now is
-  // read again once, so that a stale listing never hides an entry.
-  std::optional<Entry> find(const std::string& hostDirectory, const FcbName& name, int& error);
+  // read again once (unless it is watched), so that a stale listing never
+  // hides an entry.
+  std::optional<Entry> find(const std::string& hostDirectory, const FcbName& name, int& error, ino_t inode = 0);
   // The directory changed (DK itself changed it): its listing is read
   // again when next asked for.
   void invalidate(const std::string& hostDirectory);
@@ -113,19 +144,31 @@ class AliasCache {
     std::int64_t modified_ns = 0;
     std::int64_t read_ns = 0;
     std::int64_t followed_ns = 0;  // when DK last followed its own change; 0: never since read
+    int watch = -1;                // inotify watch descriptor; -1: not watched
   };
+  // The kept listing still current without a look at the directory: watched,
+  // not made stale by an event, and of the directory with `inode`.
+  [[nodiscard]] static bool watchedCurrent(const Cached& cached, ino_t inode);
+  void applyEvent(int watch, std::uint32_t mask, std::string_view name);
+  void takeEvents();
+  int watchOf(int directoryFd, dev_t device, const std::string& hostDirectory);
+  void release(int watch, const std::string& hostDirectory);
   // The listing of a directory DK changed, ready to be changed in place;
   // nothing when none is kept or the directory is no longer the one listed.
   Listing* following(const std::string& hostDirectory);
   void drop(const std::string& hostDirectory);
   std::shared_ptr<const Listing> read(const std::string& hostDirectory, int& error,
-                                      const WhileReading& whileReading = {});
+                                      const WhileReading& whileReading = {}, int directoryFd = -1);
 
   std::size_t capacity_;
   std::size_t entry_budget_;
   std::size_t entry_count_ = 0;
   std::list<std::string> recent_;  // most recent first
   std::unordered_map<std::string, Cached> cached_;
+  int notify_fd_ = -1;  // the inotify instance; -1: nothing watched
+  int mounts_fd_ = -1;  // /proc/self/mountinfo, polled for changes of the mount table
+  std::unordered_map<int, std::vector<std::string>> watched_;  // watch -> the directories it watches
+  std::unordered_map<dev_t, bool> watchable_;                   // per file system: events can be trusted
 };
 
 }  // namespace dk

@@ -50,13 +50,27 @@ HostDrives::HostFile::~HostFile() {
   }
 }
 
-HostDrives::HostDrives(HostSettings settings) : settings_(std::move(settings)) {}
+HostDrives::HostDrives(HostSettings settings) : settings_(std::move(settings)) { aliases_.watchChanges(); }
 
 HostDrives::~HostDrives() = default;
 
 // --- Paths -------------------------------------------------------------------------
 
 DosResult<HostDrives::Place> HostDrives::place(const ResolvedPath& path) {
+  // Outside a DOS call: the changes made meanwhile are taken first, and the
+  // drive directory is taken as found by the last call only while its watch
+  // reports no change.
+  aliases_.noticeChanges();
+  ino_t root = 0;
+  if (hasDrive(path.drive)) {
+    const Reached& reached = reached_[path.drive];
+    if (reached.inode != 0 && aliases_.unchanged(settings_.drives.at(path.drive)->host_root, reached.inode))
+      root = reached.inode;
+  }
+  return locate(path, root);
+}
+
+DosResult<HostDrives::Place> HostDrives::locate(const ResolvedPath& path, ino_t rootInode) {
   using Result = DosResult<Place>;
   const DriveMapping* mapping = settings_.drives.at(path.drive);
   if (mapping == nullptr) return Result::failure(dos_error::invalid_drive);
@@ -65,13 +79,14 @@ DosResult<HostDrives::Place> HostDrives::place(const ResolvedPath& path) {
   out.host = mapping->host_root;
   out.root = path.isRoot();
   out.exists = true;
+  out.inode = rootInode;
   for (std::size_t i = 0; i < path.components.size(); ++i) {
     bool last = i + 1 == path.components.size();
     auto name = toFcbName(path.components[i]);
     if (!name) return Result::failure(last ? dos_error::file_not_found : dos_error::path_not_found);
     out.host_directory = out.host;
     int error = 0;
-    auto entry = aliases_.find(out.host, *name, error);
+    auto entry = aliases_.find(out.host, *name, error, out.inode);
     if (error != 0) {
       if (host::isCritical(error)) return Result::failure(dos_error::drive_not_ready);
       return Result::failure(error == EACCES ? dos_error::access_denied : dos_error::path_not_found);
@@ -80,9 +95,11 @@ DosResult<HostDrives::Place> HostDrives::place(const ResolvedPath& path) {
       if (!last) return Result::failure(dos_error::path_not_found);
       out.host = join(out.host, hostNameForNew(*name));
       out.exists = false;
+      out.inode = 0;
       return {dos_error::none, out};
     }
     out.host = join(out.host, entry->host_name);
+    out.inode = entry->inode;
   }
   if (out.root) out.host_directory = out.host;
   return {dos_error::none, out};
@@ -91,15 +108,22 @@ DosResult<HostDrives::Place> HostDrives::place(const ResolvedPath& path) {
 DosResult<HostDrives::Place> HostDrives::placeOf(const ResolvedPath& path) {
   if (recent_ && recent_->path.drive == path.drive && recent_->path.components == path.components)
     return {dos_error::none, recent_->place};
-  auto where = place(path);
+  auto where = locate(path, reached_[path.drive].inode);
   if (where.ok()) recent_ = Recent{path, where.value};
   return where;
+}
+
+const struct stat* HostDrives::recentStatus(const ResolvedPath& path) const {
+  if (!recent_ || !recent_->entry || recent_->path.drive != path.drive || recent_->path.components != path.components)
+    return nullptr;
+  return S_ISLNK(recent_->entry->st_mode) ? nullptr : &*recent_->entry;
 }
 
 std::optional<std::string> HostDrives::dosPathOfHost(std::string_view hostPath) {
   if (hostPath.empty() || hostPath.front() != '/') return std::nullopt;
   auto where = settings_.drives.driveOfHostPath(normaliseHostPath(hostPath));
   if (!where) return std::nullopt;
+  aliases_.noticeChanges();
   std::string directory = settings_.drives.at(where->drive)->host_root;
   std::string out{driveLetter(where->drive), ':', '\\'};
   std::string_view rest = where->below;
@@ -130,6 +154,11 @@ void HostDrives::followAdded(const Place& where, int failure) {
     aliases_.invalidate(where.host_directory);
     return;
   }
+  followAdded(where, info);
+}
+
+void HostDrives::followAdded(const Place& where, const struct stat& info) {
+  recent_.reset();
   aliases_.added(where.host_directory, std::string_view(where.host).substr(where.host.rfind('/') + 1),
                  static_cast<unsigned char>(IFTODT(info.st_mode)), info.st_ino);
 }
@@ -155,10 +184,33 @@ OsServices::DriveKind HostDrives::driveKind(DriveNumber drive) {
 
 DriveAnswer HostDrives::reach(DriveNumber drive, bool /*writing*/) {
   recent_.reset();  // a new operation: entries may have changed since the last
+  aliases_.noticeChanges();
   const std::string& root = settings_.drives.at(drive)->host_root;
+  Reached& reached = reached_[drive];
+  // Usable when last looked at, and watched since: not removed, renamed,
+  // mounted over or changed in its permissions.
+  if (reached.inode != 0 && aliases_.unchanged(root, reached.inode)) return DriveAnswer::fine();
   struct stat info {};
-  if (::stat(root.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && ::access(root.c_str(), R_OK | X_OK) == 0)
-    return DriveAnswer::fine();
+  if (::stat(root.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    const Reached now{info.st_dev,
+                      info.st_ino,
+                      info.st_mode,
+                      info.st_uid,
+                      info.st_gid,
+                      std::int64_t{info.st_ctim.tv_sec} * 1'000'000'000 + info.st_ctim.tv_nsec};
+    // Permissions and ACLs change the ctime: the same directory with the
+    // same ctime is as accessible as it was.
+    auto same = [&] {
+      return reached.inode == now.inode && reached.device == now.device && reached.mode == now.mode &&
+             reached.owner == now.owner && reached.group == now.group && reached.changed_ns == now.changed_ns;
+    };
+    if (same()) return DriveAnswer::fine();
+    if (::access(root.c_str(), R_OK | X_OK) == 0) {
+      reached = now;
+      return DriveAnswer::fine();
+    }
+  }
+  reached = {};
   return DriveAnswer::hardware(critical_code::not_ready);
 }
 
@@ -227,9 +279,13 @@ std::uint8_t HostDrives::attributesOf(std::string_view directory, std::string_vi
   return host::combinedAttributes(info, learnStoredAttributes(probe, listed), hostName);
 }
 
-DosError HostDrives::storeAttributes(const std::string& hostPath, std::uint8_t attributes) {
+DosError HostDrives::storeAttributes(const std::string& hostPath, std::uint8_t attributes, const struct stat* known) {
   struct stat info {};
-  if (::stat(hostPath.c_str(), &info) != 0) return dosErrorOf(errno);
+  if (known != nullptr) {
+    info = *known;
+  } else if (::stat(hostPath.c_str(), &info) != 0) {
+    return dosErrorOf(errno);
+  }
   bool read_only = (attributes & attribute::read_only) != 0;
   mode_t mode = info.st_mode & 07777;
   mode_t wanted = read_only ? mode & ~mode_t{S_IWUSR | S_IWGRP | S_IWOTH} : mode | S_IWUSR;
@@ -237,8 +293,17 @@ DosError HostDrives::storeAttributes(const std::string& hostPath, std::uint8_t a
   // Extended attributes of a file can only be written while it is
   // writable: the write permission comes (back) first and goes last.
   mode_t meanwhile = S_ISDIR(info.st_mode) ? mode : mode | S_IWUSR;
-  if (meanwhile != mode && ::chmod(hostPath.c_str(), meanwhile) != 0) return dosErrorOf(errno);
   std::uint8_t stored = static_cast<std::uint8_t>((attributes & 0x27) | (S_ISDIR(info.st_mode) ? attribute::directory : 0));
+  // A writable file with nothing stored already reads as archive alone
+  // (a copy's new file): it is left as it is.
+  if (stored == attribute::archive && wanted == mode) {
+    std::uint8_t present[128];
+    if (::getxattr(hostPath.c_str(), dos_attribute_name, present, sizeof present) < 0 && errno == ENODATA) {
+      errno = 0;
+      return dos_error::none;
+    }
+  }
+  if (meanwhile != mode && ::chmod(hostPath.c_str(), meanwhile) != 0) return dosErrorOf(errno);
   std::string value = formatDosAttribute(stored);
   int failure = ::setxattr(hostPath.c_str(), dos_attribute_name, value.data(), value.size(), 0) != 0 ? errno : 0;
   if (failure == ENOTSUP) failure = 0;  // accepted without effect
@@ -256,6 +321,8 @@ DosResult<EntryStatus> HostDrives::status(const ResolvedPath& path) {
   EntryStatus out;
   struct stat info {};
   if (!where.value.exists || ::lstat(where.value.host.c_str(), &info) != 0) return {dos_error::none, out};
+  // Kept for the call that follows in the same operation (attributes, open).
+  if (recent_ && recent_->path.drive == path.drive && recent_->path.components == path.components) recent_->entry = info;
   out.exists = true;
   out.link = S_ISLNK(info.st_mode);
   out.special = !out.link && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
@@ -279,8 +346,11 @@ DosResult<std::uint8_t> HostDrives::attributes(const ResolvedPath& path) {
   if (!where.ok()) return Result::failure(where.error);
   struct stat info {};
   const std::string& host = where.value.host;
-  if (::stat(host.c_str(), &info) != 0 && ::lstat(host.c_str(), &info) != 0)
+  if (const struct stat* known = recentStatus(path)) {
+    info = *known;
+  } else if (::stat(host.c_str(), &info) != 0 && ::lstat(host.c_str(), &info) != 0) {
     return Result::failure(dos_error::file_not_found);
+  }
   auto slash = host.rfind('/');
   std::string_view view(host);
   return {dos_error::none, attributesOf(view.substr(0, slash + 1), view.substr(slash + 1), info)};
@@ -290,10 +360,12 @@ DriveAnswer HostDrives::setAttributes(const ResolvedPath& path, std::uint8_t att
   auto where = placeOf(path);
   if (!where.ok()) return DriveAnswer::failed(where.error);
   DosError result = dos_error::none;
+  const struct stat* known = recentStatus(path);
   int failure = hostCall(path.drive, true, [&] {
-    result = storeAttributes(where.value.host, attributes);
+    result = storeAttributes(where.value.host, attributes, known);
     return result == dos_error::none ? 0 : errno;
   });
+  if (recent_) recent_->entry.reset();  // its mode may have changed
   return answerOf(failure, true, [&](int error) { return result != dos_error::none ? result : dosErrorOf(error); });
 }
 
@@ -374,7 +446,10 @@ DriveAnswer HostDrives::open(const ResolvedPath& path, OpenAccess access, std::u
   if (!where.ok()) return DriveAnswer::failed(where.error);
   // A FIFO, socket or device node is not a file DOS could open: it is not
   // opened at all, and the open cannot block on one put in its place.
-  if (host::isSpecialFile(where.value.host)) return DriveAnswer::failed(dos_error::access_denied);
+  const struct stat* known = recentStatus(path);
+  const bool special = known != nullptr ? !S_ISREG(known->st_mode) && !S_ISDIR(known->st_mode)
+                                        : host::isSpecialFile(where.value.host);
+  if (special) return DriveAnswer::failed(dos_error::access_denied);
   int flags = (accessOf(access) == 0 ? O_RDONLY : accessOf(access) == 1 ? O_WRONLY : O_RDWR) | O_CLOEXEC |
               O_NONBLOCK | O_NOCTTY;
   auto opened = std::make_unique<HostFile>();
@@ -395,20 +470,21 @@ DriveAnswer HostDrives::create(const ResolvedPath& path, std::uint8_t attributes
                                std::unique_ptr<DriveFile>& file) {
   auto where = placeOf(path);
   if (!where.ok()) return DriveAnswer::failed(where.error);
-  if (!mustBeNew && host::isSpecialFile(where.value.host)) return DriveAnswer::failed(dos_error::access_denied);
+  // (A name the listing does not hold is no FIFO or device node.)
+  if (!mustBeNew && where.value.exists && host::isSpecialFile(where.value.host))
+    return DriveAnswer::failed(dos_error::access_denied);
   auto opened = std::make_unique<HostFile>();
   int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (mustBeNew ? O_EXCL : O_TRUNC);
+  struct stat info {};
   int failure = hostCall(path.drive, true, [&] {
     opened->fd = ::open(where.value.host.c_str(), flags, 0666);
     if (opened->fd < 0) return errno;
     // Only a regular file is cut to nothing; a FIFO or device node is refused.
-    struct stat info {};
     if (::fstat(opened->fd, &info) != 0 || !S_ISREG(info.st_mode)) return EACCES;
     ::fcntl(opened->fd, F_SETFL, ::fcntl(opened->fd, F_GETFL) & ~O_NONBLOCK);
     // (An empty file is left alone: ext4 flushes a file cut to nothing when it is closed.)
     return (info.st_size != 0 && ::ftruncate(opened->fd, 0) != 0) ? errno : 0;
   });
-  if (failure == 0 && !host::keepRegularFile(opened->fd)) return DriveAnswer::failed(dos_error::access_denied);
   if (failure != 0) {
     return answerOf(failure, true, [&](int error) {
       if (error == EEXIST && mustBeNew) return dos_error::file_exists;
@@ -419,9 +495,13 @@ DriveAnswer HostDrives::create(const ResolvedPath& path, std::uint8_t attributes
   if (where.value.exists) {
     recent_.reset();
   } else {
-    followAdded(where.value, 0);
+    followAdded(where.value, info);  // a new regular file: the status of the descriptor is the entry's
   }
-  if (attributes != attribute::archive || existed) storeAttributes(where.value.host, attributes);
+  if (attributes != attribute::archive || existed) {
+    storeAttributes(where.value.host, attributes);
+  } else {
+    opened->stored = where.value.exists;
+  }
   opened->created = !existed;
   opened->drive = path.drive;
   opened->host_path = where.value.host;
@@ -494,18 +574,20 @@ void HostDrives::setFileTime(DriveFile& file, OsServices::FileTime stamp) {
   timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_sec = hostTimeOf({stamp.time, stamp.date});
-  times[1].tv_nsec = 0;
-  if (f.source_time) {
-    const OsServices::FileTime source = fileTimeOf(f.source_time->tv_sec);
-    if (source.date == stamp.date && source.time == stamp.time) times[1] = *f.source_time;
+  const bool source = f.source_time && fileTimeOf(f.source_time->tv_sec).date == stamp.date &&
+                      fileTimeOf(f.source_time->tv_sec).time == stamp.time;
+  if (source) {
+    times[1] = *f.source_time;
+  } else {
+    times[1].tv_sec = hostTimeOf({stamp.time, stamp.date});
+    times[1].tv_nsec = 0;
   }
   ::futimens(f.fd, times);
 }
 
 void HostDrives::closing(DriveFile& file, bool written) {
   auto& f = static_cast<HostFile&>(file);
-  if (!written || f.host_path.empty()) return;
+  if (!written || f.host_path.empty() || !f.stored) return;
   std::uint8_t value[128];
   ssize_t length = ::getxattr(f.host_path.c_str(), dos_attribute_name, value, sizeof value);
   if (length <= 0) return;

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -60,6 +61,7 @@ class HostDrives final : public DriveBackEnd {
     std::string host_directory;  // its directory
     bool exists = false;
     bool root = false;
+    ino_t inode = 0;  // of an existing entry, as its directory lists it; 0: not known
   };
   // A host file or a DOS device held open.
   struct HostFile : DriveFile {
@@ -70,6 +72,7 @@ class HostDrives final : public DriveBackEnd {
     pid_t command = -1;    // a device mapped to a command: it reads `fd`
     bool reconnect = false;  // a device that failed: connected again before the next write
     bool created = false;    // made by the create that opened it
+    bool stored = true;      // it may have stored attributes (false: made by DK without them)
     // A copy's source modification time, kept at full precision when the
     // copy is given the source's stamp.
     std::optional<timespec> source_time;
@@ -143,7 +146,8 @@ class HostDrives final : public DriveBackEnd {
   // The stored hidden, system and archive bits a probe found (or the listed
   // entry knew), remembered in the entry and per device.
   std::optional<std::uint8_t> learnStoredAttributes(const EntryProbe& probe, const AliasCache::Entry* listed);
-  DosError storeAttributes(const std::string& hostPath, std::uint8_t attributes);
+  // `known`: the entry's status if it is no link and was just taken.
+  DosError storeAttributes(const std::string& hostPath, std::uint8_t attributes, const struct stat* known = nullptr);
   void forget(const std::string& hostDirectory) {
     aliases_.invalidate(hostDirectory);
     recent_.reset();
@@ -152,10 +156,15 @@ class HostDrives final : public DriveBackEnd {
   // the entry now at `where` was made (or put in place of the one there),
   // or the one `where` names was removed. A failed change is forgotten.
   void followAdded(const Place& where, int failure);
+  // The same for an entry whose status is known (`info` of the new entry).
+  void followAdded(const Place& where, const struct stat& info);
   void followRemoved(const Place& where, const ResolvedPath& path, int failure);
   // place(), keeping the answer for the next calls of the same operation
-  // that name the same path (a status, then the operation itself).
+  // that name the same path (a status, then the operation itself), within
+  // a call the DOS services reached the drive for.
   DosResult<Place> placeOf(const ResolvedPath& path);
+  // `rootInode`: the drive directory's, as reach() found it; 0 when not known.
+  DosResult<Place> locate(const ResolvedPath& path, ino_t rootInode);
   // NUL, CON, or the host file or command a device is mapped to; the
   // descriptor stays closed for a device that is not ready.
   void connectDevice(HostFile& file);
@@ -174,8 +183,23 @@ class HostDrives final : public DriveBackEnd {
   struct Recent {
     ResolvedPath path;
     Place place;
+    std::optional<struct stat> entry;  // the entry's own status (lstat), once taken in this call
   };
   std::optional<Recent> recent_;
+  // The status status() took of the entry at `path` in this call, if it is no
+  // link (then its status is that of the entry itself); nullptr otherwise.
+  const struct stat* recentStatus(const ResolvedPath& path) const;
+  // The drive directory as the last reach() found it usable; the access
+  // check is made again when any of this changes.
+  struct Reached {
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    std::int64_t changed_ns = 0;
+  };
+  std::array<Reached, drive_count> reached_{};
 };
 
 }  // namespace dk

@@ -51,12 +51,16 @@ DriveAnswer HostDrives::listEntries(const ResolvedPath& directoryPath, const Fcb
   // A directory read now for every entry has the status of its entries
   // taken on the pool's threads while the rest is read and named (by
   // listing index); otherwise it is taken for the wanted entries only.
+  // A listing kept and current is not read: the directory is opened only
+  // when an entry of it is to be looked at.
+  const bool kept = aliases_.unchanged(directory, where.value.inode);
+  auto opened = [&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); };
   struct Descriptor {
     int fd;
     ~Descriptor() {
       if (fd >= 0) ::close(fd);
     }
-  } directory_fd{::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  } directory_fd{kept ? -1 : opened()};
   struct Part {
     std::vector<std::string> names;
     std::vector<EntryProbe> probes;
@@ -87,7 +91,7 @@ DriveAnswer HostDrives::listEntries(const ResolvedPath& directoryPath, const Fcb
   std::shared_ptr<const AliasCache::Listing> listing;
   int failure = hostCall(directoryPath.drive, false, [&] {
     int error = 0;
-    listing = aliases_.listing(directory, error, whileReading);
+    listing = aliases_.listing(directory, error, whileReading, where.value.inode, directory_fd.fd);
     return error;
   });
   pool_.wait();
@@ -96,7 +100,7 @@ DriveAnswer HostDrives::listEntries(const ResolvedPath& directoryPath, const Fcb
       return error == ENOTDIR || error == ENOENT ? dos_error::path_not_found : dos_error::access_denied;
     });
   }
-  if (directory_fd.fd < 0) return DriveAnswer::failed(dos_error::path_not_found);
+  if (!kept && directory_fd.fd < 0) return DriveAnswer::failed(dos_error::path_not_found);
 
   // The status and stored attributes of every matching entry, read at once
   // (on several threads for a large directory), then taken in order.
@@ -123,6 +127,10 @@ DriveAnswer HostDrives::listEntries(const ResolvedPath& directoryPath, const Fcb
     for (const auto& entry : entries)
       if (!entry.host_name.empty() && (!directoriesOnly || mayBeDirectory(entry.type)) && matchesPattern(pattern, entry.dos_name))
         matching.push_back(&entry);
+    if (!matching.empty() && directory_fd.fd < 0) {
+      directory_fd.fd = opened();
+      if (directory_fd.fd < 0) return DriveAnswer::failed(dos_error::path_not_found);
+    }
     probes.resize(matching.size());
     probeEntries(pool_, directory_fd.fd, directory, matching, probes, xattr_support_, have_getxattrat_);
     for (auto& probe : probes) probe_of.push_back(&probe);

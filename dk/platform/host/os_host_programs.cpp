@@ -214,6 +214,15 @@ DosError HostOs::commandInterpreterBackDoor(std::string_view command) {
     posix_spawn_file_actions_init(&actions);
     std::string directory = hostCurrentDirectory();
     posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    // The ends handed down are moved above 9 first: neither may sit on 8
+    // or 9, where the other one is put.
+    for (int* end : {&commands[0], &answers[1]}) {
+      if (*end > 9) continue;
+      int moved = ::fcntl(*end, F_DUPFD_CLOEXEC, 10);
+      if (moved < 0) continue;
+      ::close(*end);
+      *end = moved;
+    }
     posix_spawn_file_actions_adddup2(&actions, commands[0], 8);
     posix_spawn_file_actions_adddup2(&actions, answers[1], 9);
     auto interpreter = std::make_unique<Interpreter>();

@@ -8,6 +8,16 @@
 
 namespace dk {
 
+namespace {
+
+// Asked once: the library reads it from /sys on every call.
+std::size_t coreCount() {
+  static const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return cores;
+}
+
+}  // namespace
+
 WorkerPool::~WorkerPool() {
   wait();
   {
@@ -19,7 +29,7 @@ WorkerPool::~WorkerPool() {
 }
 
 std::size_t WorkerPool::threadsFor(std::size_t count) {
-  std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t cores = coreCount();
   return std::min({most_threads, cores, std::max<std::size_t>(1, count / items_per_thread)});
 }
 
@@ -27,7 +37,7 @@ void WorkerPool::submit(std::function<void()> job, std::size_t threads) {
   std::unique_lock lock(mutex_);
   queue_.push_back(std::move(job));
   ++unfinished_;
-  std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t cores = coreCount();
   if (threads_.size() + 1 < std::min(threads, cores)) {
     // The threads take no signal: a resize or a stop must reach (and wake)
     // the thread that waits for input. They inherit the mask they start with.
