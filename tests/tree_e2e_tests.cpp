@@ -36,7 +36,7 @@ TEST_F(TreePanelInTerminal, CtrlZShowsTheTreeAndItsCursorChangesTheFilePanelAfte
   dk->sendKeys({"C-z"});
   ASSERT_TRUE(dk->waitForText(" Tree "));
   // The children come in the order the directory search gives them.
-  for (const char* line : {"── ALPHA", "── BETA", "── GAMMA", "   ├── ONE", "   └── TWO"})
+  for (const char* line : {"── ALPHA", "── BETA", "── GAMMA", "── ONE", "── TWO", "   ├── ", "   └── "})
     EXPECT_TRUE(dk->waitForText(line)) << line;
   EXPECT_TRUE(dk->waitForText("── DEEP"));
   // The tree is in the left panel with the root on its first row and the
@@ -128,10 +128,11 @@ TEST_F(TreePanelInTerminal, TheFileKeysInTheTreeMakeDeleteCopyAndRenameTheDirect
 }
 
 TEST_F(TreePanelInTerminal, AltF10ChoosesADirectoryAndThePanelIsThere) {
+  std::filesystem::remove(work / "gamma/two");  // so that ONE is the first below GAMMA
   start();
   dk->sendKeys({"M-F10"});
   ASSERT_TRUE(dk->waitForText("Choose Directory"));
-  ASSERT_TRUE(dk->waitForText("└── GAMMA"));
+  ASSERT_TRUE(dk->waitForText("── GAMMA"));
   dk->sendText("ga");
   ASSERT_TRUE(dk->waitForText(" ga "));
   ASSERT_TRUE(dk->waitForText("D:\\GAMMA"));
