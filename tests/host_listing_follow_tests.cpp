@@ -271,6 +271,42 @@ TEST(HostListingFollowTest, AnEntryAnotherProgramPutSomethingElseInPlaceOfIsSeen
   }
 }
 
+// The stamp of "." and ".." is the directory's own time as it is now, after
+// DK or another program changed the directory or its time.
+TEST(HostListingFollowTest, TheDotEntriesCarryTheDirectorysTimeAsItIsNow) {
+  struct Case {
+    const char* what;
+    std::function<void(OsServices&, const testing::TempDirectory&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"its time set by another program", [](OsServices&, const auto& t) { ageDirectory(t / "A"); }},
+      {"a file made by another program", [](OsServices&, const auto& t) { t.write("A/new.txt", "n"); }},
+      {"a file made by DK", [](OsServices& dos, const auto&) { writeNew(dos, "D:\\A\\NEW.TXT", true, "n"); }},
+      {"a file deleted by DK", [](OsServices& dos, const auto&) { dos.deleteFile("D:\\A\\ONE.TXT"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::HostMachine machine;
+    const testing::TempDirectory& t = machine.dir;
+    t.write("A/one.txt", "1");
+    // Two hours back: whatever the change sets differs from it.
+    timespec times[2];
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = ::time(nullptr) - 7200;
+    times[1].tv_nsec = 0;
+    ::utimensat(AT_FDCWD, (t / "A").c_str(), times, 0);
+    const auto before = listingOf(machine.os, "D:\\A\\*.*");
+    c.change(machine.os, t);
+    testing::TempDirectory config;
+    HostOs fresh{testing::HostMachine::settings(t, config)};
+    const auto now = listingOf(fresh, "D:\\A\\.");
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_NE(std::get<3>(now[0]) * 65536 + std::get<2>(now[0]), std::get<3>(before[0]) * 65536 + std::get<2>(before[0]));
+    EXPECT_EQ(listingOf(machine.os, "D:\\A\\."), now);
+    EXPECT_EQ(listingOf(machine.os, "D:\\A\\*.*"), listingOf(fresh, "D:\\A\\*.*"));
+  }
+}
+
 TEST(AliasCacheFollowTest, AddedAndRemovedEntriesKeepEveryOtherAliasAndMatchAFreshReading) {
   testing::TempDirectory dir;
   for (const char* name : {"first long name.txt", "second long name.txt", "plain.txt", "third.html"})
