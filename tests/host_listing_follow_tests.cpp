@@ -137,6 +137,12 @@ struct KeptTime {
   }
 };
 
+// A change another program makes, for the tables of cases below.
+struct OutsideChange {
+  const char* what;
+  std::function<void(const testing::TempDirectory&)> change;
+};
+
 // Listings kept (and trusted) are not asked again for their directories'
 // status on every call: what other programs change must still be seen at the
 // next call, even where the change leaves the directory's time as it was and
@@ -144,10 +150,7 @@ struct KeptTime {
 TEST(HostListingFollowTest, WhatAnotherProgramChangesInAKeptListingIsSeenAtTheNextCall) {
   if (!AliasCache::changesReported(testing::TempDirectory().path()))
     GTEST_SKIP() << "the test directory's file system does not report changes (or no inotify here)";
-  struct Case {
-    const char* what;
-    std::function<void(const testing::TempDirectory&)> change;
-  };
+  using Case = OutsideChange;
   auto quietly = [](const testing::TempDirectory& t, const char* directory, const std::function<void()>& change) {
     KeptTime kept(t / directory);
     change();
@@ -217,10 +220,7 @@ TEST(HostListingFollowTest, WhatAnotherProgramChangesInAKeptListingIsSeenAtTheNe
 TEST(HostListingFollowTest, AnEntryAnotherProgramPutSomethingElseInPlaceOfIsSeenForWhatItIsNow) {
   if (!AliasCache::changesReported(testing::TempDirectory().path()))
     GTEST_SKIP() << "the test directory's file system does not report changes (or no inotify here)";
-  struct Case {
-    const char* what;
-    std::function<void(const testing::TempDirectory&)> change;
-  };
+  using Case = OutsideChange;
   const std::vector<Case> cases = {
       {"a directory removed", [](const auto& t) {
          ::unlink((t / "A/SUB/three.txt").c_str());
