@@ -2,6 +2,9 @@
 // memory map while the terminal window changes size.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -88,6 +91,39 @@ TEST_F(FirstSteps, TheMemoryMapOpenWhileTheTerminalShrinksStaysShown) {
   ASSERT_TRUE(dk.waitForTextGone("Memory Info"));
   EXPECT_TRUE(dk.waitForText("10Quit"));
   EXPECT_TRUE(dk.waitForText("readme"));
+}
+
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// "Main" in "Menu file edit" edits the menu F2 shows: with none of the
+// user's own, the installed default is where the user's copy starts.
+TEST_F(FirstSteps, EditingTheMainMenuStartsFromTheInstalledOne) {
+  const std::filesystem::path installed =
+      std::filesystem::path(DK_BINARY).parent_path().parent_path() / "share" / "dk" / "DK.MNU";
+  const std::string default_menu = fileText(installed);
+  ASSERT_NE(default_menu.find("DK's user menu"), std::string::npos);
+  TmuxSession dk(dkInShell(), options(80, 25));
+  ASSERT_TRUE(dk.started());
+  ASSERT_TRUE(dk.waitForText("readme"));
+  dk.sendKeys({"F9"});
+  ASSERT_TRUE(dk.waitForText("Commands"));
+  dk.sendKeys({"c"});
+  ASSERT_TRUE(dk.waitForText("Menu file edit"));
+  dk.sendKeys({"End"});
+  dk.sendKeys({"Enter"});
+  ASSERT_TRUE(dk.waitForText("or a local user menu?"));
+  dk.sendKeys({"m"});
+  ASSERT_TRUE(dk.waitForText("Edit: "));
+  EXPECT_TRUE(dk.waitForText("DK's user menu (F2)"));
+  dk.sendKeys({"Escape"});
+  ASSERT_TRUE(dk.waitForText("10Quit"));
+  std::string copied;
+  for (const auto& entry : std::filesystem::directory_iterator(home.path()))
+    if (entry.path().filename() == "dk.mnu" || entry.path().filename() == "DK.MNU") copied = fileText(entry.path());
+  EXPECT_EQ(copied, default_menu);
 }
 
 }  // namespace
