@@ -25,7 +25,7 @@ struct Tree {
       std::filesystem::create_directories(base + "/src/dir" + std::to_string(d));
       for (int f = 0; f < 100; ++f) {
         std::ofstream out(base + "/src/dir" + std::to_string(d) + "/f" + std::to_string(f) + ".txt");
-        out << std::string(static_cast<std::size_t>(100 + (d * 100 + f) * 37 % 3900), 'a' + f % 26);
+        out << std::string(static_cast<std::size_t>(100 + (d * 100 + f) * 37 % 3900), static_cast<char>('a' + f % 26));
       }
     }
   }

@@ -176,16 +176,7 @@ RecordStatus MapTokenizer::readReturn(const std::string& fileName, std::string_v
     return fail(formatText("file %s, line %u expected start of string, not '%s'\n",
                            fileName.c_str(), lineNumber_, std::string(restOfLine()).c_str()));
   }
-  const std::size_t opening = *position_;
-  const auto closing = find('"', opening + 1);
-  if (!closing) {
-    const std::string after(line_.data() + opening + 1, length_ - opening - 1);
-    return fail(formatText("file %s, line %u unterminated string {%s}\n", fileName.c_str(),
-                           lineNumber_, after.c_str()));
-  }
-  text = {line_.data() + opening + 1, *closing - opening - 1};
-  position_ = *closing + 1;
-  return RecordStatus::record;
+  return readQuoted(fileName, text, '{', '}');
 }
 
 // The ID and optional string of a device record, after "dev ... =" or as a bare ID
@@ -198,17 +189,21 @@ RecordStatus MapTokenizer::readDeviceValue(const std::string& fileName, std::uin
                            unsigned{id}));
   }
   skipBlanks();
-  if (*position_ < length_ && line_[*position_] == '"') {
-    const std::size_t opening = *position_;
-    const auto closing = find('"', opening + 1);
-    if (!closing) {
-      const std::string after(line_.data() + opening + 1, length_ - opening - 1);
-      return fail(formatText("file %s, line %u unterminated string '%s'\n", fileName.c_str(),
-                             lineNumber_, after.c_str()));
-    }
-    text = {line_.data() + opening + 1, *closing - opening - 1};
-    position_ = *closing + 1;
+  if (*position_ < length_ && line_[*position_] == '"') return readQuoted(fileName, text, '\'', '\'');
+  return RecordStatus::record;
+}
+
+RecordStatus MapTokenizer::readQuoted(const std::string& fileName, std::string_view& text, char left,
+                                      char right) {
+  const std::size_t opening = *position_;
+  const auto closing = find('"', opening + 1);
+  if (!closing) {
+    const std::string after(line_.data() + opening + 1, length_ - opening - 1);
+    return fail(formatText("file %s, line %u unterminated string %c%s%c\n", fileName.c_str(), lineNumber_,
+                           left, after.c_str(), right));
   }
+  text = {line_.data() + opening + 1, *closing - opening - 1};
+  position_ = *closing + 1;
   return RecordStatus::record;
 }
 

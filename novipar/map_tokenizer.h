@@ -57,6 +57,11 @@ class MapTokenizer {
   [[nodiscard]] RecordStatus readDeviceValue(const std::string& fileName, std::uint16_t& id,
                                              std::string_view& text);
   [[nodiscard]] bool moveBehindEquals();
+  // The string between the double quote at the position and the next one;
+  // a missing closing quote is reported with the rest of the line between
+  // `left` and `right`.
+  [[nodiscard]] RecordStatus readQuoted(const std::string& fileName, std::string_view& text, char left,
+                                        char right);
   [[nodiscard]] RecordStatus fail(const std::string& message);
 
   Console console_;

@@ -6,57 +6,27 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
-#include <chrono>
-#include <memory>
 #include <string>
-#include <thread>
 #include <utility>
-#include <vector>
 
-#include "sim_fixture.h"
-#include "tmux_harness.h"
+#include "dk_terminal_fixture.h"
 
 namespace dk {
 namespace {
 
-using test::TmuxSession;
 // Waits until the drives file holds `text` (DK writes it once the box is closed).
 bool drivesFileHolds(const testing::TempDirectory& home, std::string_view text) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (home.read("config/dk/drives").find(text) == std::string::npos) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::yield();
-  }
-  return true;
+  return test::eventually(
+      [&] { return home.read("config/dk/drives").find(text) != std::string::npos; });
 }
 
-class LabelAndSizesInTerminal : public ::testing::Test {
+class LabelAndSizesInTerminal : public test::DkTerminalTest {
  protected:
-  testing::TempDirectory home;
-  testing::TempDirectory work;
-  std::unique_ptr<TmuxSession> dk;
-
-  void start(std::string_view shown = "top      txt",
-             std::vector<std::pair<std::string, std::string>> more_environment = {}) {
-    std::vector<std::pair<std::string, std::string>> environment = {{"HOME", home.path()},
-                                                                    {"XDG_CONFIG_HOME", home / "config"},
-                                                                    {"XDG_CACHE_HOME", home / "cache"},
-                                                                    {"DK", home.path()},
-                                                                    {"DK_DRIVES", "D=" + work.path()}};
-    for (auto& variable : more_environment) environment.push_back(std::move(variable));
-    dk = std::make_unique<TmuxSession>(std::vector<std::string>{DK_BINARY},
-                                       test::TmuxOptions{.columns = 80,
-                                                         .rows = 25,
-                                                         .environment = std::move(environment),
-                                                         .working_directory = work.path()});
-    ASSERT_TRUE(dk->started());
+  // DK with the work directory as drive D:, until it shows `shown`.
+  void start(std::string_view shown = "top      txt", test::Environment more = {}) {
+    more.insert(more.begin(), {"DK_DRIVES", "D=" + work.path()});
+    launch(options(std::move(more)));
     ASSERT_TRUE(dk->waitForText(shown));
-  }
-  void quit() {
-    dk->sendKeys({"F10"});
-    ASSERT_TRUE(dk->waitForText("Do you want to quit"));
-    dk->sendKeys({"Enter"});
-    EXPECT_EQ(dk->waitForExit(), 0);
   }
 };
 
@@ -65,7 +35,7 @@ TEST_F(LabelAndSizesInTerminal, CtrlF4SetsTheLabelInTheDrivesFileAndShowsItNextT
   start();
   dk->sendKeys({"C-F4"});
   ASSERT_TRUE(dk->waitForText("Change volume label \"\" to"));
-  dk->sendText("backup 1");
+  ASSERT_TRUE(type("backup 1"));
   dk->sendKeys({"Enter"});
   ASSERT_TRUE(dk->waitForTextGone("Volume Label"));
   EXPECT_TRUE(drivesFileHolds(home, "D: label BACKUP1")) << home.read("config/dk/drives");
@@ -88,11 +58,7 @@ TEST_F(LabelAndSizesInTerminal, AltF6ShowsTheTotalsOfTheDirectories) {
   dk->sendKeys({"End"});
   ASSERT_TRUE(dk->waitForText("ALPHA"));
   dk->sendKeys({"M-F6"});
-  EXPECT_TRUE(dk->waitForText("12345")) << [&] {
-    std::string all;
-    for (const auto& line : dk->screenText()) all += line + "\n";
-    return all;
-  }();
+  EXPECT_TRUE(dk->waitForText("12345")) << screen();
   quit();
 }
 
@@ -129,19 +95,16 @@ TEST_F(LabelAndSizesInTerminal, TheAttributeDialogFromTheFilesMenuChangesARealFi
   dk->sendKeys({"Down", "Space"});
   ASSERT_TRUE(dk->waitForText("[x] Hidden"));
   dk->sendKeys({"Down", "Down"});
-  dk->sendText("2-29-96");
-  ASSERT_TRUE(dk->waitForText("2-29-96"));
+  ASSERT_TRUE(type("2-29-96"));
   dk->sendKeys({"Tab"});
-  dk->sendText("12:30a");
-  ASSERT_TRUE(dk->waitForText("12:30a"));
+  ASSERT_TRUE(type("12:30a"));
   dk->sendKeys({"Enter"});
   ASSERT_TRUE(dk->waitForTextGone("Change file attributes"));
   // The panel marks the hidden file between its name and extension; the
   // status line below shows its new date and time.
   EXPECT_TRUE(dk->waitForText("notes   \u2591txt"));
   EXPECT_TRUE(dk->waitForText("8  2-29-96 12:30a"));
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (dosAttributesOf(notes) != "0x3" && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  (void)test::eventually([&] { return dosAttributesOf(notes) == "0x3"; });
   EXPECT_EQ(dosAttributesOf(notes), "0x3");  // read-only and hidden, archive cleared
   struct stat info {};
   ASSERT_EQ(::stat(notes.c_str(), &info), 0);

@@ -13,10 +13,7 @@ namespace {
 class FileToolsInProgram : public ProgramOnSim {
  protected:
   void SetUp() override {
-    state.options().zooming_boxes = 0;
-    state.options().clock = 0;
-    state.options().screen_blank_delay = 0;
-    state.transient.command_line_row = 23;
+    quietMainLoop();
   }
   std::uint8_t attributesOf(std::string_view path) { return os.attributesOf(path).value_or(0xFF); }
 };

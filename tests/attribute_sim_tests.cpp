@@ -106,7 +106,7 @@ TEST(DateTimeInput, TimesWithAndWithoutTheLetter) {
 }
 
 TEST(DateTimeInput, ShownFieldsReadBackAsTheSameStamp) {
-  for (std::uint16_t order : {0, 1, 2}) {
+  for (std::uint16_t order = 0; order < 3; ++order) {
     const CountryInfo c = country(order, order == 1 ? '.' : '-');
     for (std::uint16_t date : {packedDate(1980, 1, 1), packedDate(1996, 2, 29), packedDate(2026, 12, 31)}) {
       const std::string shown = formatDateField(date, c);
@@ -507,15 +507,15 @@ TEST_F(CompareSim, ADirectoryWithItselfSelectsNothingAndSaysSo) {
   os().addFile("C:\\A.TXT", "a");
   os().addFile("C:\\B.TXT", "b");
   os().addDirectory("C:\\SUB");
-  PanelRecord left = panelOn("C:\\");
-  PanelRecord right = panelOn("C:\\");
+  PanelRecord left_panel = panelOn("C:\\");
+  PanelRecord right_panel = panelOn("C:\\");
   bench.keys({enter_key});
-  EXPECT_EQ(compareDirectories(bench.env, left, right), 0u);
+  EXPECT_EQ(compareDirectories(bench.env, left_panel, right_panel), 0u);
   EXPECT_EQ(bench.shown("The two directories appear"), 1);
   EXPECT_EQ(bench.shown("to be identical."), 1);
   EXPECT_EQ(bench.shown("Compare"), 1);
-  EXPECT_TRUE(selected(left).empty());
-  EXPECT_TRUE(selected(right).empty());
+  EXPECT_TRUE(selected(left_panel).empty());
+  EXPECT_TRUE(selected(right_panel).empty());
 }
 
 TEST_F(CompareSim, MissingNewerAndDirectoryNamesakesAreSelected) {
@@ -533,13 +533,13 @@ TEST_F(CompareSim, MissingNewerAndDirectoryNamesakesAreSelected) {
   os().addFile("C:\\REPORT", "file");
   os().addDirectory("E:\\REPORT");
   os().addDirectory("C:\\DIRONLY");
-  PanelRecord left = panelOn("C:\\");
-  PanelRecord right = panelOn("E:\\");
-  bench.select(left, {"same.txt"});  // already selected stays selected
-  EXPECT_EQ(compareDirectories(bench.env, left, right), 5u);
+  PanelRecord left_panel = panelOn("C:\\");
+  PanelRecord right_panel = panelOn("E:\\");
+  bench.select(left_panel, {"same.txt"});  // already selected stays selected
+  EXPECT_EQ(compareDirectories(bench.env, left_panel, right_panel), 5u);
   EXPECT_EQ(bench.shown("identical"), 0);
-  EXPECT_EQ(selected(left), (std::vector<std::string>{"same.txt", "newer.txt", "onlyleft.txt", "report"}));
-  EXPECT_EQ(selected(right), (std::vector<std::string>{"older.txt", "onlyrite.txt"}));
+  EXPECT_EQ(selected(left_panel), (std::vector<std::string>{"same.txt", "newer.txt", "onlyleft.txt", "report"}));
+  EXPECT_EQ(selected(right_panel), (std::vector<std::string>{"older.txt", "onlyrite.txt"}));
 }
 
 }  // namespace

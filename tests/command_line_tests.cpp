@@ -20,10 +20,7 @@ class CommandLineTest : public testing::ProgramOnSim {
   std::unique_ptr<MainLoop> loop;
 
   void SetUp() override {
-    state.options().zooming_boxes = 0;
-    state.options().clock = 0;
-    state.options().screen_blank_delay = 0;
-    state.transient.command_line_row = 23;
+    quietMainLoop();
     loop = std::make_unique<MainLoop>(program);
     program.mouse.initialise();
   }
@@ -313,7 +310,7 @@ TEST_F(CommandLineTest, ADoubleClickOnAHistoryLineRunsIt) {
   // Three lines ("dir", "ver", the empty one) in a box centred on 25 rows:
   // the first line is on row 10.
   std::uint64_t at = display.scriptEnd() + 200;
-  for (std::uint8_t buttons : {1, 0, 1, 0}) display.mouseAt(at += 60, 40, 10, buttons);
+  for (int buttons : {1, 0, 1, 0}) display.mouseAt(at += 60, 40, 10, static_cast<std::uint8_t>(buttons));
   EXPECT_EQ(loop->run(), Continuation::run_command);
   EXPECT_EQ(line.typed(), "dir");
 }

@@ -128,7 +128,7 @@ TEST_F(CommandRunTest, AMissingInterpreterRetriesOnEnterAndSkipsTheRestOnEscape)
 }
 
 TEST_F(CommandRunTest, AnInterpreterThatCannotStartStopsTheSet) {
-  runner.script({{CommandStart::start_failed, 0}, std::nullopt, ""});
+  runner.script({{CommandStart::start_failed, 0}, std::nullopt, "", {}});
   commandSet({"dir", "ver"});
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(count("There is not enough memory to run this command\r\n"), 1u);
@@ -208,7 +208,7 @@ TEST_F(CommandRunTest, TheCommandsStartInDksDirectoryAndDkAdoptsTheOneTheyLeft) 
   os.addDirectory("C:\\WORK");
   os.addDirectory("C:\\TMP");
   ASSERT_EQ(os.changeDirectory("C:\\WORK"), dos_error::none);
-  runner.script({{}, std::string("C:\\TMP"), "moved\r\n"});
+  runner.script({{}, std::string("C:\\TMP"), "moved\r\n", {}});
   commandSet({"cd \\tmp", "ver"});
   std::string directory_after;
   turn([&](Program& p) { directory_after = p.panels.currentDirectory(); });

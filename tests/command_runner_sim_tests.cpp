@@ -8,10 +8,10 @@ namespace {
 TEST(SimCommandRunner, RecordsCommandsAndAnswersAsScripted) {
   SimCommandRunner runner;
   runner.setWorkingDirectory("/home/u");
-  runner.script({{CommandStart::ran, 2}, "/tmp", "hello\r\n"});
+  runner.script({{CommandStart::ran, 2}, "/tmp", "hello\r\n", {}});
   EXPECT_EQ(runner.run("cd /tmp\rignored", CommandPath::quick_execute), (CommandResult{CommandStart::ran, 2}));
   EXPECT_EQ(runner.run("ls", CommandPath::fresh_interpreter), (CommandResult{}));
-  runner.script({{CommandStart::interpreter_missing, 0}, {}, {}});
+  runner.script({{CommandStart::interpreter_missing, 0}, {}, {}, {}});
   EXPECT_EQ(runner.run("dir", CommandPath::fresh_interpreter).start, CommandStart::interpreter_missing);
   const std::vector<SimCommandRunner::Ran> expected = {{"cd /tmp", CommandPath::quick_execute, "/home/u"},
                                                        {"ls", CommandPath::fresh_interpreter, "/tmp"}};

@@ -7,13 +7,10 @@
 #include <string>
 
 #include "dk/core/default_options.h"
-#include "sim_fixture.h"
-#include "tmux_harness.h"
+#include "dk_terminal_fixture.h"
 
 namespace dk {
 namespace {
-
-using test::TmuxSession;
 
 std::string frame(int n) {
   std::string s;
@@ -24,25 +21,17 @@ std::string frame(int n) {
 // The attribute of a colour role in the Color set on a colour display.
 int colourRole(int role) { return defaultOptions().colour_table[static_cast<std::size_t>(role) * 6 + 2]; }
 
-struct QuitQuestion : ::testing::Test {
-  testing::TempDirectory home;
-  testing::TempDirectory work;
-  TmuxSession dk{{DK_BINARY},
-                 {.columns = 80,
-                  .rows = 25,
-                  .environment = {{"HOME", home.path()}, {"XDG_CONFIG_HOME", home / "config"}, {"DK", home.path()}},
-                  .working_directory = work.path()}};
-};
+class QuitQuestion : public test::DkTerminalTest {};
 
 TEST_F(QuitQuestion, DrawnAsABoxNoReturnsYesQuits) {
-  ASSERT_TRUE(dk.started());
-  ASSERT_TRUE(dk.waitForText("Quit"));
+  launch(options());
+  ASSERT_TRUE(dk->waitForText("Quit"));
   // Where the shadow will fall: the right panel, right of the box.
-  const int under = dk.capture().at(65, 10).pcAttribute();
+  const int under = dk->settledCapture().at(65, 10).pcAttribute();
   ASSERT_GE(under, 0);
-  dk.sendKeys({"F10"});
-  ASSERT_TRUE(dk.waitForText("Do you want to quit the Dravik Commander?"));
-  const auto screen = dk.capture();
+  dk->sendKeys({"F10"});
+  ASSERT_TRUE(dk->waitForText("Do you want to quit the Dravik Commander?"));
+  const auto screen = dk->settledCapture();
   // The box: 53 columns from column 14, top margin on row 7.
   const std::string title = "   ╔" + frame(11) + " The Dravik Commander " + frame(10) + "╗   ";
   const std::string line = "   ║ Do you want to quit the Dravik Commander? ║   ";
@@ -55,68 +44,58 @@ TEST_F(QuitQuestion, DrawnAsABoxNoReturnsYesQuits) {
   EXPECT_EQ(screen.at(42, 10).pcAttribute(), colourRole(16));  // "No"
   EXPECT_EQ(screen.at(65, 10).pcAttribute(), (under & 0x8F) ^ 0x08);  // the Color set darkens
 
-  dk.sendText("n");
-  ASSERT_TRUE(dk.waitForTextGone("Do you want to quit"));
-  EXPECT_FALSE(dk.waitForExit(std::chrono::milliseconds(200)).has_value());
+  dk->sendText("n");
+  ASSERT_TRUE(dk->waitForTextGone("Do you want to quit"));
+  EXPECT_FALSE(dk->waitForExit(std::chrono::milliseconds(200)).has_value());
 
-  dk.sendKeys({"F10"});
-  ASSERT_TRUE(dk.waitForText("Do you want to quit the Dravik Commander?"));
-  dk.sendKeys({"Enter"});
-  EXPECT_EQ(dk.waitForExit(), 0);
+  dk->sendKeys({"F10"});
+  ASSERT_TRUE(dk->waitForText("Do you want to quit the Dravik Commander?"));
+  dk->sendKeys({"Enter"});
+  EXPECT_EQ(dk->waitForExit(), 0);
 }
 
 // A drive whose host directory is missing cannot be read: the drive retry
 // prompt asks for another letter and takes only drives that exist.
-TEST(DriveRetryPrompt, AnotherExistingLetterAndEnter) {
-  testing::TempDirectory home;
-  testing::TempDirectory work;
-  TmuxSession dk({DK_BINARY}, {.columns = 80,
-                               .rows = 25,
-                               .environment = {{"HOME", home.path()},
-                                               {"XDG_CONFIG_HOME", home / "config"},
-                                               {"DK", home.path()},
-                                               {"DK_DRIVES", "E=" + (work / "missing")}},
-                               .working_directory = work.path()});
-  ASSERT_TRUE(dk.waitForText("Quit"));
-  dk.sendKeys({"M-F1"});
-  ASSERT_TRUE(dk.waitForText("Choose left drive"));
-  dk.sendText("e");
-  ASSERT_TRUE(dk.waitForText("Can't read the disk in drive E:"));
-  EXPECT_TRUE(dk.waitForText("Press ENTER to try again, ESC to abort,"));
-  EXPECT_TRUE(dk.waitForText("or enter a different drive letter here E:"));
-  dk.sendText("q");  // no drive Q:
-  dk.sendText("c");
-  ASSERT_TRUE(dk.waitForText("or enter a different drive letter here C:"));
-  EXPECT_TRUE(dk.waitForText("Can't read the disk in drive C:"));
-  dk.sendKeys({"Enter"});
-  EXPECT_TRUE(dk.waitForTextGone("Can't read the disk"));
-  dk.sendKeys({"F10"});
-  ASSERT_TRUE(dk.waitForText("Do you want to quit the Dravik Commander?"));
-  dk.sendText("y");
-  EXPECT_EQ(dk.waitForExit(), 0);
+class DriveRetryPrompt : public test::DkTerminalTest {};
+
+TEST_F(DriveRetryPrompt, AnotherExistingLetterAndEnter) {
+  launch(options({{"DK_DRIVES", "E=" + (work / "missing")}}));
+  ASSERT_TRUE(dk->waitForText("Quit"));
+  dk->sendKeys({"M-F1"});
+  ASSERT_TRUE(dk->waitForText("Choose left drive"));
+  dk->sendText("e");
+  ASSERT_TRUE(dk->waitForText("Can't read the disk in drive E:"));
+  EXPECT_TRUE(dk->waitForText("Press ENTER to try again, ESC to abort,"));
+  EXPECT_TRUE(dk->waitForText("or enter a different drive letter here E:"));
+  dk->sendText("q");  // no drive Q:
+  dk->sendText("c");
+  ASSERT_TRUE(dk->waitForText("or enter a different drive letter here C:"));
+  EXPECT_TRUE(dk->waitForText("Can't read the disk in drive C:"));
+  dk->sendKeys({"Enter"});
+  EXPECT_TRUE(dk->waitForTextGone("Can't read the disk"));
+  dk->sendKeys({"F10"});
+  ASSERT_TRUE(dk->waitForText("Do you want to quit the Dravik Commander?"));
+  dk->sendText("y");
+  EXPECT_EQ(dk->waitForExit(), 0);
 }
 
 // The home directory is a read-only file system (a tmpfs mounted read-only
 // in a mount namespace of the program's own): saving the setup there is a
 // write on a write-protected disk.
-TEST(CriticalErrorBox, SavingTheSetupOnAReadOnlyFileSystemAsksRetryAbort) {
-  testing::TempDirectory home;
-  testing::TempDirectory work;
+class CriticalErrorBox : public test::DkTerminalTest {};
+
+TEST_F(CriticalErrorBox, SavingTheSetupOnAReadOnlyFileSystemAsksRetryAbort) {
   const std::string probe = "unshare -rm /bin/sh -c 'mount -t tmpfs -o ro,size=64k tmpfs \"$0\"' '" + home.path() +
                             "' 2>/dev/null";
   if (std::system(probe.c_str()) != 0) GTEST_SKIP() << "no mount namespace with a read-only file system can be made here";
-  TmuxSession dk({"unshare", "-rm", "/bin/sh", "-c", "mount -t tmpfs -o ro,size=64k tmpfs \"$1\" && exec \"$0\"",
-                  DK_BINARY, home.path()},
-                 {.columns = 80,
-                  .rows = 25,
-                  .environment = {{"HOME", home.path()}, {"XDG_CONFIG_HOME", home / "config"}, {"DK", home.path()}},
-                  .working_directory = work.path()});
-  ASSERT_TRUE(dk.waitForText("Quit"));
-  dk.sendKeys({"S-F9"});
-  ASSERT_TRUE(dk.waitForText("Do you wish to save"));
-  dk.sendKeys({"Enter"});
-  ASSERT_TRUE(dk.waitForText("Attempt to write on write-protected disk."));
-  const auto screen = dk.capture();
+  launch(options(), {"unshare", "-rm", "/bin/sh", "-c", "mount -t tmpfs -o ro,size=64k tmpfs \"$1\" && exec \"$0\"",
+                     DK_BINARY, home.path()});
+  ASSERT_TRUE(dk->waitForText("Quit"));
+  dk->sendKeys({"S-F9"});
+  ASSERT_TRUE(dk->waitForText("Do you wish to save"));
+  dk->sendKeys({"Enter"});
+  ASSERT_TRUE(dk->waitForText("Attempt to write on write-protected disk."));
+  const auto screen = dk->settledCapture();
   // The box: w = 41, 53 columns from column 14, top margin on row 7.
   const std::string lines[] = {
       "   ╔" + frame(18) + " Error " + frame(18) + "╗   ",
@@ -132,24 +111,24 @@ TEST(CriticalErrorBox, SavingTheSetupOnAReadOnlyFileSystemAsksRetryAbort) {
 
   // Retry: the file system is still read-only, so the box stays; Abort ends
   // the save without a message of its own.
-  dk.sendKeys({"Enter"});
-  ASSERT_TRUE(dk.waitForText("Attempt to write on write-protected disk."));
-  dk.sendText("a");
-  ASSERT_TRUE(dk.waitForTextGone("write-protected"));
-  EXPECT_FALSE(dk.waitForText("There was an error while", std::chrono::milliseconds(300)));
+  dk->sendKeys({"Enter"});
+  ASSERT_TRUE(dk->waitForText("Attempt to write on write-protected disk."));
+  dk->sendText("a");
+  ASSERT_TRUE(dk->waitForTextGone("write-protected"));
+  EXPECT_FALSE(dk->waitForText("There was an error while", std::chrono::milliseconds(300)));
 
   // The next save asks again.
-  dk.sendKeys({"S-F9"});
-  ASSERT_TRUE(dk.waitForText("Do you wish to save"));
-  dk.sendKeys({"Enter"});
-  ASSERT_TRUE(dk.waitForText("Attempt to write on write-protected disk."));
-  dk.sendKeys({"Escape"});
-  ASSERT_TRUE(dk.waitForTextGone("write-protected"));
+  dk->sendKeys({"S-F9"});
+  ASSERT_TRUE(dk->waitForText("Do you wish to save"));
+  dk->sendKeys({"Enter"});
+  ASSERT_TRUE(dk->waitForText("Attempt to write on write-protected disk."));
+  dk->sendKeys({"Escape"});
+  ASSERT_TRUE(dk->waitForTextGone("write-protected"));
 
-  dk.sendKeys({"F10"});
-  ASSERT_TRUE(dk.waitForText("Do you want to quit the Dravik Commander?"));
-  dk.sendText("y");
-  EXPECT_EQ(dk.waitForExit(), 0);
+  dk->sendKeys({"F10"});
+  ASSERT_TRUE(dk->waitForText("Do you want to quit the Dravik Commander?"));
+  dk->sendText("y");
+  EXPECT_EQ(dk->waitForExit(), 0);
 }
 
 }  // namespace

@@ -6,17 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
 #include <regex>
 #include <string>
 
-#include "sim_fixture.h"
-#include "tmux_harness.h"
+#include "dk_terminal_fixture.h"
 
 namespace dk {
 namespace {
-
-using test::TmuxSession;
 
 std::string output(const std::string& command) {
   std::string out;
@@ -31,7 +27,7 @@ std::string output(const std::string& command) {
 
 const std::string mtools = "MTOOLS_SKIP_CHECK=1 MTOOLS_NO_VFAT=1 ";
 
-class DiskImageInTerminal : public ::testing::Test {
+class DiskImageInTerminal : public test::DkTerminalTest {
  protected:
   void SetUp() override {
     if (std::system("command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null") != 0)
@@ -40,17 +36,7 @@ class DiskImageInTerminal : public ::testing::Test {
     home.write("config/dk/drives", "A: image " + image + "\n");
   }
   void start() {
-    dk = std::make_unique<TmuxSession>(
-        std::vector<std::string>{DK_BINARY},
-        test::TmuxOptions{.columns = 80,
-                          .rows = 25,
-                          .environment = {{"HOME", home.path()},
-                                          {"XDG_CONFIG_HOME", home / "config"},
-                                          {"XDG_CACHE_HOME", home / "cache"},
-                                          {"DK", home.path()},
-                                          {"DK_DRIVES", "D=" + work.path()}},
-                          .working_directory = work.path()});
-    ASSERT_TRUE(dk->started());
+    launch(options({{"DK_DRIVES", "D=" + work.path()}}));
     ASSERT_TRUE(dk->waitForText("Quit"));
   }
   // Alt-F1 or Alt-F2 and the letter; then the panel of `active` is made the current one.
@@ -61,17 +47,6 @@ class DiskImageInTerminal : public ::testing::Test {
     ASSERT_TRUE(dk->waitForText(" A:\\ "));
     if (!dk->waitForText(active + ":\\>", std::chrono::milliseconds(300))) dk->sendKeys({"Tab"});
     ASSERT_TRUE(dk->waitForText(active + ":\\>"));
-  }
-  void quit() {
-    dk->sendKeys({"F10"});
-    ASSERT_TRUE(dk->waitForText("Do you want to quit"));
-    dk->sendKeys({"Enter"});
-    EXPECT_EQ(dk->waitForExit(), 0);
-  }
-  std::string screen() {
-    std::string all;
-    for (int r = 0; r < 25; ++r) all += dk->capture().rowText(r) + "\n";
-    return all;
   }
   void expectClean() {
     const std::string fsck = output("fsck.fat -n '" + image + "'; echo status=$?");
@@ -97,10 +72,7 @@ class DiskImageInTerminal : public ::testing::Test {
     return shows(dk->waitForScreen([&](const test::Screen& screen) { return shows(screen) == wanted; })) == wanted;
   }
 
-  testing::TempDirectory home;
-  testing::TempDirectory work;
   const std::string image = home / "floppy.img";
-  std::unique_ptr<TmuxSession> dk;
 };
 
 TEST_F(DiskImageInTerminal, AFloppyImageAsAIsListedAndGetsItsTreeFile) {
@@ -163,8 +135,7 @@ TEST_F(DiskImageInTerminal, CtrlF4LabelsTheImage) {
   chooseDrive("M-F1", "a", "A");
   dk->sendKeys({"C-F4"});
   ASSERT_TRUE(dk->waitForText("Change volume label \"FLOPPY\" to")) << screen();
-  dk->sendText("games 2");
-  ASSERT_TRUE(dk->waitForText("games 2"));
+  ASSERT_TRUE(type("games 2"));
   dk->sendKeys({"Enter"});
   ASSERT_TRUE(dk->waitForTextGone("Volume Label"));
   dk->sendKeys({"C-F4"});

@@ -550,7 +550,7 @@ INSTANTIATE_TEST_SUITE_P(
                },
                critical_code::sector_not_found},
         Damage{"TablesDiffer", [](std::string& b) { b[512 + 9 * 512 + 100] = 0x12; }, critical_code::general_failure}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& damage) { return std::string(damage.param.name); });
 
 // Damage found while a file is being written: what the file staged never
 // reaches the image, neither at its close nor when DK lets the image go.

@@ -188,11 +188,11 @@ TEST_F(EditorSim, InHexModeAPressPicksTheByteAndTheDigitOrTheCharacter) {
   for (const Case& c : cases) {
     sim.mouse(c.column, c.row, mouse_button::left);
     sim.idleStep();
-    std::vector<KeyWord> keys{K::f4};
-    if (c.column == 70) keys.push_back(K::ctrl_end), keys.push_back(K::tab);
-    keys.push_back(mouse_event);
-    keys = keys + typing(c.typed);
-    EXPECT_EQ(editAndSave("0123456789abcdefXY", keys), c.expected) << c.column << "," << c.row;
+    std::vector<KeyWord> pressed{K::f4};
+    if (c.column == 70) pressed.push_back(K::ctrl_end), pressed.push_back(K::tab);
+    pressed.push_back(mouse_event);
+    pressed = pressed + typing(c.typed);
+    EXPECT_EQ(editAndSave("0123456789abcdefXY", pressed), c.expected) << c.column << "," << c.row;
   }
 }
 
@@ -279,10 +279,10 @@ TEST_F(EditorSim, SavingAReadOnlyFileAsksAndKeepsItReadOnly) {
 
 TEST_F(EditorSim, SaveAsWritesUnderTheNewName) {
   os.addFile("C:\\FILE.TXT", "text");
-  std::vector<KeyWord> keys{typed('+'), K::shift_f2, 0x4F00};
-  for (int i = 0; i < 8; ++i) keys.push_back(0x0E08);
-  keys = keys + typing("COPY.TXT") + std::vector<KeyWord>{enter};
-  edit(os, "C:\\FILE.TXT", keys);
+  std::vector<KeyWord> pressed{typed('+'), K::shift_f2, 0x4F00};
+  for (int i = 0; i < 8; ++i) pressed.push_back(0x0E08);
+  pressed = pressed + typing("COPY.TXT") + std::vector<KeyWord>{enter};
+  edit(os, "C:\\FILE.TXT", pressed);
   EXPECT_EQ(os.fileContent("C:\\COPY.TXT"), "+text");
   EXPECT_EQ(os.fileContent("C:\\FILE.TXT"), "text");
 }

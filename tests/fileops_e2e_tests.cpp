@@ -4,43 +4,29 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
-#include "sim_fixture.h"
-#include "tmux_harness.h"
+#include "dk_terminal_fixture.h"
 
 namespace dk {
 namespace {
 
-using test::TmuxSession;
-
 // Ctrl-M as the kitty keyboard protocol sends it (told apart from Enter).
 constexpr std::string_view ctrl_m = "\x1b[109;5u";
 
-class FileCommandsInATerminal : public ::testing::Test {
+class FileCommandsInATerminal : public test::DkTerminalTest {
  protected:
-  testing::TempDirectory home;
   testing::TempDirectory left;   // drive D:, the active panel
   testing::TempDirectory right;  // drive E:, the other panel
-  std::unique_ptr<TmuxSession> dk;
 
   void SetUp() override {
     left.write("three.txt", "three");
     left.write("two.txt", "two");
     left.write("one.txt", "one");
     left.write("sub/inner.txt", "inner");
-    dk = std::make_unique<TmuxSession>(
-        std::vector<std::string>{DK_BINARY},
-        test::TmuxOptions{.columns = 80,
-                          .rows = 25,
-                          .environment = {{"HOME", home.path()},
-                                          {"XDG_CONFIG_HOME", home / "config"},
-                                          {"XDG_CACHE_HOME", home / "cache"},
-                                          {"DK", home.path()},
-                                          {"DK_DRIVES", "D=" + left.path() + ";E=" + right.path()}},
-                          .working_directory = left.path()});
-    ASSERT_TRUE(dk->started());
+    test::TmuxOptions settings = options({{"DK_DRIVES", "D=" + left.path() + ";E=" + right.path()}});
+    settings.working_directory = left.path();
+    launch(settings);
     ASSERT_TRUE(dk->waitForText("three    txt"));
     // The left panel on, showing drive E:; the right panel (D:) stays active.
     dk->sendKeys({"C-F1"});
@@ -52,10 +38,7 @@ class FileCommandsInATerminal : public ::testing::Test {
     ASSERT_TRUE(dk->waitForText("D:\\>"));
   }
   void TearDown() override {
-    if (!dk) return;
-    dk->sendKeys({"F10"});
-    if (dk->waitForText("Do you want to quit")) dk->sendKeys({"Enter"});
-    EXPECT_EQ(dk->waitForExit(), 0);
+    if (dk) quit();
   }
 
   // The left half of a row (the E: panel), the right half (the D: panel).
@@ -80,10 +63,8 @@ class FileCommandsInATerminal : public ::testing::Test {
   }
   // Waits until the host entry is gone (the progress box may hide a name
   // for a moment before the entry goes).
-  bool gone(const std::string& path) {
-    for (int attempt = 0; attempt < 100 && std::filesystem::exists(path); ++attempt)
-      (void)dk->waitForText("\x01", std::chrono::milliseconds(30));
-    return !std::filesystem::exists(path);
+  static bool gone(const std::string& path) {
+    return test::eventually([&] { return !std::filesystem::exists(path); });
   }
 };
 
@@ -120,8 +101,7 @@ TEST_F(FileCommandsInATerminal, F10InTheTargetDialogTakesTheDirectoryChosenInThe
   ASSERT_TRUE(dk->waitForText("D:\\SUB\\   "));
   dk->sendKeys({"Enter"});
   ASSERT_TRUE(dk->waitForTextGone("Copy \"three.txt\" to"));
-  for (int attempt = 0; attempt < 100 && !std::filesystem::exists(left / "sub/three.txt"); ++attempt)
-    (void)dk->waitForText("\x01", std::chrono::milliseconds(30));
+  (void)test::eventually([&] { return std::filesystem::exists(left / "sub/three.txt"); });
   EXPECT_EQ(left.read("sub/three.txt"), "three");
   EXPECT_FALSE(std::filesystem::exists(right / "three.txt"));
 }
@@ -142,7 +122,7 @@ TEST_F(FileCommandsInATerminal, F6RenamesTheCurrentEntryInPlace) {
   ASSERT_TRUE(dk->waitForText("one.txt     "));
   dk->sendKeys({"F6"});
   ASSERT_TRUE(dk->waitForText("Rename or move \"one.txt\" to"));
-  dk->sendText("uno.txt");  // typing replaces the proposed target
+  ASSERT_TRUE(type("uno.txt"));  // typing replaces the proposed target
   dk->sendKeys({"Enter"});
   ASSERT_TRUE(panelShows(false, "uno      txt"));
   EXPECT_TRUE(panelShows(false, "one      txt", false));
@@ -154,9 +134,9 @@ TEST_F(FileCommandsInATerminal, F6RenamesTheCurrentEntryInPlace) {
 TEST_F(FileCommandsInATerminal, ShiftF6MovesFilesMatchingATypedPatternToTheOtherDrive) {
   dk->sendKeys({"S-F6"});
   ASSERT_TRUE(dk->waitForText("Rename or move file"));
-  dk->sendText("t*.txt");
+  ASSERT_TRUE(type("t*.txt"));
   dk->sendKeys({"Tab"});
-  dk->sendText("E:\\");
+  ASSERT_TRUE(type("E:\\", "E:\\   "));  // the field, not the title of the E: panel
   dk->sendKeys({"Enter"});
   ASSERT_TRUE(gone(left / "three.txt"));
   ASSERT_TRUE(gone(left / "two.txt"));
@@ -197,7 +177,7 @@ TEST_F(FileCommandsInATerminal, F8OnANonEmptyDirectoryAsksTwiceAndRemovesItAll) 
 TEST_F(FileCommandsInATerminal, F7MakesADirectoryAndTheCursorStandsOnIt) {
   dk->sendKeys({"F7"});
   ASSERT_TRUE(dk->waitForText("Create the directory"));
-  dk->sendText("longdirectoryname");
+  ASSERT_TRUE(type("longdirectoryname"));
   dk->sendKeys({"Enter"});
   ASSERT_TRUE(panelShows(false, "LONGDIRE"));
   EXPECT_TRUE(std::filesystem::is_directory(left / "longdire"));
@@ -205,7 +185,7 @@ TEST_F(FileCommandsInATerminal, F7MakesADirectoryAndTheCursorStandsOnIt) {
   // The same name again cannot be made.
   dk->sendKeys({"F7"});
   ASSERT_TRUE(dk->waitForText("Create the directory"));
-  dk->sendText("longdire");
+  ASSERT_TRUE(type("longdire"));
   dk->sendKeys({"Enter"});
   EXPECT_TRUE(dk->waitForText("Can't create the directory"));
   dk->sendKeys({"Enter"});

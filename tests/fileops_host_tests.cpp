@@ -30,7 +30,6 @@ struct TwoDriveHost {
   std::string other = makeOther();
   std::function<int(DriveNumber, bool)> fault;
   HostOs os{settings()};
-  static constexpr const char* name = "host";
 
   ~TwoDriveHost() { std::filesystem::remove_all(other); }
   static std::string makeOther() {

@@ -4,28 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
-#include "sim_fixture.h"
-#include "tmux_harness.h"
+#include "dk_terminal_fixture.h"
 
 namespace dk {
 namespace {
 
-using test::TmuxSession;
-
-class FindFileInATerminal : public ::testing::Test {
+// The work directory is drive D:.
+class FindFileInATerminal : public test::DkTerminalTest {
  protected:
-  testing::TempDirectory home;
-  testing::TempDirectory tree;  // drive D:
-  std::unique_ptr<TmuxSession> dk;
-
-  // The text of the screen, rows joined by newlines.
-  std::string screen() {
-    std::string all;
-    for (const std::string& row : dk->screenText()) all += row + '\n';
-    return all;
+  // Whether row `r` carries the list's cursor bar: its colours differ from
+  // those of the rows above and below it.
+  static bool cursorBarOn(const test::Screen& shown, int r) {
+    auto differ = [&](int a, int b) {
+      int cells = 0;
+      for (int c = 1; c < 79; ++c) cells += shown.at(c, a).background != shown.at(c, b).background ? 1 : 0;
+      return cells >= 20;
+    };
+    return differ(r, r - 1) && differ(r, r + 1);
   }
   // The screen once it shows every one of `texts` at the same time.
   std::optional<std::string> screenWith(std::initializer_list<std::string_view> texts) {
@@ -46,31 +43,22 @@ TEST_F(FindFileInATerminal, ResultsShowWhileSearchingAndEnterGoesToTheFile) {
   // are not listed.
   for (int d = 0; d < 20; ++d) {
     const std::string dir = "d" + std::to_string(10 + d);
-    tree.write(dir + "/findme.txt", "a line with QUARTZ inside");
-    tree.write(dir + "/findmenot.txt", "no such word");
-    for (int s = 0; s < 150; ++s) std::filesystem::create_directories(tree / (dir + "/s" + std::to_string(s)));
+    work.write(dir + "/findme.txt", "a line with QUARTZ inside");
+    work.write(dir + "/findmenot.txt", "no such word");
+    for (int s = 0; s < 150; ++s) std::filesystem::create_directories(work / (dir + "/s" + std::to_string(s)));
   }
-  tree.write("other/findme.txt", "plain");
-  dk = std::make_unique<TmuxSession>(
-      std::vector<std::string>{DK_BINARY},
-      test::TmuxOptions{.columns = 80,
-                        .rows = 25,
-                        .environment = {{"HOME", home.path()},
-                                        {"XDG_CONFIG_HOME", home / "config"},
-                                        {"XDG_CACHE_HOME", home / "cache"},
-                                        {"DK", home.path()},
-                                        {"DK_DRIVES", "D=" + tree.path()}},
-                        .working_directory = tree.path()});
-  ASSERT_TRUE(dk->started());
+  work.write("other/findme.txt", "plain");
+  launch(options({{"DK_DRIVES", "D=" + work.path()}}));
   ASSERT_TRUE(dk->waitForText("D:\\>"));
 
   dk->sendKeys({"M-F7"});
   ASSERT_TRUE(dk->waitForText("Find File"));
   ASSERT_TRUE(dk->waitForText("\\*.*"));
   dk->sendKeys({"C-y"});
-  dk->sendText("\\findme.txt");
+  ASSERT_TRUE(dk->waitForTextGone("\\*.*"));
+  ASSERT_TRUE(type("\\findme.txt"));
   dk->sendKeys({"Down"});
-  dk->sendText("quartz");
+  ASSERT_TRUE(type("quartz"));
   dk->sendKeys({"Enter"});
 
   // A found file and its directory header are on the screen while the
@@ -84,29 +72,29 @@ TEST_F(FindFileInATerminal, ResultsShowWhileSearchingAndEnterGoesToTheFile) {
 
   // The cursor to the first file line: the line below the first header.
   dk->sendKeys({"Home", "Down"});
-  const std::vector<std::string> rows = dk->screenText();
   std::string header;
-  for (const std::string& row : rows) {
-    const auto at = row.find("D:\\D");
-    if (at != std::string::npos) {
-      header = row.substr(at, 6);
+  bool placed = false;
+  (void)dk->waitForScreen([&](const test::Screen& shown) {
+    header.clear();
+    for (int r = 0; r + 2 < static_cast<int>(shown.rows.size()); ++r) {
+      const std::string text = shown.rowText(r);
+      const auto at = text.find("D:\\D");
+      if (at == std::string::npos) continue;
+      header = text.substr(at, 6);
+      placed = cursorBarOn(shown, r + 1);
       break;
     }
-  }
+    return placed;
+  });
+  ASSERT_TRUE(placed) << screen();
   ASSERT_EQ(header.size(), 6u) << screen();
   dk->sendKeys({"Enter"});
   ASSERT_TRUE(dk->waitForTextGone("Find File")) << screen();
   ASSERT_TRUE(dk->waitForText(header + ">")) << screen();  // the prompt: the new current directory
   ASSERT_TRUE(dk->waitForText(" " + header + " ")) << screen();  // the panel's path
   // The cursor stands on the found file: the panel's status line names it.
-  bool onFile = false;
-  for (const std::string& row : dk->screenText())
-    onFile = onFile || row.find("findme.txt          25") != std::string::npos;
-  EXPECT_TRUE(onFile) << screen();
-
-  dk->sendKeys({"F10"});
-  if (dk->waitForText("Do you want to quit")) dk->sendKeys({"Enter"});
-  EXPECT_EQ(dk->waitForExit(), 0);
+  EXPECT_TRUE(dk->waitForText("findme.txt          25")) << screen();
+  quit();
 }
 
 }  // namespace

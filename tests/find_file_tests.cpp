@@ -160,10 +160,13 @@ TEST_F(FindFile, LongDirectoryPathsAreSkipped) {
     machine.os.addDirectory(path);
     machine.os.addFile(path + "\\HIT.TXT", "x");
   }
-  const Strings found = subjects("\\HIT.TXT");
-  for (const auto& line : found)
-    if (line.starts_with("C:")) EXPECT_LT(line.size(), find_file_path_limit) << line;
-  EXPECT_EQ(std::count(found.begin(), found.end(), "hit.txt"), 6);
+  const Strings hits = subjects("\\HIT.TXT");
+  for (const auto& line : hits) {
+    if (line.starts_with("C:")) {
+      EXPECT_LT(line.size(), find_file_path_limit) << line;
+    }
+  }
+  EXPECT_EQ(std::count(hits.begin(), hits.end(), "hit.txt"), 6);
 }
 
 TEST_F(FindFile, AFullListStopsTheSearchAndKeepsTheResults) {

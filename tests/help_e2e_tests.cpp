@@ -4,14 +4,12 @@
 
 #include <string>
 
-#include "sim_fixture.h"
-#include "tmux_harness.h"
+#include "dk_terminal_fixture.h"
 
 namespace dk {
 namespace {
 
 using test::Screen;
-using test::TmuxSession;
 
 bool sameScreen(const Screen& a, const Screen& b) {
   if (a.rows.size() != b.rows.size()) return false;
@@ -24,59 +22,48 @@ bool sameScreen(const Screen& a, const Screen& b) {
   return true;
 }
 
-class HelpEndToEnd : public ::testing::Test {
+class HelpEndToEnd : public test::DkTerminalTest {
  protected:
   HelpEndToEnd() { work.write("readme.txt", "hello"); }
-  test::TmuxOptions options() {
-    return {.columns = 80,
-            .rows = 25,
-            .environment = {{"HOME", home.path()}, {"DK", home.path()}, {"XDG_CONFIG_HOME", home / "config"}},
-            .working_directory = work.path()};
-  }
-  testing::TempDirectory home;
-  testing::TempDirectory work;
 };
 
 TEST_F(HelpEndToEnd, F1InThePanelsShowsTheIndexAndEscPutsTheScreenBack) {
-  TmuxSession dk({DK_BINARY}, options());
-  ASSERT_TRUE(dk.started());
-  ASSERT_TRUE(dk.waitForText("1Help   2Menu"));
-  const Screen before = dk.settledCapture();
-  dk.sendKeys({"F1"});
-  ASSERT_TRUE(dk.waitForText("The Dravik Commander, Version 4.0"));
-  EXPECT_TRUE(dk.waitForText("The panels"));
-  dk.sendKeys({"Escape"});
-  const Screen after = dk.waitForScreen([&](const Screen& s) { return sameScreen(s, before); });
+  launch(options());
+  ASSERT_TRUE(dk->waitForText("1Help   2Menu"));
+  const Screen before = dk->settledCapture();
+  dk->sendKeys({"F1"});
+  ASSERT_TRUE(dk->waitForText("The Dravik Commander, Version 4.0"));
+  EXPECT_TRUE(dk->waitForText("The panels"));
+  dk->sendKeys({"Escape"});
+  const Screen after = dk->waitForScreen([&](const Screen& s) { return sameScreen(s, before); });
   EXPECT_TRUE(sameScreen(after, before)) << "the screen under the help window comes back as it was";
 }
 
 TEST_F(HelpEndToEnd, F1InTheQuitQuestionShowsItsOwnPage) {
-  TmuxSession dk({DK_BINARY}, options());
-  ASSERT_TRUE(dk.started());
-  ASSERT_TRUE(dk.waitForText("1Help   2Menu"));
-  dk.sendKeys({"F10"});
-  ASSERT_TRUE(dk.waitForText("Do you want to quit the Dravik Commander?"));
-  const Screen question = dk.settledCapture();
-  dk.sendKeys({"F1"});
-  ASSERT_TRUE(dk.waitForText("F10 leaves DK."));
-  dk.sendKeys({"Escape"});
-  const Screen after = dk.waitForScreen([&](const Screen& s) { return sameScreen(s, question); });
+  launch(options());
+  ASSERT_TRUE(dk->waitForText("1Help   2Menu"));
+  dk->sendKeys({"F10"});
+  ASSERT_TRUE(dk->waitForText("Do you want to quit the Dravik Commander?"));
+  const Screen question = dk->settledCapture();
+  dk->sendKeys({"F1"});
+  ASSERT_TRUE(dk->waitForText("F10 leaves DK."));
+  dk->sendKeys({"Escape"});
+  const Screen after = dk->waitForScreen([&](const Screen& s) { return sameScreen(s, question); });
   EXPECT_TRUE(sameScreen(after, question));
-  dk.sendKeys({"n"});
-  EXPECT_TRUE(dk.waitForTextGone("Do you want to quit the Dravik Commander?"));
+  dk->sendKeys({"n"});
+  EXPECT_TRUE(dk->waitForTextGone("Do you want to quit the Dravik Commander?"));
 }
 
 TEST_F(HelpEndToEnd, F1InTheViewerShowsTheViewersPage) {
-  TmuxSession dk({DK_BINARY}, options());
-  ASSERT_TRUE(dk.started());
-  ASSERT_TRUE(dk.waitForText("1Help   2Menu"));
-  dk.sendKeys({"Down", "F3"});
-  ASSERT_TRUE(dk.waitForText("hello"));
-  const Screen viewer = dk.settledCapture();
-  dk.sendKeys({"F1"});
-  ASSERT_TRUE(dk.waitForText("F3 shows the file under the cursor."));
-  dk.sendKeys({"Escape"});
-  const Screen after = dk.waitForScreen([&](const Screen& s) { return sameScreen(s, viewer); });
+  launch(options());
+  ASSERT_TRUE(dk->waitForText("1Help   2Menu"));
+  dk->sendKeys({"Down", "F3"});
+  ASSERT_TRUE(dk->waitForText("hello"));
+  const Screen viewer = dk->settledCapture();
+  dk->sendKeys({"F1"});
+  ASSERT_TRUE(dk->waitForText("F3 shows the file under the cursor."));
+  dk->sendKeys({"Escape"});
+  const Screen after = dk->waitForScreen([&](const Screen& s) { return sameScreen(s, viewer); });
   EXPECT_TRUE(sameScreen(after, viewer));
 }
 
@@ -85,14 +72,13 @@ TEST_F(HelpEndToEnd, WithoutAHelpFileF1ShowsNothing) {
   testing::TempDirectory bin;
   std::filesystem::copy_file(DK_BINARY, bin / "dk");
   std::filesystem::permissions(bin / "dk", std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
-  TmuxSession dk({bin / "dk"}, options());
-  ASSERT_TRUE(dk.started());
-  ASSERT_TRUE(dk.waitForText("1Help   2Menu"));
+  launch(options(), {bin / "dk"});
+  ASSERT_TRUE(dk->waitForText("1Help   2Menu"));
   // Were a help window open, F10 would close it and no question would come.
-  dk.sendKeys({"F1"});
-  dk.sendKeys({"F10"});
-  ASSERT_TRUE(dk.waitForText("Do you want to quit the Dravik Commander?"));
-  for (const std::string& row : dk.screenText()) EXPECT_EQ(row.find("Version 4.0"), std::string::npos) << row;
+  dk->sendKeys({"F1"});
+  dk->sendKeys({"F10"});
+  ASSERT_TRUE(dk->waitForText("Do you want to quit the Dravik Commander?"));
+  for (const std::string& row : dk->screenText()) EXPECT_EQ(row.find("Version 4.0"), std::string::npos) << row;
 }
 
 }  // namespace

@@ -241,7 +241,9 @@ TEST(AliasCacheFollowTest, AddedAndRemovedEntriesKeepEveryOtherAliasAndMatchAFre
   for (const auto& e : after->entries)
     if (!e.host_name.empty()) now.emplace_back(e.host_name, e.dos_name);
   for (const auto& [host, dos] : kept) {
-    if (host != "plain.txt") EXPECT_NE(std::find(now.begin(), now.end(), std::pair{host, dos}), now.end()) << host;
+    if (host != "plain.txt") {
+      EXPECT_NE(std::find(now.begin(), now.end(), std::pair{host, dos}), now.end()) << host;
+    }
   }
   EXPECT_EQ(after->find(plain), nullptr);
   ASSERT_NE(after->find(*toFcbName("NEW.TXT")), nullptr);

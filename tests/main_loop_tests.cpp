@@ -17,10 +17,7 @@ class MainLoopTest : public testing::ProgramOnSim {
   std::string typedLine() const { return program.command_line.typed(); }
 
   void SetUp() override {
-    state.options().zooming_boxes = 0;
-    state.options().clock = 0;
-    state.options().screen_blank_delay = 0;
-    state.transient.command_line_row = 23;
+    quietMainLoop();
     loop = std::make_unique<MainLoop>(program);
     mouse.initialise();
   }

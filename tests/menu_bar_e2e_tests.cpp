@@ -9,20 +9,13 @@
 
 #include "dk/core/default_options.h"
 #include "dk/core/setup_file.h"
-#include "sim_fixture.h"
-#include "tmux_harness.h"
+#include "dk_terminal_fixture.h"
 
 namespace dk {
 namespace {
 
-using test::TmuxSession;
-
-class MenuBarInTerminal : public ::testing::Test {
+class MenuBarInTerminal : public test::DkTerminalTest {
  protected:
-  testing::TempDirectory home;
-  testing::TempDirectory work;
-  std::unique_ptr<TmuxSession> dk;
-
   void SetUp() override {
     namespace fs = std::filesystem;
     // Name order a b c, extension order c b a, size order b c a, time order c a b.
@@ -34,15 +27,7 @@ class MenuBarInTerminal : public ::testing::Test {
     fs::last_write_time(work / "a.zzz", now - std::chrono::hours(24));
     fs::last_write_time(work / "c.aaa", now - std::chrono::hours(1));
   }
-  void start() {
-    dk = std::make_unique<TmuxSession>(
-        std::vector<std::string>{DK_BINARY},
-        test::TmuxOptions{.columns = 80,
-                          .rows = 25,
-                          .environment = {{"HOME", home.path()}, {"XDG_CONFIG_HOME", home / "config"}, {"DK", home.path()}},
-                          .working_directory = work.path()});
-    ASSERT_TRUE(dk->started());
-  }
+  void start() { launch(options()); }
   // F9, Down (the active right panel's menu, or `rights` menus further on), then `letter`.
   void chooseRight(std::string_view letter, int rights = 0) {
     dk->sendKeys({"F9"});
@@ -68,6 +53,13 @@ class MenuBarInTerminal : public ::testing::Test {
     (void)screen;
     const int a = rowOf(first), b = rowOf(second), c = rowOf(third);
     return a >= 0 && a < b && b < c;
+  }
+  // Whether a menu is pulled down: an item of one of them is on the screen.
+  bool menuShown() {
+    const std::string all = screen();
+    for (const char* item : {"Re-read", "Rename or move", "Compare directories", "Configuration..."})
+      if (all.find(item) != std::string::npos) return true;
+    return false;
   }
   // The item row of the open menu that carries the check mark.
   std::string checkedItem() {
@@ -144,10 +136,7 @@ TEST_F(MenuBarInTerminal, FormatsSortOrdersModesOnOffFilterAndDrive) {
   dk->sendKeys({"Escape"});
   ASSERT_TRUE(dk->waitForTextGone("Drive letter"));
 
-  dk->sendKeys({"F10"});
-  ASSERT_TRUE(dk->waitForText("Do you want to quit"));
-  dk->sendKeys({"Enter"});
-  EXPECT_EQ(dk->waitForExit(), 0);
+  quit();
 }
 
 TEST_F(MenuBarInTerminal, OutOfRangeSettingsInTheSetupFile) {
@@ -174,9 +163,12 @@ TEST_F(MenuBarInTerminal, OutOfRangeSettingsInTheSetupFile) {
     dk->sendKeys({"F9"});
     for (int i = 0; i < menu; ++i) dk->sendKeys({"Right"});
     dk->sendKeys({"Down"});
-    ASSERT_TRUE(dk->waitForText("╝")) << menu;
-    if (menu == 1) EXPECT_TRUE(dk->waitForText("√Unsorted"));
+    ASSERT_TRUE(test::eventually([&] { return menuShown(); })) << menu;
+    if (menu == 1) {
+      EXPECT_TRUE(dk->waitForText("√Unsorted"));
+    }
     dk->sendKeys({"Escape"});
+    ASSERT_TRUE(test::eventually([&] { return !menuShown(); })) << menu;
   }
   dk->sendKeys({"F9", "Left", "Down"});
   ASSERT_TRUE(dk->waitForText("Configuration..."));
@@ -185,10 +177,7 @@ TEST_F(MenuBarInTerminal, OutOfRangeSettingsInTheSetupFile) {
   EXPECT_TRUE(dk->waitForText("(•) Color"));
   dk->sendKeys({"Escape"});
   ASSERT_TRUE(dk->waitForTextGone("40 minutes"));
-  dk->sendKeys({"F10"});
-  ASSERT_TRUE(dk->waitForText("Do you want to quit"));
-  dk->sendKeys({"Enter"});
-  EXPECT_EQ(dk->waitForExit(), 0);
+  quit();
 }
 
 }  // namespace

@@ -21,10 +21,7 @@ class MenuBarTest : public testing::ProgramOnSim {
   std::vector<CommandId> ran;
 
   void SetUp() override {
-    state.options().zooming_boxes = 0;
-    state.options().clock = 0;
-    state.options().screen_blank_delay = 0;
-    state.transient.command_line_row = 23;
+    quietMainLoop();
     os.addFile("C:\\ALPHA.C", "x");
     os.addFile("C:\\BETA.TXT", "xx");
     os.addDirectory("C:\\WORK");
@@ -378,7 +375,7 @@ TEST_F(MenuBarTest, EveryMenuOnA25LineScreenInEveryPanelMode) {
   record({});
   ASSERT_EQ(screen.rows(), 25);
   const std::uint8_t modes[] = {panel_mode::file_list, panel_mode::info, panel_mode::tree};
-  for (std::uint8_t visible : {0, 1}) {
+  for (std::uint8_t visible : {std::uint8_t{0}, std::uint8_t{1}}) {
     for (std::uint8_t mode : modes) {
       panels->left().settings().mode = mode;
       panels->left().settings().visible = visible;

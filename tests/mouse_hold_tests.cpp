@@ -134,10 +134,7 @@ class MouseHoldInProgram : public testing::ProgramOnSim,
                            public ::testing::WithParamInterface<std::tuple<Encoding, int, bool>> {
  protected:
   void SetUp() override {
-    state.options().zooming_boxes = 0;
-    state.options().clock = 0;
-    state.options().screen_blank_delay = 0;
-    state.transient.command_line_row = 23;
+    quietMainLoop();
     program.mouse.initialise();
   }
 

@@ -117,6 +117,15 @@ class PagerOnTerminal : public testing::Test {
     return true;
   }
 
+  // Gives the program time to switch echo off: the prompt is written before the read.
+  void waitForEchoOff() const {
+    for (int i = 0; i < 200; ++i) {
+      termios modes{};
+      ::tcgetattr(slave_, &modes);
+      if ((modes.c_lflag & ECHO) == 0) break;
+      ::usleep(5000);
+    }
+  }
   int waitForExit() {
     int status = 0;
     ::waitpid(child_, &status, 0);
@@ -132,13 +141,7 @@ class PagerOnTerminal : public testing::Test {
 
 TEST_F(PagerOnTerminal, QuitKeyEndsWithZeroBeforeTheSecondPage) {
   ASSERT_TRUE(readUntil(">>> More?")) << screen_;
-  // Give the program time to switch echo off: the prompt is written before the read.
-  for (int i = 0; i < 200; ++i) {
-    termios modes{};
-    ::tcgetattr(slave_, &modes);
-    if ((modes.c_lflag & ECHO) == 0) break;
-    ::usleep(5000);
-  }
+  waitForEchoOff();
   ASSERT_EQ(::write(master_, "q", 1), 1);
   EXPECT_EQ(waitForExit(), 0);
   EXPECT_NE(screen_.find("Usage: NOVIPAR [options]"), std::string::npos);
@@ -151,12 +154,7 @@ TEST_F(PagerOnTerminal, QuitKeyEndsWithZeroBeforeTheSecondPage) {
 
 TEST_F(PagerOnTerminal, OtherKeyShowsTheRestWithoutEchoingIt) {
   ASSERT_TRUE(readUntil(">>> More?")) << screen_;
-  for (int i = 0; i < 200; ++i) {
-    termios modes{};
-    ::tcgetattr(slave_, &modes);
-    if ((modes.c_lflag & ECHO) == 0) break;
-    ::usleep(5000);
-  }
+  waitForEchoOff();
   ASSERT_EQ(::write(master_, "k", 1), 1);
   ASSERT_TRUE(readUntil("for more info\r\n")) << screen_;
   EXPECT_EQ(waitForExit(), 0);

@@ -305,9 +305,9 @@ std::vector<const RuleCase*> allCases() {
 
 INSTANTIATE_TEST_SUITE_P(Table, DosRules, ::testing::Combine(::testing::Values(Kind::sim, Kind::host),
                                                              ::testing::ValuesIn(allCases())),
-                         [](const ::testing::TestParamInfo<RuleParameter>& info) {
-                           return std::string(std::get<0>(info.param) == Kind::sim ? "Sim_" : "Host_") +
-                                  std::get<1>(info.param)->name;
+                         [](const ::testing::TestParamInfo<RuleParameter>& parameter) {
+                           return std::string(std::get<0>(parameter.param) == Kind::sim ? "Sim_" : "Host_") +
+                                  std::get<1>(parameter.param)->name;
                          });
 
 }  // namespace

@@ -740,7 +740,7 @@ TEST(DriveMapTest, InvalidLinesAreLeftOutAndReported) {
   EXPECT_EQ(map.at(0)->kind, OsServices::DriveKind::removable);
   ASSERT_NE(map.device("PRN"), nullptr);
   EXPECT_EQ(map.device("PRN")->command, "lpr");
-  for (DriveNumber d : {4, 5, 6}) EXPECT_EQ(map.at(d), nullptr) << d;  // E:, F:, G: are no drives
+  for (DriveNumber d : {DriveNumber{4}, DriveNumber{5}, DriveNumber{6}}) EXPECT_EQ(map.at(d), nullptr) << d;  // E:, F:, G: are no drives
   EXPECT_TRUE(DriveMap::parse("D: /srv\n\n# nothing else\n", "", "/home/u").problems().empty());
 }
 

@@ -8,8 +8,7 @@
 
 #include "dk/core/setup_file.h"
 #include "dk/core/default_options.h"
-#include "sim_fixture.h"
-#include "tmux_harness.h"
+#include "dk_terminal_fixture.h"
 
 namespace dk {
 namespace {
@@ -47,54 +46,23 @@ Place find(TmuxSession& dk, std::string_view text) {
 // Waits a moment (the screen never shows the character 01h).
 void pause(TmuxSession& dk, int milliseconds) { (void)dk.waitForText("\x01", std::chrono::milliseconds(milliseconds)); }
 
-// Waits until `done` holds, up to a second.
-template <class Condition>
-bool waitUntil(TmuxSession& dk, Condition done) {
-  for (int i = 0; i < 40; ++i) {
-    if (done()) return true;
-    pause(dk, 25);
-  }
-  return done();
-}
-
 // An SGR mouse report: button code, cell (0-based), press or release.
 std::string mouse(int button, Place cell, bool press) {
   return "\x1b[<" + std::to_string(button) + ";" + std::to_string(cell.column + 1) + ";" +
          std::to_string(cell.row + 1) + (press ? "M" : "m");
 }
 
-class PanelBrowsing : public ::testing::Test {
+class PanelBrowsing : public test::DkTerminalTest {
  protected:
-  testing::TempDirectory home;
-  testing::TempDirectory work;
-  std::unique_ptr<TmuxSession> dk;
-
   void SetUp() override {
     for (const char* name : {"readme.txt", "report.doc", "alpha.c", "beta.c", "gamma.h", "delta.h"})
       work.write(name, "hello");
     work.write("src/main.c", "int main;");
   }
   void start() {
-    launch();
+    launch(options());
     ASSERT_TRUE(dk->waitForText("readme   txt"));
   }
-  // DK in an 80 x 25 terminal in the work directory; `drives` is DK_DRIVES.
-  void launch(const std::string& drives = "") {
-    std::vector<std::pair<std::string, std::string>> environment = {
-        {"HOME", home.path()}, {"XDG_CONFIG_HOME", home / "config"}, {"DK", home.path()}};
-    if (!drives.empty()) environment.emplace_back("DK_DRIVES", drives);
-    dk = std::make_unique<TmuxSession>(
-        std::vector<std::string>{DK_BINARY},
-        test::TmuxOptions{.columns = 80, .rows = 25, .environment = environment, .working_directory = work.path()});
-    ASSERT_TRUE(dk->started());
-  }
-  void quit() {
-    dk->sendKeys({"F10"});
-    ASSERT_TRUE(dk->waitForText("Do you want to quit"));
-    dk->sendKeys({"Enter"});
-    EXPECT_EQ(dk->waitForExit(), 0);
-  }
-  std::string row(int r) { return dk->capture().rowText(r); }
 };
 
 TEST_F(PanelBrowsing, WithoutSetupFileOnlyTheRightPanelThenTabCtrlOCtrlUAndDirectories) {
@@ -104,10 +72,10 @@ TEST_F(PanelBrowsing, WithoutSetupFileOnlyTheRightPanelThenTabCtrlOCtrlUAndDirec
   EXPECT_EQ(find(*dk, "╔").column, 40);
 
   dk->sendKeys({"C-F1"});  // the left panel on
-  EXPECT_TRUE(waitUntil(*dk, [&] { return dk->capture().at(0, 0).glyph == "╔"; }));
+  EXPECT_TRUE(test::eventually([&] { return dk->capture().at(0, 0).glyph == "╔"; }));
 
   dk->sendKeys({"Tab"});  // the left panel active: its cursor bar
-  EXPECT_TRUE(waitUntil(*dk, [&] { return dk->capture().at(1, 2).pcAttribute() == colourRole(1); }));
+  EXPECT_TRUE(test::eventually([&] { return dk->capture().at(1, 2).pcAttribute() == colourRole(1); }));
   EXPECT_NE(dk->capture().at(41, 2).pcAttribute(), colourRole(1));
 
   // Into SRC on the left and back: the cursor lands on SRC.
@@ -120,7 +88,7 @@ TEST_F(PanelBrowsing, WithoutSetupFileOnlyTheRightPanelThenTabCtrlOCtrlUAndDirec
 
   // Ctrl-U: the left panel with SRC goes right and stays active.
   dk->sendKeys({"C-u"});
-  EXPECT_TRUE(waitUntil(*dk, [&] { return find(*dk, "main     c").column > 40; }));
+  EXPECT_TRUE(test::eventually([&] { return find(*dk, "main     c").column > 40; }));
   EXPECT_GT(find(*dk, "\\SRC ").column, 40);
 
   dk->sendKeys({"Enter"});  // on ".."
@@ -136,11 +104,11 @@ TEST_F(PanelBrowsing, WithoutSetupFileOnlyTheRightPanelThenTabCtrlOCtrlUAndDirec
 
   // Ctrl-F2: the right panel off (the left one takes the cursor) and on again.
   dk->sendKeys({"C-F2"});
-  EXPECT_TRUE(waitUntil(*dk, [&] { return dk->capture().at(40, 0).glyph != "╔"; }));
+  EXPECT_TRUE(test::eventually([&] { return dk->capture().at(40, 0).glyph != "╔"; }));
   EXPECT_EQ(dk->capture().at(0, 0).glyph, "╔");
-  EXPECT_TRUE(waitUntil(*dk, [&] { return dk->capture().at(1, 2).pcAttribute() == colourRole(1); }));
+  EXPECT_TRUE(test::eventually([&] { return dk->capture().at(1, 2).pcAttribute() == colourRole(1); }));
   dk->sendKeys({"C-F2"});
-  EXPECT_TRUE(waitUntil(*dk, [&] { return dk->capture().at(40, 0).glyph == "╔"; }));
+  EXPECT_TRUE(test::eventually([&] { return dk->capture().at(40, 0).glyph == "╔"; }));
   quit();
 }
 
@@ -156,12 +124,12 @@ TEST_F(PanelBrowsing, InsertGrayPlusMinusSpeedSearchAndTheDriveMenu) {
   ASSERT_TRUE(dk->waitForText("30 bytes in 6 selected files"));
   dk->sendKeys({"KP-"});
   ASSERT_TRUE(dk->waitForText("Unselect the files"));
-  dk->sendText("*.c");
+  ASSERT_TRUE(type("*.c"));
   dk->sendKeys({"Enter"});
   ASSERT_TRUE(dk->waitForText("20 bytes in 4 selected files"));
   dk->sendKeys({"KP-"});
   ASSERT_TRUE(dk->waitForText("Unselect the files"));
-  dk->sendText("*.*");
+  ASSERT_TRUE(type("*.*"));
   dk->sendKeys({"Enter"});
   ASSERT_TRUE(dk->waitForTextGone("selected file"));
 
@@ -280,7 +248,7 @@ TEST_F(PanelBrowsing, PanelPathsOfTheSetupFileThatNoLongerExist) {
   right.path.assign("Q:\\ELSEWHERE");
   writeSetupFile(home, left, right);
   start();
-  EXPECT_TRUE(waitUntil(*dk, [&] {
+  EXPECT_TRUE(test::eventually([&] {
     const test::Screen screen = dk->capture();
     return screen.at(1, 2).glyph == "." && screen.at(41, 2).glyph == ".";
   })) << row(2);
@@ -295,21 +263,15 @@ TEST_F(PanelBrowsing, PanelPathsOfTheSetupFileThatNoLongerExist) {
 
 // Alt-F9 on a terminal of 50 rows: the panels grow to the 50-row layout and back.
 TEST_F(PanelBrowsing, TheScreenLinesToggleOnAFiftyRowTerminal) {
-  dk = std::make_unique<TmuxSession>(
-      std::vector<std::string>{DK_BINARY},
-      test::TmuxOptions{.columns = 80,
-                        .rows = 50,
-                        .environment = {{"HOME", home.path()}, {"XDG_CONFIG_HOME", home / "config"}, {"DK", home.path()}},
-                        .working_directory = work.path()});
-  ASSERT_TRUE(dk->started());
+  launch(options({}, 80, 50));
   ASSERT_TRUE(dk->waitForText("readme   txt"));
   EXPECT_EQ(dk->capture().at(40, 22).glyph, "╚");
   dk->sendKeys({"M-F9"});
-  EXPECT_TRUE(waitUntil(*dk, [&] { return dk->capture().at(40, 47).glyph == "╚"; })) << row(47);
+  EXPECT_TRUE(test::eventually([&] { return dk->capture().at(40, 47).glyph == "╚"; })) << row(47);
   EXPECT_NE(row(49).find("1Help"), std::string::npos) << row(49);
   EXPECT_NE(find(*dk, "readme   txt").row, -1);
   dk->sendKeys({"M-F9"});
-  EXPECT_TRUE(waitUntil(*dk, [&] { return dk->capture().at(40, 22).glyph == "╚"; })) << row(22);
+  EXPECT_TRUE(test::eventually([&] { return dk->capture().at(40, 22).glyph == "╚"; })) << row(22);
   EXPECT_NE(row(24).find("1Help"), std::string::npos) << row(24);
   quit();
 }
@@ -319,16 +281,7 @@ TEST_F(PanelBrowsing, TheScreenLinesToggleOnAFiftyRowTerminal) {
 // prompt instead of a critical-error box; giving up leaves the panel alone.
 TEST_F(PanelBrowsing, TheDriveMenuAndADriveThatIsOrBecomesNotReady) {
   work.write("ddrive/onlyhere.txt", "x");
-  dk = std::make_unique<TmuxSession>(
-      std::vector<std::string>{DK_BINARY},
-      test::TmuxOptions{.columns = 80,
-                        .rows = 25,
-                        .environment = {{"HOME", home.path()},
-                                        {"XDG_CONFIG_HOME", home / "config"},
-                                        {"DK", home.path()},
-                                        {"DK_DRIVES", "D=" + (work / "ddrive") + ";E=" + (work / "missing")}},
-                        .working_directory = work.path()});
-  ASSERT_TRUE(dk->started());
+  launch(options({{"DK_DRIVES", "D=" + (work / "ddrive") + ";E=" + (work / "missing")}}));
   ASSERT_TRUE(dk->waitForText("readme   txt"));
 
   dk->sendKeys({"M-F2"});
@@ -362,7 +315,7 @@ TEST_F(PanelBrowsing, TheDriveMenuAndADriveThatIsOrBecomesNotReady) {
   std::filesystem::rename(work / "ddrive", work / "ddrive.away");
   dk->sendKeys({"C-r"});
   ASSERT_TRUE(dk->waitForText("Can't read the disk in drive D:"));
-  dk->sendText("c");
+  ASSERT_TRUE(type("c", "or enter a different drive letter here C:"));
   dk->sendKeys({"Enter"});
   ASSERT_TRUE(dk->waitForText("readme   txt"));
   EXPECT_EQ(row(0).find(" D:\\ "), std::string::npos) << row(0);
@@ -378,7 +331,7 @@ TEST_F(PanelBrowsing, APassivePanelOnADriveThatIsNotReadyIsAskedAboutOnce) {
   left.path.assign("E:\\");
   right.path.assign("C:\\");
   writeSetupFile(home, left, right);
-  launch("E=" + (work / "missing"));
+  launch(options({{"DK_DRIVES", "E=" + (work / "missing")}}));
   ASSERT_TRUE(dk->waitForText("Can't read the disk in drive E:"));
   dk->sendKeys({"Escape"});
   ASSERT_TRUE(dk->waitForTextGone("Can't read the disk"));

@@ -127,6 +127,14 @@ class ProgramOnSim : public SimMachineTest {
   PanelRecord& active() { return panels->active(); }
   std::string cursorName(const PanelRecord& panel) const { return cursorNameOf(panel); }
   void startIn(const std::string& path) { startPanelsIn(*panels, os, path); }
+  // What tests of the main loop start from: no clock, zooming boxes or
+  // screen blanker, the command line on row 23.
+  void quietMainLoop() {
+    state.options().zooming_boxes = 0;
+    state.options().clock = 0;
+    state.options().screen_blank_delay = 0;
+    state.transient.command_line_row = 23;
+  }
 };
 
 // The program with its main loop, without the clock, zooming boxes and the
@@ -134,10 +142,7 @@ class ProgramOnSim : public SimMachineTest {
 class MainLoopOnSim : public ProgramOnSim {
  protected:
   MainLoopOnSim() {
-    state.options().zooming_boxes = 0;
-    state.options().clock = 0;
-    state.options().screen_blank_delay = 0;
-    state.transient.command_line_row = 23;
+    quietMainLoop();
     program.mouse.initialise();
   }
   // Runs the loop over the keys, 60 ms apart (none is waiting while a

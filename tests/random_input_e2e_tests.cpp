@@ -10,14 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "sim_fixture.h"
-#include "tmux_harness.h"
+#include "dk_terminal_fixture.h"
 
 namespace dk {
 namespace {
 
 using namespace std::chrono_literals;
-using test::TmuxSession;
 
 // Sequences a terminal sends for keys, F10 and every form of Enter left out
 // (the storm must neither quit nor confirm a command line), and the
@@ -79,40 +77,25 @@ class RandomInput {
   std::mt19937 random_;
 };
 
-class RandomInputEndToEnd : public ::testing::TestWithParam<unsigned> {};
+class RandomInputEndToEnd : public test::DkTerminalFixture<::testing::TestWithParam<unsigned>> {};
 
 TEST_P(RandomInputEndToEnd, AfterAStormOfInputF10StillQuits) {
-  testing::TempDirectory home;
-  testing::TempDirectory work;
   work.write("readme.txt", "hello");
   work.write("notes.txt", "one\ntwo\nthree\n");
   work.makeDirectory("docs");
   work.write("docs/inner.txt", "x");
   // One drive, the work directory: nothing outside it can be reached.
-  const test::TmuxOptions options{
-      .columns = 80,
-      .rows = 25,
-      .environment = {{"HOME", home.path()},
-                      {"DK", home.path()},
-                      {"XDG_CONFIG_HOME", home / "config"},
-                      {"DK_DRIVES", "C=;D=" + work.path()}},
-      .working_directory = work.path()};
-  TmuxSession dk({"/bin/sh", "-c",
-                  std::string("settings=$(stty -g); ") + DK_BINARY +
-                      "; echo exit=$?; [ -n \"$settings\" ] && [ \"$(stty -g)\" = \"$settings\" ] && "
-                      "echo settings kept; sleep 30"},
-                 options);
-  ASSERT_TRUE(dk.started());
-  ASSERT_TRUE(dk.waitForText("10Quit"));
+  launchInShell(options({{"DK_DRIVES", "C=;D=" + work.path()}}));
+  ASSERT_TRUE(dk->waitForText("10Quit"));
 
   RandomInput input(GetParam());
   for (int batch = 0; batch < 60; ++batch) {
     std::string bytes;
     for (int i = 0; i < 50; ++i) bytes += input.sequence();
-    dk.sendBytes(bytes);
+    dk->sendBytes(bytes);
   }
   // A press is the last thing for certain: its release never comes.
-  dk.sendBytes("\x1b[<2;50;10M");
+  dk->sendBytes("\x1b[<2;50;10M");
 
   // Whatever the storm opened (a dialog, the viewer, the editor), Esc
   // closes it (the editor's question about changes is answered with
@@ -120,7 +103,7 @@ TEST_P(RandomInputEndToEnd, AfterAStormOfInputF10StillQuits) {
   // dialog (the tree that F10 opens from the copy dialog) takes an Esc for
   // each, so each attempt sends one more.
   const auto shown = [&](std::string_view text) {
-    for (const std::string& row : dk.screenText())
+    for (const std::string& row : dk->screenText())
       if (row.find(text) != std::string::npos) return true;
     return false;
   };
@@ -129,25 +112,21 @@ TEST_P(RandomInputEndToEnd, AfterAStormOfInputF10StillQuits) {
     const std::string_view changed = "You've made changes since the last save.";
     for (int esc = 0; esc < 2 + attempt; ++esc) {
       if (!shown(changed)) {  // F10 in the editor asks it too
-        dk.sendBytes("\x1b");
-        (void)dk.settledCapture(2s);
+        dk->sendBytes("\x1b");
+        (void)dk->settledCapture(2s);
       }
       if (shown(changed)) {
-        dk.sendKeys({"Right", "Enter"});
-        (void)dk.settledCapture(2s);
+        dk->sendKeys({"Right", "Enter"});
+        (void)dk->settledCapture(2s);
       }
     }
-    dk.sendKeys({"F10"});
-    asked = dk.waitForText("Do you want to quit the Dravik Commander?", 3s);
+    dk->sendKeys({"F10"});
+    asked = dk->waitForText("Do you want to quit the Dravik Commander?", 3s);
   }
-  ASSERT_TRUE(asked) << [&] {
-    std::string shown;
-    for (const std::string& row : dk.screenText()) shown += row + "\n";
-    return shown;
-  }();
-  dk.sendText("y");
-  EXPECT_TRUE(dk.waitForText("exit=0", 10s));
-  EXPECT_TRUE(dk.waitForText("settings kept"));
+  ASSERT_TRUE(asked) << screen();
+  dk->sendText("y");
+  EXPECT_TRUE(dk->waitForText("exit=0", 10s));
+  EXPECT_TRUE(dk->waitForText("settings kept"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomInputEndToEnd, ::testing::Values(20260426u, 7u, 1234567u));

@@ -7,23 +7,19 @@
 
 #include <chrono>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "dk/core/default_options.h"
-#include "dk/core/setup_file.h"
-#include "sim_fixture.h"
 #include "command_line_e2e.h"
-#include "tmux_harness.h"
+#include "dk/core/default_options.h"
+#include "dk_terminal_fixture.h"
 
 namespace dk {
 namespace {
 
 using namespace std::chrono_literals;
-using test::TmuxSession;
 
 bool alive(int pid) {
   if (pid <= 0 || ::kill(pid, 0) != 0) return false;
@@ -38,41 +34,26 @@ bool waitUntilGone(int pid) {
   return !alive(pid);
 }
 
-class ResidentEndToEnd : public ::testing::Test {
+class ResidentEndToEnd : public test::DkTerminalTest {
  protected:
   ~ResidentEndToEnd() override {
     for (int pid : started) if (alive(pid)) ::kill(pid, SIGKILL);
   }
-  test::TmuxOptions options() {
-    return {.columns = 80,
-            .rows = 25,
-            .environment = {{"HOME", home.path()}, {"DK", home.path()}, {"XDG_CONFIG_HOME", home / "config"},
-                            {"SHELL", "/bin/sh"}, {"COMSPEC", ""}},
-            .working_directory = work.path()};
-  }
-  std::vector<std::string> dkInShell() {
-    return {"/bin/sh", "-c", std::string(DK_BINARY) + "; echo exit=$?; sleep 30"};
-  }
-  void writeOptions(const OptionsBlock& o) {
-    const SetupImage bytes = buildSetupImage(defaultPanelSettings(), defaultPanelSettings(), o);
-    home.write("DK.INI", std::string(bytes.begin(), bytes.end()));
-  }
-  static bool panelsShown(TmuxSession& dk) { return test::panelsShown(dk); }
+  // Commands run in /bin/sh.
+  test::TmuxOptions options() { return test::DkTerminalTest::options({{"SHELL", "/bin/sh"}, {"COMSPEC", ""}}); }
   // Runs the command and waits for the panels to come back.
-  static void run(TmuxSession& dk, std::string_view command) {
-    test::typeAndRun(dk, command);
+  void run(std::string_view command) {
+    test::typeAndRun(*dk, command);
     // A command set that starts many processes takes a while on a busy machine.
     bool back = false;
-    for (int i = 0; i < 3 && !back; ++i) back = test::backWithEmptyLine(dk);
+    for (int i = 0; i < 3 && !back; ++i) back = test::backWithEmptyLine(*dk);
     ASSERT_TRUE(back) << command;
   }
   // DK started with `o` in DK.INI (the defaults when none), its panels shown.
-  std::unique_ptr<TmuxSession> startDk(const OptionsBlock* o = nullptr) {
+  void startDk(const OptionsBlock* o = nullptr) {
     if (o != nullptr) writeOptions(*o);
-    auto dk = std::make_unique<TmuxSession>(dkInShell(), options());
-    EXPECT_TRUE(dk->started());
-    EXPECT_TRUE(panelsShown(*dk));
-    return dk;
+    launchInShell(options());
+    EXPECT_TRUE(test::panelsShown(*dk));
   }
   // The process ids a command wrote into `name`, one a line, once `count` are there.
   std::vector<int> pids(std::string_view name, std::size_t count) {
@@ -87,65 +68,54 @@ class ResidentEndToEnd : public ::testing::Test {
     started.insert(started.end(), out.begin(), out.end());
     return out;
   }
-  static int rowWith(TmuxSession& dk, std::string_view text) {
-    const std::vector<std::string> rows = dk.screenText();
+  int rowWith(std::string_view text) {
+    const std::vector<std::string> rows = dk->screenText();
     for (std::size_t r = 0; r < rows.size(); ++r)
       if (rows[r].find(text) != std::string::npos) return static_cast<int>(r);
     return -1;
   }
-  void quit(TmuxSession& dk) {
-    dk.sendKeys({"F10"});
-    ASSERT_TRUE(dk.waitForText("Do you want to quit"));
-    dk.sendKeys({"Enter"});
-    ASSERT_TRUE(dk.waitForText("exit=0", 15s));
-  }
-
-  testing::TempDirectory home;
-  testing::TempDirectory work;
   std::vector<int> started;
 };
 
 TEST_F(ResidentEndToEnd, ABackgroundJobIsListedMarkedAndReleased) {
-  const auto session = startDk();
-  TmuxSession& dk = *session;
-  run(dk, "sleep 1000 & echo $! > job.pid");
+  startDk();
+  run("sleep 1000 & echo $! > job.pid");
   const std::vector<int> job = pids("job.pid", 1);
   ASSERT_EQ(job.size(), 1u);
   ASSERT_TRUE(alive(job[0]));
 
-  dk.sendKeys({"M-F5"});
-  ASSERT_TRUE(dk.waitForText(" Memory Info "));
-  ASSERT_TRUE(dk.waitForText(std::to_string(job[0])));
-  const int row = rowWith(dk, std::to_string(job[0]));
-  EXPECT_NE(dk.screenText()[static_cast<std::size_t>(row)].find("sleep"), std::string::npos);
-  EXPECT_GE(rowWith(dk, "free memory"), 0);
-  EXPECT_GE(rowWith(dk, "DK"), 0);
+  dk->sendKeys({"M-F5"});
+  ASSERT_TRUE(dk->waitForText(" Memory Info "));
+  ASSERT_TRUE(dk->waitForText(std::to_string(job[0])));
+  const int row = rowWith(std::to_string(job[0]));
+  EXPECT_NE(dk->screenText()[static_cast<std::size_t>(row)].find("sleep"), std::string::npos);
+  EXPECT_GE(rowWith("free memory"), 0);
+  EXPECT_GE(rowWith("DK"), 0);
   // Down to the job (DK's own line comes first), Ins marks it.
-  dk.sendKeys({"Down", "IC"});
-  ASSERT_TRUE(dk.waitForText("\u221A " + std::to_string(job[0])));
-  dk.sendKeys({"Enter"});
-  ASSERT_TRUE(dk.waitForTextGone(" Memory Info ", 10s));
+  dk->sendKeys({"Down", "IC"});
+  ASSERT_TRUE(dk->waitForText("\u221A " + std::to_string(job[0])));
+  dk->sendKeys({"Enter"});
+  ASSERT_TRUE(dk->waitForTextGone(" Memory Info ", 10s));
   EXPECT_TRUE(waitUntilGone(job[0]));
 
   // Listed no more.
-  dk.sendKeys({"M-F5"});
-  ASSERT_TRUE(dk.waitForText("free memory"));
-  EXPECT_LT(rowWith(dk, std::to_string(job[0])), 0);
-  dk.sendKeys({"Escape"});
-  ASSERT_TRUE(dk.waitForTextGone(" Memory Info "));
-  quit(dk);
+  dk->sendKeys({"M-F5"});
+  ASSERT_TRUE(dk->waitForText("free memory"));
+  EXPECT_LT(rowWith(std::to_string(job[0])), 0);
+  dk->sendKeys({"Escape"});
+  ASSERT_TRUE(dk->waitForTextGone(" Memory Info "));
+  quit(15s);
 }
 
 TEST_F(ResidentEndToEnd, QuittingEndsTheTrackedJobsTheMostRecentFirst) {
-  const auto session = startDk();
-  TmuxSession& dk = *session;
+  startDk();
   for (std::string name : {"A", "B", "C"}) {
-    run(dk, "sh -c 'trap \"echo " + name + " >> order; exit 0\" TERM; while :; do sleep 0.05; done' & echo $! >> jobs");
+    run("sh -c 'trap \"echo " + name + " >> order; exit 0\" TERM; while :; do sleep 0.05; done' & echo $! >> jobs");
   }
   const std::vector<int> jobs = pids("jobs", 3);
   ASSERT_EQ(jobs.size(), 3u);
   for (int pid : jobs) EXPECT_TRUE(alive(pid));
-  quit(dk);
+  quit(15s);
   for (int pid : jobs) EXPECT_TRUE(waitUntilGone(pid));
   EXPECT_EQ(work.read("order"), "C\nB\nA\n");
 }
@@ -153,55 +123,52 @@ TEST_F(ResidentEndToEnd, QuittingEndsTheTrackedJobsTheMostRecentFirst) {
 TEST_F(ResidentEndToEnd, WithQuickExecuteThePersistentShellIsListedAndItsJobReleased) {
   OptionsBlock o = defaultOptions();
   o.quick_execute = 1;
-  const auto session = startDk(&o);
-  TmuxSession& dk = *session;
-  run(dk, "echo $$ > shell.pid; sleep 1000 & echo $! > job.pid");
+  startDk(&o);
+  run("echo $$ > shell.pid; sleep 1000 & echo $! > job.pid");
   const std::vector<int> shell = pids("shell.pid", 1);
   const std::vector<int> job = pids("job.pid", 1);
   ASSERT_EQ(shell.size(), 1u);
   ASSERT_EQ(job.size(), 1u);
   started.erase(started.begin());  // the shell is DK's to end
-  dk.sendKeys({"M-F5"});
-  ASSERT_TRUE(dk.waitForText(std::to_string(job[0])));
-  EXPECT_GE(rowWith(dk, std::to_string(shell[0])), 0);
+  dk->sendKeys({"M-F5"});
+  ASSERT_TRUE(dk->waitForText(std::to_string(job[0])));
+  EXPECT_GE(rowWith(std::to_string(shell[0])), 0);
   // DK, the shell, the job: Gray + marks the job alone, Enter ends it.
-  dk.sendKeys({"KP+"});
-  ASSERT_TRUE(dk.waitForText("\u221A " + std::to_string(job[0])));
-  EXPECT_LT(rowWith(dk, "\u221A " + std::to_string(shell[0])), 0);
-  dk.sendKeys({"Enter"});
-  ASSERT_TRUE(dk.waitForTextGone(" Memory Info ", 10s));
+  dk->sendKeys({"KP+"});
+  ASSERT_TRUE(dk->waitForText("\u221A " + std::to_string(job[0])));
+  EXPECT_LT(rowWith("\u221A " + std::to_string(shell[0])), 0);
+  dk->sendKeys({"Enter"});
+  ASSERT_TRUE(dk->waitForTextGone(" Memory Info ", 10s));
   EXPECT_TRUE(waitUntilGone(job[0]));
   EXPECT_TRUE(alive(shell[0]));
-  quit(dk);
+  quit(15s);
 }
 
 TEST_F(ResidentEndToEnd, WithTrackingOffNothingIsTrackedOrEnded) {
   OptionsBlock o = defaultOptions();
   o.track_resident_programs = 0;
-  const auto session = startDk(&o);
-  TmuxSession& dk = *session;
-  run(dk, "sleep 1000 & echo $! > job.pid");
+  startDk(&o);
+  run("sleep 1000 & echo $! > job.pid");
   const std::vector<int> job = pids("job.pid", 1);
   ASSERT_EQ(job.size(), 1u);
-  dk.sendKeys({"M-F5"});
-  ASSERT_TRUE(dk.waitForText("free memory"));
-  EXPECT_LT(rowWith(dk, std::to_string(job[0])), 0);
-  EXPECT_LT(rowWith(dk, "sleep"), 0);
-  dk.sendKeys({"Escape"});
-  ASSERT_TRUE(dk.waitForTextGone(" Memory Info "));
-  quit(dk);
+  dk->sendKeys({"M-F5"});
+  ASSERT_TRUE(dk->waitForText("free memory"));
+  EXPECT_LT(rowWith(std::to_string(job[0])), 0);
+  EXPECT_LT(rowWith("sleep"), 0);
+  dk->sendKeys({"Escape"});
+  ASSERT_TRUE(dk->waitForTextGone(" Memory Info "));
+  quit(15s);
   EXPECT_TRUE(alive(job[0]));
 }
 
 TEST_F(ResidentEndToEnd, TheNineteenthJobIsEndedAndTheOthersStay) {
-  const auto session = startDk();
-  TmuxSession& dk = *session;
-  run(dk, "for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19; do sleep 1000 & echo $! >> jobs; done");
+  startDk();
+  run("for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19; do sleep 1000 & echo $! >> jobs; done");
   const std::vector<int> jobs = pids("jobs", 19);
   ASSERT_EQ(jobs.size(), 19u);
   EXPECT_TRUE(waitUntilGone(jobs[18]));
   for (std::size_t i = 0; i < 18; ++i) EXPECT_TRUE(alive(jobs[i])) << i;
-  quit(dk);
+  quit(15s);
   for (std::size_t i = 0; i < 18; ++i) EXPECT_TRUE(waitUntilGone(jobs[i])) << i;
 }
 

@@ -77,7 +77,9 @@ TEST_F(SafeSaveHost, PermissionBitsAndExtendedAttributesAreKept) {
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
   const bool xattrs = ::setxattr(path.c_str(), "user.note", "kept", 4, 0) == 0;
   const std::string dos_attribute = "0x22";  // hidden and archive
-  if (xattrs) ASSERT_EQ(::setxattr(path.c_str(), "user.DOSATTRIB", dos_attribute.data(), dos_attribute.size(), 0), 0);
+  if (xattrs) {
+    ASSERT_EQ(::setxattr(path.c_str(), "user.DOSATTRIB", dos_attribute.data(), dos_attribute.size(), 0), 0);
+  }
   struct stat before {};
   ASSERT_EQ(::stat(path.c_str(), &before), 0);
 

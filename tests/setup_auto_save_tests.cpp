@@ -16,11 +16,8 @@ class AutoSave : public testing::ProgramOnSim {
   std::unique_ptr<MainLoop> loop;
 
   void SetUp() override {
-    state.options().zooming_boxes = 0;
-    state.options().clock = 0;
-    state.options().screen_blank_delay = 0;
+    quietMainLoop();
     state.options().auto_save_setup = 1;
-    state.transient.command_line_row = 23;
     state.transient.home_directory.assign("C:\\DK\\");
     os.addDirectory("C:\\DK");
     os.addDirectory("C:\\WORK");

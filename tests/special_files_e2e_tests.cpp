@@ -14,13 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "sim_fixture.h"
-#include "tmux_harness.h"
+#include "dk_terminal_fixture.h"
 
 namespace dk {
 namespace {
-
-using test::TmuxSession;
 
 enum class Kind { fifo, socket, device, link_to_fifo, link_to_socket, link_to_device };
 
@@ -73,7 +70,7 @@ std::string make(Kind kind, const std::string& path, const std::string& aside, i
   return "unknown kind";
 }
 
-class SpecialFiles : public ::testing::TestWithParam<KindCase> {
+class SpecialFiles : public test::DkTerminalFixture<::testing::TestWithParam<KindCase>> {
  protected:
   ~SpecialFiles() override {
     if (socket_fd >= 0) ::close(socket_fd);
@@ -84,32 +81,11 @@ class SpecialFiles : public ::testing::TestWithParam<KindCase> {
     if (!why.empty()) GTEST_SKIP() << why;
   }
   // DK in the work directory, until its panels show.
-  std::unique_ptr<TmuxSession> start(std::string_view shown = "readme   txt") {
-    auto dk = std::make_unique<TmuxSession>(
-        std::vector<std::string>{DK_BINARY},
-        test::TmuxOptions{.columns = 80,
-                          .rows = 25,
-                          .environment = {{"HOME", home.path()}, {"XDG_CONFIG_HOME", home / "config"}, {"DK", home.path()}},
-                          .working_directory = work.path()});
-    EXPECT_TRUE(dk->started());
-    EXPECT_TRUE(dk->waitForText(shown)) << screenOf(*dk);
-    return dk;
-  }
-  static std::string screenOf(TmuxSession& dk) {
-    std::string all;
-    for (const std::string& row : dk.screenText()) all += row + "\n";
-    return all;
-  }
-  // F10 and the confirmation end DK: it still answers keys.
-  static void quit(TmuxSession& dk) {
-    dk.sendKeys({"F10"});
-    ASSERT_TRUE(dk.waitForText("Do you want to quit")) << screenOf(dk);
-    dk.sendKeys({"Enter"});
-    EXPECT_EQ(dk.waitForExit(), 0);
+  void start(std::string_view shown = "readme   txt") {
+    launch(options());
+    EXPECT_TRUE(dk->waitForText(shown)) << screen();
   }
 
-  testing::TempDirectory home;
-  testing::TempDirectory work;
   testing::TempDirectory aside;
   int socket_fd = -1;
 
@@ -121,16 +97,16 @@ class SpecialFiles : public ::testing::TestWithParam<KindCase> {
 TEST_P(SpecialFiles, DirinfoInTheInfoPanel) {
   makeSpecial(work / "dirinfo");
   if (HasFatalFailure() || IsSkipped()) return;
-  auto dk = start();
+  start();
   dk->sendKeys({"C-l"});
-  ASSERT_TRUE(dk->waitForText("The Dravik Commander, Version 4.0")) << screenOf(*dk);
-  const std::string screen = screenOf(*dk);
-  EXPECT_EQ(screen.find("not ready"), std::string::npos) << screen;
-  EXPECT_EQ(screen.find("Error"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("No `dirinfo' file in this directory"), std::string::npos) << screen;
+  ASSERT_TRUE(dk->waitForText("The Dravik Commander, Version 4.0")) << screen();
+  EXPECT_TRUE(dk->waitForText("No `dirinfo' file in this directory")) << screen();
+  const std::string shown = screen();
+  EXPECT_EQ(shown.find("not ready"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Error"), std::string::npos) << shown;
   dk->sendKeys({"C-l"});
-  ASSERT_TRUE(dk->waitForTextGone("The Dravik Commander, Version 4.0")) << screenOf(*dk);
-  quit(*dk);
+  ASSERT_TRUE(dk->waitForTextGone("The Dravik Commander, Version 4.0")) << screen();
+  quit();
 }
 
 // The viewer (F3) and the editor (F4) on such an entry: DK still answers.
@@ -138,12 +114,12 @@ TEST_P(SpecialFiles, TheViewerAndTheEditorOnTheEntry) {
   std::filesystem::remove(work / "readme.txt");  // the entry is the only one after ".."
   makeSpecial(work / "aaa");
   if (HasFatalFailure() || IsSkipped()) return;
-  auto dk = start("aaa");
+  start("aaa");
   dk->sendKeys({"Down"});
   // What the key opens: the viewer or the editor, or the box saying the file
   // cannot be opened (an error box drops keys typed ahead, so Esc waits for it).
   const auto opened = [&] {
-    const std::string shown = screenOf(*dk);
+    const std::string shown = screen();
     for (const char* text : {"Can't find the file", "View:", "Edit:"})
       if (shown.find(text) != std::string::npos) return true;
     return false;
@@ -151,16 +127,15 @@ TEST_P(SpecialFiles, TheViewerAndTheEditorOnTheEntry) {
   for (const char* key : {"F3", "F4"}) {
     SCOPED_TRACE(key);
     dk->sendKeys({key});
-    for (int i = 0; i < 250 && !opened(); ++i) (void)dk->waitForText("\x01", std::chrono::milliseconds(20));
-    ASSERT_TRUE(opened()) << screenOf(*dk);
+    ASSERT_TRUE(test::eventually(opened)) << screen();
     for (int i = 0; i < 3 && opened(); ++i) {
       dk->sendKeys({"Escape"});
       (void)dk->settledCapture(std::chrono::seconds(1));
     }
-    EXPECT_FALSE(opened()) << screenOf(*dk);
-    ASSERT_TRUE(dk->waitForText("aaa")) << screenOf(*dk);
+    EXPECT_FALSE(opened()) << screen();
+    ASSERT_TRUE(dk->waitForText("aaa")) << screen();
   }
-  quit(*dk);
+  quit();
   struct stat entry {};
   ASSERT_EQ(::lstat((work / "aaa").c_str(), &entry), 0);
   EXPECT_FALSE(S_ISREG(entry.st_mode));  // nothing was saved in its place
@@ -170,19 +145,19 @@ TEST_P(SpecialFiles, TheViewerAndTheEditorOnTheEntry) {
 TEST_P(SpecialFiles, TheSetupFile) {
   makeSpecial(home / "dk.ini");
   if (HasFatalFailure() || IsSkipped()) return;
-  auto dk = start();
+  start();
   EXPECT_NE(dk->capture().at(40, 0).glyph, " ");  // the right panel
-  EXPECT_EQ(screenOf(*dk).find("not ready"), std::string::npos);
-  quit(*dk);
+  EXPECT_EQ(screen().find("not ready"), std::string::npos);
+  quit();
 }
 
 // DK.EXT that cannot be opened: no extension text.
 TEST_P(SpecialFiles, TheExtensionFile) {
   makeSpecial(home / "dk.ext");
   if (HasFatalFailure() || IsSkipped()) return;
-  auto dk = start();
-  EXPECT_EQ(screenOf(*dk).find("not ready"), std::string::npos);
-  quit(*dk);
+  start();
+  EXPECT_EQ(screen().find("not ready"), std::string::npos);
+  quit();
 }
 
 // The drives file: the embedded drives.
@@ -190,8 +165,8 @@ TEST_P(SpecialFiles, TheDrivesFile) {
   std::filesystem::create_directories(home / "config/dk");
   makeSpecial(home / "config/dk/drives");
   if (HasFatalFailure() || IsSkipped()) return;
-  auto dk = start();
-  quit(*dk);
+  start();
+  quit();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFiles, ::testing::ValuesIn(kinds), [](const auto& param_info) {

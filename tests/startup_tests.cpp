@@ -154,7 +154,7 @@ TEST_F(StartupTest, CarryOverOfAFirstStart) {
   EXPECT_EQ(c.history[0], 0);
   EXPECT_EQ(c.saved_ctrl_break, 1);
   EXPECT_FALSE(os.ctrlBreakChecking());
-  EXPECT_EQ(c.first_start_marker, 0);  // step 29 looked at the (empty) tail
+  EXPECT_EQ(c.first_start_marker, 0);  // the command-line check looked at the (empty) tail
   EXPECT_EQ(c.recordedDrive(), 2);
   EXPECT_NE(c.comspec_position, 0);
   EXPECT_EQ(c.mouse_present, 1);

@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "dk/screen/display_services.h"
-#include "sim_fixture.h"
-#include "tmux_harness.h"
+#include "dk_terminal_fixture.h"
 
 namespace dk {
 namespace {
@@ -153,31 +152,16 @@ TEST(TerminalEndToEnd, TooSmallTerminalGivesAMessageAndExitCode1) {
 }
 
 // DK itself on a fresh home in a pane of the given size.
-class DkTerminal : public ::testing::Test {
+class DkTerminal : public test::DkTerminalTest {
  protected:
   DkTerminal() { work.write("readme.txt", "hello"); }
-  test::TmuxOptions options(int columns, int rows) {
-    return {.columns = columns,
-            .rows = rows,
-            .environment = {{"HOME", home.path()}, {"DK", home.path()}, {"XDG_CONFIG_HOME", home / "config"}},
-            .working_directory = work.path()};
-  }
-  // DK from a shell that stays, so that what is left on the screen and the
-  // exit code can be read.
-  static std::vector<std::string> dkInShell() {
-    return {"/bin/sh", "-c", std::string("printf 'before DK\\n'; ") + DK_BINARY + "; echo exit=$?; sleep 30"};
-  }
-
-  testing::TempDirectory home;
-  testing::TempDirectory work;
 };
 
 TEST_F(DkTerminal, TooSmallATerminalGivesTheMessageAndExitCode1) {
   for (auto [columns, rows] : {std::pair{79, 25}, {80, 24}, {40, 12}}) {
-    TmuxSession dk(dkInShell(), options(columns, rows));
-    ASSERT_TRUE(dk.started());
-    ASSERT_TRUE(dk.waitForText("exit=")) << columns << "x" << rows;
-    const std::vector<std::string> screen = dk.screenText();
+    launchInShell(options({}, columns, rows), "", "before DK");
+    ASSERT_TRUE(dk->waitForText("exit=")) << columns << "x" << rows;
+    const std::vector<std::string> screen = dk->screenText();
     ASSERT_GE(screen.size(), 4u);
     EXPECT_EQ(screen[0], "before DK");
     // The message may wrap in a narrow pane.
@@ -195,11 +179,10 @@ TEST_F(DkTerminal, TooSmallATerminalGivesTheMessageAndExitCode1) {
 // of the Color set, the command line and the key bar.
 TEST_F(DkTerminal, ThePanelFrameWithItsGlyphsAndColours) {
   work.makeDirectory("docs");
-  TmuxSession dk({DK_BINARY}, options(80, 25));
-  ASSERT_TRUE(dk.started());
-  ASSERT_TRUE(dk.waitForText("10Quit"));
-  ASSERT_TRUE(dk.waitForText("DOCS"));
-  const test::Screen screen = dk.capture();
+  launch(options());
+  ASSERT_TRUE(dk->waitForText("10Quit"));
+  ASSERT_TRUE(dk->waitForText("DOCS"));
+  const test::Screen screen = dk->settledCapture();
   const struct {
     int column, row;
     const char* glyph;
@@ -245,51 +228,43 @@ void expectSameRows(const test::Screen& after, const test::Screen& before, int s
 }
 
 TEST_F(DkTerminal, MadeTooSmallWhileRunningShowsTheMessageThenTheScreenAgain) {
-  TmuxSession dk(dkInShell(), options(80, 25));
-  ASSERT_TRUE(dk.started());
-  ASSERT_TRUE(dk.waitForText("10Quit"));
-  ASSERT_TRUE(dk.waitForText("readme"));
-  const test::Screen before = dk.settledCapture();
-  dk.resize(60, 20);
-  ASSERT_TRUE(dk.waitForText("DK needs a terminal of at least"));
-  EXPECT_TRUE(dk.waitForTextGone("10Quit"));
-  dk.resize(80, 25);
-  ASSERT_TRUE(dk.waitForText("10Quit"));
-  ASSERT_TRUE(dk.waitForTextGone("DK needs a terminal"));
-  const test::Screen after = dk.waitForScreen([&](const test::Screen& now) { return sameRows(now, before); });
+  launchInShell(options(), "", "before DK");
+  ASSERT_TRUE(dk->waitForText("10Quit"));
+  ASSERT_TRUE(dk->waitForText("readme"));
+  const test::Screen before = dk->settledCapture();
+  dk->resize(60, 20);
+  ASSERT_TRUE(dk->waitForText("DK needs a terminal of at least"));
+  EXPECT_TRUE(dk->waitForTextGone("10Quit"));
+  dk->resize(80, 25);
+  ASSERT_TRUE(dk->waitForText("10Quit"));
+  ASSERT_TRUE(dk->waitForTextGone("DK needs a terminal"));
+  const test::Screen after = dk->waitForScreen([&](const test::Screen& now) { return sameRows(now, before); });
   expectSameRows(after, before);
-  dk.sendKeys({"F10"});
-  ASSERT_TRUE(dk.waitForText("Do you want to quit"));
-  dk.sendKeys({"Enter"});
-  EXPECT_TRUE(dk.waitForText("exit=0"));
+  quit();
 }
 
 // Bytes no terminal key sends (broken, unknown and overlong sequences,
 // replies nobody asked for, bytes that are no UTF-8) change nothing on the
 // screen and leave the keyboard working.
 TEST_F(DkTerminal, GarbageInputLeavesTheScreenAsItWas) {
-  TmuxSession dk(dkInShell(), options(80, 25));
-  ASSERT_TRUE(dk.started());
-  ASSERT_TRUE(dk.waitForText("10Quit"));
-  ASSERT_TRUE(dk.waitForText("readme"));
-  const test::Screen before = dk.settledCapture();
+  launchInShell(options(), "", "before DK");
+  ASSERT_TRUE(dk->waitForText("10Quit"));
+  ASSERT_TRUE(dk->waitForText("readme"));
+  const test::Screen before = dk->settledCapture();
   const std::string garbage = std::string("\x1b[1;5") + "\x1b[99;99;99;99y" + "\x1b[" + std::string(100, '7') + "m" +
                               "\x1b[?62;22c" + "\x1b[I" + "\xff\xfe\xc3" + "\x1b[[Z" + "\x1bO~" + "\x1b[27;5;0~" +
                               "\x1b[57999u" + "\x1b[1114112u" + "\x1b[0u" + "\x1b[;;;;;;;;;;~" + "\x1b[201~" +
                               "\x1b[12;40;1t" + "\x1b[>1;2;3M" + "\x80\xbf";
-  dk.sendBytes(garbage);
-  dk.sendText("x");
+  dk->sendBytes(garbage);
+  dk->sendText("x");
   const std::string prompt = before.rowText(23).substr(0, before.rowText(23).find_last_not_of(' ') + 1);
-  ASSERT_TRUE(dk.waitForText(prompt + "x"));
-  const test::Screen after = dk.capture();
+  ASSERT_TRUE(dk->waitForText(prompt + "x"));
+  const test::Screen after = dk->capture();
   expectSameRows(after, before, 23);  // the command line holds the x
   std::string line = after.rowText(23);
   EXPECT_EQ(line.substr(0, line.find_last_not_of(' ') + 1), prompt + "x") << "nothing else was typed";
-  dk.sendKeys({"F10"});
-  ASSERT_TRUE(dk.waitForText("Do you want to quit"));
-  dk.sendKeys({"Enter"});
-  ASSERT_TRUE(dk.waitForText("exit=0"));
-  EXPECT_EQ(dk.screenText()[0], "before DK") << "the terminal is as it was";
+  quit();
+  EXPECT_EQ(dk->screenText()[0], "before DK") << "the terminal is as it was";
 }
 
 }  // namespace

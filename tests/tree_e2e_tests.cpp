@@ -5,23 +5,16 @@
 
 #include <cctype>
 #include <filesystem>
-#include <memory>
 #include <string>
 
-#include "sim_fixture.h"
-#include "tmux_harness.h"
+#include "dk_terminal_fixture.h"
 
 namespace dk {
 namespace {
 
-using test::TmuxSession;
-
-class TreePanelInTerminal : public ::testing::Test {
+class TreePanelInTerminal : public test::DkTerminalTest {
  protected:
-  testing::TempDirectory home;
-  testing::TempDirectory work;
   testing::TempDirectory other;  // drive E:
-  std::unique_ptr<TmuxSession> dk;
 
   void SetUp() override {
     work.write("top.txt", "x");
@@ -33,26 +26,9 @@ class TreePanelInTerminal : public ::testing::Test {
     work.makeDirectory("gamma/two");
   }
   void start() {
-    dk = std::make_unique<TmuxSession>(
-        std::vector<std::string>{DK_BINARY},
-        test::TmuxOptions{.columns = 80,
-                          .rows = 25,
-                          .environment = {{"HOME", home.path()},
-                                          {"XDG_CONFIG_HOME", home / "config"},
-                                          {"XDG_CACHE_HOME", home / "cache"},
-                                          {"DK", home.path()},
-                                          {"DK_DRIVES", "D=" + work.path() + ";E=" + other.path()}},
-                          .working_directory = work.path()});
-    ASSERT_TRUE(dk->started());
+    launch(options({{"DK_DRIVES", "D=" + work.path() + ";E=" + other.path()}}));
     ASSERT_TRUE(dk->waitForText("top      txt"));
   }
-  void quit() {
-    dk->sendKeys({"F10"});
-    ASSERT_TRUE(dk->waitForText("Do you want to quit"));
-    dk->sendKeys({"Enter"});
-    EXPECT_EQ(dk->waitForExit(), 0);
-  }
-  std::string row(int r) { return dk->capture().rowText(r); }
 };
 
 TEST_F(TreePanelInTerminal, CtrlZShowsTheTreeAndItsCursorChangesTheFilePanelAfterTheDelay) {
@@ -60,7 +36,7 @@ TEST_F(TreePanelInTerminal, CtrlZShowsTheTreeAndItsCursorChangesTheFilePanelAfte
   dk->sendKeys({"C-z"});
   ASSERT_TRUE(dk->waitForText(" Tree "));
   // The children come in the order the directory search gives them.
-  for (const char* line : {"── ALPHA", "── BETA", "── GAMMA", "   ├── ONE", "   └── TWO"})
+  for (const char* line : {"── ALPHA", "── BETA", "── GAMMA", "── ONE", "── TWO", "   ├── ", "   └── "})
     EXPECT_TRUE(dk->waitForText(line)) << line;
   EXPECT_TRUE(dk->waitForText("── DEEP"));
   // The tree is in the left panel with the root on its first row and the
@@ -91,10 +67,8 @@ TEST_F(TreePanelInTerminal, CtrlZShowsTheTreeAndItsCursorChangesTheFilePanelAfte
 
 // Polls for a host path to come or go (a command's boxes may still be on
 // the screen while it works).
-bool becomes(const std::filesystem::path& path, bool present, TmuxSession& dk) {
-  for (int attempt = 0; attempt < 200 && std::filesystem::exists(path) != present; ++attempt)
-    (void)dk.waitForText("\x01", std::chrono::milliseconds(30));
-  return std::filesystem::exists(path) == present;
+bool becomes(const std::filesystem::path& path, bool present) {
+  return test::eventually([&] { return std::filesystem::exists(path) == present; });
 }
 
 TEST_F(TreePanelInTerminal, TheFileKeysInTheTreeMakeDeleteCopyAndRenameTheDirectoryUnderItsCursor) {
@@ -107,13 +81,14 @@ TEST_F(TreePanelInTerminal, TheFileKeysInTheTreeMakeDeleteCopyAndRenameTheDirect
   ASSERT_TRUE(dk->waitForText("║D:\\ALPHA "));
 
   // F7 (which also ends the speed search) makes a directory below ALPHA; the
-  // tree shows it with its cursor on it.
+  // tree shows it (before or after DEEP, as the directory search gives them)
+  // with its cursor on it.
   dk->sendKeys({"F7"});
   ASSERT_TRUE(dk->waitForText("Create the directory"));
   dk->sendText("fresh");
   ASSERT_TRUE(dk->waitForText("fresh"));
   dk->sendKeys({"Enter"});
-  ASSERT_TRUE(dk->waitForText("└── FRESH"));
+  ASSERT_TRUE(dk->waitForText("── FRESH")) << screen();
   EXPECT_TRUE(dk->waitForText("║D:\\ALPHA\\FRESH "));
   EXPECT_TRUE(std::filesystem::is_directory(work / "alpha/fresh"));
 
@@ -122,7 +97,7 @@ TEST_F(TreePanelInTerminal, TheFileKeysInTheTreeMakeDeleteCopyAndRenameTheDirect
   ASSERT_TRUE(dk->waitForText("Do you wish to delete the directory"));
   EXPECT_TRUE(dk->waitForText("\"D:\\ALPHA\\FRESH\""));
   dk->sendKeys({"Enter"});
-  ASSERT_TRUE(becomes(work / "alpha/fresh", false, *dk));
+  ASSERT_TRUE(becomes(work / "alpha/fresh", false));
   ASSERT_TRUE(dk->waitForTextGone("── FRESH"));
   EXPECT_TRUE(dk->waitForText("║D:\\ALPHA "));
   EXPECT_TRUE(std::filesystem::is_directory(work / "alpha/deep"));
@@ -133,7 +108,7 @@ TEST_F(TreePanelInTerminal, TheFileKeysInTheTreeMakeDeleteCopyAndRenameTheDirect
   dk->sendText("E:\\");
   ASSERT_TRUE(dk->waitForText("E:\\   "));
   dk->sendKeys({"Enter"});
-  ASSERT_TRUE(becomes(other / "alpha/deep/in-deep.txt", true, *dk));
+  ASSERT_TRUE(becomes(other / "alpha/deep/in-deep.txt", true));
   ASSERT_TRUE(dk->waitForTextGone("Copy \"D:\\ALPHA\" to"));
   EXPECT_EQ(other.read("alpha/in-alpha.txt"), "a");
   EXPECT_EQ(other.read("alpha/deep/in-deep.txt"), "d");
@@ -145,7 +120,7 @@ TEST_F(TreePanelInTerminal, TheFileKeysInTheTreeMakeDeleteCopyAndRenameTheDirect
   dk->sendText("omega");
   ASSERT_TRUE(dk->waitForText("omega"));
   dk->sendKeys({"Enter"});
-  ASSERT_TRUE(becomes(work / "alpha", false, *dk));
+  ASSERT_TRUE(becomes(work / "alpha", false));
   EXPECT_TRUE(dk->waitForText("── OMEGA"));
   EXPECT_TRUE(dk->waitForText("║D:\\OMEGA "));
   EXPECT_EQ(work.read("omega/deep/in-deep.txt"), "d");
@@ -153,10 +128,11 @@ TEST_F(TreePanelInTerminal, TheFileKeysInTheTreeMakeDeleteCopyAndRenameTheDirect
 }
 
 TEST_F(TreePanelInTerminal, AltF10ChoosesADirectoryAndThePanelIsThere) {
+  std::filesystem::remove(work / "gamma/two");  // so that ONE is the first below GAMMA
   start();
   dk->sendKeys({"M-F10"});
   ASSERT_TRUE(dk->waitForText("Choose Directory"));
-  ASSERT_TRUE(dk->waitForText("└── GAMMA"));
+  ASSERT_TRUE(dk->waitForText("── GAMMA"));
   dk->sendText("ga");
   ASSERT_TRUE(dk->waitForText(" ga "));
   ASSERT_TRUE(dk->waitForText("D:\\GAMMA"));

@@ -20,10 +20,7 @@ class TreePanelSim : public testing::ProgramOnSim {
   std::unique_ptr<MainLoop> loop;
 
   void SetUp() override {
-    state.options().zooming_boxes = 0;
-    state.options().clock = 0;
-    state.options().screen_blank_delay = 0;
-    state.transient.command_line_row = 23;
+    quietMainLoop();
     os.setTimeSource([this] { return clock.timeOfDay(); });
     for (const char* directory : {"C:\\DOS", "C:\\DOS\\DRIVERS", "C:\\GAMES", "C:\\DATA", "C:\\DATA\\OLD"})
       os.addDirectory(directory);

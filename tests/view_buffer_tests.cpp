@@ -142,9 +142,11 @@ TEST(ViewBufferShift, ABackwardShiftKeepsTheRowsFromTheAnchorOn) {
   std::vector<std::uint64_t> after;
   for (auto start : p.lines(LineMode::wrapped)) after.push_back(p.buffer.bufferFileOffset() + start);
   // Every line start known before (but the first, mid-line one) is a line start now.
-  for (std::size_t i = 1; i < before.size(); ++i)
-    if (before[i] < p.buffer.bufferFileOffset() + p.buffer.dataLength())
+  for (std::size_t i = 1; i < before.size(); ++i) {
+    if (before[i] < p.buffer.bufferFileOffset() + p.buffer.dataLength()) {
       EXPECT_NE(std::find(after.begin(), after.end(), before[i]), after.end()) << before[i];
+    }
+  }
 }
 
 TEST(ViewBufferLoad, TheTailIsHalfABufferAlignedToTheFileSize) {

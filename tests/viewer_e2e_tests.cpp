@@ -8,13 +8,10 @@
 #include <string>
 
 #include "dk/core/default_options.h"
-#include "sim_fixture.h"
-#include "tmux_harness.h"
+#include "dk_terminal_fixture.h"
 
 namespace dk {
 namespace {
-
-using test::TmuxSession;
 
 std::string fileContent(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -23,12 +20,8 @@ std::string fileContent(const std::string& path) {
   return out.str();
 }
 
-class ViewerEditorTerminal : public ::testing::Test {
+class ViewerEditorTerminal : public test::DkTerminalTest {
  protected:
-  testing::TempDirectory home;
-  testing::TempDirectory work;
-  std::unique_ptr<TmuxSession> dk;
-
   void SetUp() override {
     work.write("alpha.txt", "first file\r\n");
     std::string notes = "Notes line one\r\n\tafter a tab\r\n";
@@ -37,13 +30,7 @@ class ViewerEditorTerminal : public ::testing::Test {
     work.write("notes.txt", notes);
   }
   void start() {
-    dk = std::make_unique<TmuxSession>(
-        std::vector<std::string>{DK_BINARY},
-        test::TmuxOptions{.columns = 80,
-                          .rows = 25,
-                          .environment = {{"HOME", home.path()}, {"XDG_CONFIG_HOME", home / "config"}, {"DK", home.path()}},
-                          .working_directory = work.path()});
-    ASSERT_TRUE(dk->started());
+    launch(options());
     ASSERT_TRUE(dk->waitForText("notes    txt"));
   }
   // Puts the panel cursor on `entry` (as the panel shows it) with Down.
@@ -62,8 +49,6 @@ class ViewerEditorTerminal : public ::testing::Test {
   // The active panel's cursor bar is on row `r` (the right panel is the one shown).
   bool cursorOn(int r) { return dk->capture().at(41, r).pcAttribute() == cursorAttribute(); }
   static int cursorAttribute() { return defaultOptions().colour_table[1 * 6 + 2]; }
-  void quit() { EXPECT_TRUE(test::quitDk(*dk)); }
-  std::string row(int r) { return dk->capture().rowText(r); }
 };
 
 TEST_F(ViewerEditorTerminal, F3ShowsTheFileF4HexF7SearchesEscReturnsToTheCursor) {
@@ -86,7 +71,7 @@ TEST_F(ViewerEditorTerminal, F3ShowsTheFileF4HexF7SearchesEscReturnsToTheCursor)
 
   dk->sendKeys({"F7"});
   ASSERT_TRUE(dk->waitForText("Search for the string"));
-  dk->sendText("NEEDLE");  // the search ignores case
+  ASSERT_TRUE(type("NEEDLE"));  // the search ignores case
   dk->sendKeys({"Enter"});
   ASSERT_TRUE(dk->waitForText("needle is here"));
   EXPECT_EQ(dk->screenText().at(1).find("Notes line one"), std::string::npos);

@@ -14,16 +14,16 @@ namespace dk::testing {
 struct ViewerFixture : DialogFixture {
   ViewerFixture() { state->transient.screen_rows = 25; }
 
-  // Views `path` of `dos` with `keys` (Esc once they are used up); `seen`
+  // Views `path` of `dos` with `pressed` (Esc once they are used up); `seen`
   // holds the screen at every key read.
-  ViewerOutcome view(OsServices& dos, std::string_view path, std::vector<KeyWord> keys) {
-    script(std::move(keys));
-    ViewerServices services{*state, dos, dialogs, this->keys, search};
+  ViewerOutcome view(OsServices& dos, std::string_view path, std::vector<KeyWord> pressed) {
+    script(std::move(pressed));
+    ViewerServices services{*state, dos, dialogs, keys, search};
     return runViewer(services, path);
   }
-  ViewerOutcome view(std::string_view content, std::vector<KeyWord> keys) {
+  ViewerOutcome view(std::string_view content, std::vector<KeyWord> pressed) {
     os.addFile("C:\\FILE.TXT", content);
-    return view(os, "C:\\FILE.TXT", std::move(keys));
+    return view(os, "C:\\FILE.TXT", std::move(pressed));
   }
   // Row `row` of the screen at the k-th key read (the last read by default).
   [[nodiscard]] std::string row(int row, std::size_t k = SIZE_MAX) const {

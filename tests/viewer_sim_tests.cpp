@@ -175,7 +175,7 @@ TEST_F(ViewerSim, AMatchBeyondTheBufferReloadsItAboutTwoThousandBytesBefore) {
   EXPECT_EQ(trimmed(row(1, 8)), "the needle is here");
   EXPECT_EQ(cell(4, 1, 8).attribute, screen.attributeOfRole(1));
   // Hex mode shows the match's file position on the top row.
-  char position[9];
+  char position[17];
   std::snprintf(position, sizeof position, "%08zX", content.find("the needle") & ~std::size_t{15});
   EXPECT_EQ(cells(1, 1, 8), position);
 }

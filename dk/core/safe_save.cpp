@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "dk/core/dos_names.h"
+#include "dk/core/path_text.h"
 
 namespace dk {
 
@@ -11,13 +12,7 @@ namespace {
 
 constexpr std::size_t write_piece = 65280;
 constexpr int temporary_names = 100;
-constexpr std::uint16_t device_bit = 0x80;
 constexpr std::uint16_t console_output_bit = 0x02;
-
-std::string_view lastComponent(std::string_view path) {
-  const auto cut = path.find_last_of("\\:");
-  return cut == std::string_view::npos ? path : path.substr(cut + 1);
-}
 
 // Writes every piece; the error of a failed write, or 0 with `complete`
 // false when the disk took fewer bytes than asked.
@@ -51,7 +46,7 @@ SafeSave saveToDevice(DiskCall& disk, std::string_view path, std::span<const std
 }  // namespace
 
 std::string temporaryNameBeside(std::string_view path, int number) {
-  const std::string_view name = lastComponent(path);
+  const std::string_view name = lastDosComponent(path);
   std::string out(path.substr(0, path.size() - name.size()));
   char temporary[16];
   std::snprintf(temporary, sizeof temporary, "DKSAVE%02d.$$$", number % 100);
@@ -60,7 +55,7 @@ std::string temporaryNameBeside(std::string_view path, int number) {
 
 SafeSave saveFileSafely(DiskCall& disk, std::string_view path, std::span<const std::uint8_t> content,
                         std::optional<std::uint8_t> attributes) {
-  if (deviceName(lastComponent(path))) return saveToDevice(disk, path, content);
+  if (deviceName(lastDosComponent(path))) return saveToDevice(disk, path, content);
 
   // As DOS refuses to create over a read-only file, a read-only file is not
   // replaced (the editor asks and clears the attribute first).

@@ -26,7 +26,7 @@ void teletype(Program& p, std::string_view text) { p.display.teletype(text); }
 
 // --- Steps ------------------------------------------------------------------
 
-// Step 5: the resident block and the image block.
+// The resident block and the image block.
 bool layOutMemory(Program& p) {
   OsServices& os = p.os;
   const std::uint16_t psp = os.programSegment();
@@ -47,7 +47,7 @@ bool layOutMemory(Program& p) {
   return true;
 }
 
-// Step 9: DK.EXT into the extension text (up to 511 bytes, then byte 26):
+// DK.EXT into the extension text (up to 511 bytes, then byte 26):
 // the home directory's, else the one installed with the program.
 std::array<std::uint8_t, extension_text_size> readExtensionText(DiskCall& disk,
                                                                 std::span<const std::string> directories) {
@@ -78,7 +78,7 @@ std::array<std::uint8_t, extension_text_size> readExtensionText(DiskCall& disk,
   return text;
 }
 
-// Step 10: the settings into the save area, where the panel copies and the
+// The settings into the save area, where the panel copies and the
 // options copy go; defaults when DK.INI is missing or invalid.
 void loadSettings(Program& p, std::string_view home) {
   // Settings of the platform it could not use: each said, then left out.
@@ -105,7 +105,7 @@ void loadSettings(Program& p, std::string_view home) {
   std::memcpy(area.record().data(), &contents.options, sizeof(OptionsBlock));
 }
 
-// Step 11: the carry-over block of a first start.
+// The carry-over block of a first start.
 void initialiseCarryOver(Program& p, const std::array<std::uint8_t, extension_text_size>& extension_text) {
   SaveArea& area = p.state.resident.save_area;
   OptionsBlock options;
@@ -131,7 +131,7 @@ void initialiseCarryOver(Program& p, const std::array<std::uint8_t, extension_te
   if (options.track_resident_programs != 0) p.resident.install();
 }
 
-// Step 12: the data area, the largest free block.
+// The data area, the largest free block.
 bool allocateDataArea(Program& p) {
   OsServices& os = p.os;
   TransientGlobals& t = p.state.transient;
@@ -151,7 +151,7 @@ bool allocateDataArea(Program& p) {
   return paragraphs >= memory_size::minimum_data_area;
 }
 
-// Step 15: the interrupt vectors the program points at itself.
+// The interrupt vectors the program points at itself.
 constexpr std::uint8_t divide_error_vector = 0x00;
 constexpr std::uint8_t ctrl_break_vector = 0x23;
 constexpr std::uint8_t critical_error_vector = 0x24;
@@ -175,7 +175,7 @@ bool textMode(std::uint8_t mode) {
   return mode == 2 || mode == 3 || mode == 7;
 }
 
-// Step 16: a program left the screen in a graphics mode.
+// A program left the screen in a graphics mode.
 void returnFromGraphicsMode(Program& p) {
   if (textMode(p.display.videoMode())) return;
   p.screen.hideCursor();
@@ -189,7 +189,7 @@ void returnFromGraphicsMode(Program& p) {
   p.display.setVideoMode(p.state.carryOver().video_mode);
 }
 
-// Step 17: the video mode and the cursor shape.
+// The video mode and the cursor shape.
 void recordVideoMode(Program& p) {
   p.state.carryOver().video_mode = p.display.videoMode();
   p.state.transient.display_page = 0;
@@ -200,7 +200,7 @@ void recordVideoMode(Program& p) {
   p.display.setCursorShape(shape);
 }
 
-// Step 18: the country information and the case tables for 128..255.
+// The country information and the case tables for 128..255.
 void buildCaseTables(Program& p) {
   TransientGlobals& t = p.state.transient;
   t.country = p.os.countryInfo();
@@ -214,7 +214,6 @@ void buildCaseTables(Program& p) {
   }
 }
 
-// Step 19.
 void resetRunState(Program& p) {
   CarryOverBlock& c = p.state.carryOver();
   p.state.options().exec_flags &= static_cast<std::uint8_t>(~exec_flag::quiet_start);
@@ -228,7 +227,6 @@ void resetRunState(Program& p) {
   c.load_parameters.second_fcb = {0x6C, 0x00, static_cast<std::uint8_t>(data & 0xFF), static_cast<std::uint8_t>(data >> 8)};
 }
 
-// Step 20.
 void findDirectories(Program& p) {
   const EnvironmentLayout env = readEnvironment(p.os);
   CarryOverBlock& c = p.state.carryOver();
@@ -241,7 +239,7 @@ void findDirectories(Program& p) {
   t.temporary_directory.assign(findTemporaryDirectory(p.os, home));
 }
 
-// Step 26: version 4.00 with OEM number 255 is recorded as 4.01.
+// Version 4.00 with OEM number 255 is recorded as 4.01.
 void recordVersion(Program& p) {
   DosVersion v = p.os.trueVersion();
   if (v.major == 0) v = p.os.version();
@@ -249,7 +247,7 @@ void recordVersion(Program& p) {
   p.state.transient.dos_version = static_cast<std::uint16_t>(v.major | v.minor << 8);
 }
 
-// Step 28: the cursor, the DOS text attribute, the command line row, the
+// The cursor, the DOS text attribute, the command line row, the
 // user screen and the mouse.
 std::optional<int> captureScreen(Program& p) {
   DisplayServices& display = p.display;
@@ -281,7 +279,7 @@ std::optional<int> captureScreen(Program& p) {
   return std::nullopt;
 }
 
-// Step 29: a command on DK's own command line; true when it is to run
+// A command on DK's own command line; true when it is to run
 // before the panels appear.
 bool commandOnOwnCommandLine(Program& p, const StartupHooks& hooks) {
   CarryOverBlock& c = p.state.carryOver();
@@ -307,7 +305,7 @@ bool commandOnOwnCommandLine(Program& p, const StartupHooks& hooks) {
   return false;
 }
 
-// Step 30: the menu bar line, an empty key bar and both panels.
+// The menu bar line, an empty key bar and both panels.
 void drawFirstScreen(Program& p) {
   p.screen.restoreUserScreen();
   drawMenuBarLineWhenVisible(p.screen);
@@ -355,27 +353,27 @@ std::string commandFromTail(std::string_view tail) {
 
 std::optional<int> firstStart(Program& p, const ImageSum& image, const StartupHooks& hooks) {
   OsServices& os = p.os;
-  p.state.resident.image_sum = image.sum;  // step 3
+  p.state.resident.image_sum = image.sum;
   p.state.resident.image_end = imageEnd(image.size);
 
-  const DosVersion version = os.version();  // step 4
+  const DosVersion version = os.version();
   if (version.major < 3 || (version.major == 3 && version.minor < 20)) {
     teletype(p, startup_text::version);
     return exit_code::version;
   }
 
-  if (!layOutMemory(p)) {  // step 5
+  if (!layOutMemory(p)) {
     teletype(p, startup_text::memory);
     return exit_code::memory;
   }
-  (void)os.memory().setStrategy(allocation_strategy::first_fit);  // step 6
+  (void)os.memory().setStrategy(allocation_strategy::first_fit);
   (void)os.memory().setUpperMemoryLink(false);
-  if (!textMode(p.display.videoMode())) p.display.setVideoMode(3);  // step 7
+  if (!textMode(p.display.videoMode())) p.display.setVideoMode(3);
 
-  const std::string home = findHomeDirectory(os);  // step 9
+  const std::string home = findHomeDirectory(os);
   const auto extension_text = readExtensionText(p.disk, readOnlyFileDirectories(os, home));
-  loadSettings(p, home);                      // step 10
-  initialiseCarryOver(p, extension_text);     // step 11
+  loadSettings(p, home);
+  initialiseCarryOver(p, extension_text);
   return restart(p, hooks);
 }
 
@@ -383,17 +381,17 @@ std::optional<int> restart(Program& p, const StartupHooks& hooks) {
   p.state.transient = TransientGlobals{};
   TransientGlobals& t = p.state.transient;
 
-  if (!allocateDataArea(p)) {  // step 12
+  if (!allocateDataArea(p)) {
     teletype(p, startup_text::memory);
     return residentExit(p, exit_code::memory);
   }
-  // Step 13: the two panel records and the work buffer behind the fixed data.
+  // The two panel records and the work buffer behind the fixed data.
   const std::uint32_t data_bytes = std::uint32_t{t.data_area_paragraphs} * 16;
   t.work_buffer.assign(data_bytes - memory_size::fixed_data - 2 * memory_size::panel_record, 0);
   t.left_panel = &p.panels.left();
   t.right_panel = &p.panels.right();
 
-  p.state.loadRecord();  // step 14
+  p.state.loadRecord();
   SaveArea& area = p.state.resident.save_area;
   CompactCopy copy{};
   std::copy(area.leftPanel().begin(), area.leftPanel().end(), copy.begin());
@@ -402,32 +400,32 @@ std::optional<int> restart(Program& p, const StartupHooks& hooks) {
   buildFromCompactCopy(copy, p.panels.right());
   area.lastSetupCopy()[0] = 0;  // not compared before the main loop has filled it once
 
-  installHandlers(p);            // step 15
-  returnFromGraphicsMode(p);     // step 16
-  recordVideoMode(p);            // step 17
-  buildCaseTables(p);            // step 18
-  resetRunState(p);              // step 19
-  findDirectories(p);            // step 20
-  // Step 21: the command line, literal, critical-error, multitasker and EGA
+  installHandlers(p);
+  returnFromGraphicsMode(p);
+  recordVideoMode(p);
+  buildCaseTables(p);
+  resetRunState(p);
+  findDirectories(p);
+  // The command line, literal, critical-error, multitasker and EGA
   // flags, the history pointer and the key bar start cleared with the
   // transient globals.
-  p.state.carryOver().recordDrive(p.disk.currentDrive());  // step 22
-  t.ega = p.display.hasEga();                             // step 23
+  p.state.carryOver().recordDrive(p.disk.currentDrive());
+  t.ega = p.display.hasEga();
   t.screen_rows = screenRows(p.display);
-  // Step 24: a terminal has no retrace to wait for and no multitasker's
-  // shadow buffer. Step 25: no DESQview.
+  // A terminal has no retrace to wait for and no multitasker's
+  // shadow buffer. no DESQview.
   t.retrace_synchronisation = false;
   t.multitasker_screen = false;
   t.desqview_present = false;
-  recordVersion(p);  // step 26
+  recordVersion(p);
 
-  p.panels.left().reread_needed = 1;  // step 27
+  p.panels.left().reread_needed = 1;
   p.panels.right().reread_needed = 1;
   p.panels.setActive(p.state.options().right_panel_active != 0);
 
-  if (auto failed = captureScreen(p)) return residentExit(p, *failed);  // step 28
-  if (commandOnOwnCommandLine(p, hooks)) return std::nullopt;           // step 29
-  drawFirstScreen(p);                                                   // step 30
+  if (auto failed = captureScreen(p)) return residentExit(p, *failed);
+  if (commandOnOwnCommandLine(p, hooks)) return std::nullopt;
+  drawFirstScreen(p);
   return std::nullopt;
 }
 
@@ -448,8 +446,8 @@ int quit(Program& p) {
 
 int runDk(Program& p, const StartupHooks& hooks) {
   p.command_runner = hooks.runner;
-  const ImageSum image = computeImageSum(p.disk, programPath(p.os));  // step 1
-  if (const auto parent = reloadTailHandle(p.os)) return runLoaderMode(p.disk, *parent, image);  // step 2
+  const ImageSum image = computeImageSum(p.disk, programPath(p.os));
+  if (const auto parent = reloadTailHandle(p.os)) return runLoaderMode(p.disk, *parent, image);
   if (const auto code = firstStart(p, image, hooks)) return *code;
   for (;;) {
     if (p.pending_run == PendingRun::none && hooks.main_loop) hooks.main_loop(p);

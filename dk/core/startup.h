@@ -36,7 +36,7 @@ inline constexpr std::uint32_t panel_record = 6'768;    // each, at start-up
 // The parts around the frame that the start-up hands over to. Empty: not
 // there yet.
 struct StartupHooks {
-  // Step 29: sees the command line in the command buffer before it runs.
+  // Sees the command line in the command buffer before it runs.
   std::function<void(Program&)> run_command_line;
   // The main loop; returns when the user quits (after the confirmation) or
   // when a command set is to run (Program::pending_run).
@@ -51,9 +51,10 @@ struct StartupHooks {
 [[nodiscard]] int runDk(Program& program, const StartupHooks& hooks);
 
 // The pieces, in the order they run (the image sum and the loader mode first).
-// The first start from step 3 on; the exit code when DK ends before the main loop.
+// The first start after the image sum and the loader-mode check; the exit code
+// when DK ends before the main loop.
 [[nodiscard]] std::optional<int> firstStart(Program& program, const ImageSum& image, const StartupHooks& hooks);
-// The restart entry (step 12 on), also the tail of the first start; the exit
+// The restart entry (from the data area on), also the tail of the first start; the exit
 // code when the start-up cannot go on.
 [[nodiscard]] std::optional<int> restart(Program& program, const StartupHooks& hooks);
 
@@ -74,7 +75,7 @@ void reinstallHandlers(Program& program);
 // Screen rows: 25 without EGA; else the BIOS row count, 25 to 50.
 [[nodiscard]] int screenRows(DisplayServices& display);
 
-// Step 29's recognition: the command in the tail, without leading blanks
+// A command given on DK's own command line: the command in the tail, without leading blanks
 // and tabs, tabs turned into blanks, up to the end (zero, CR or LF); empty
 // when nothing but blanks is there.
 [[nodiscard]] std::string commandFromTail(std::string_view tail);

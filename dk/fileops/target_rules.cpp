@@ -27,12 +27,6 @@ std::size_t namePartStart(std::string_view path) {
 
 bool hasWildcards(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
 
-std::string upperCased(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = upper(c);
-  return out;
-}
-
 FcbName nameTemplate(std::string_view name) {
   FcbName out;
   out.fill(' ');

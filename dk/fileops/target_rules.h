@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "dk/core/dos_types.h"
+#include "dk/core/path_text.h"
 
 namespace dk {
 
@@ -21,7 +22,6 @@ inline constexpr std::size_t target_spec_maximum = 64;
 // Where the name part of a path starts: after its last ":" or backslash.
 [[nodiscard]] std::size_t namePartStart(std::string_view path);
 [[nodiscard]] bool hasWildcards(std::string_view text);
-[[nodiscard]] std::string upperCased(std::string_view text);
 
 // The 11-character template of a name or mask: 8 name characters then 3
 // extension characters, upper case, each part padded with blanks at its end

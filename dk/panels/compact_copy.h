@@ -20,8 +20,8 @@ using CompactCopy = std::array<std::uint8_t, compact_copy_bytes>;
 // Cuts the panel to 256 shown entries first, carrying the cursor and top
 // entries in the last two slots when they lie beyond.
 [[nodiscard]] CompactCopy saveCompactCopy(PanelRecord& panel);
-// Builds a record that needs re-reading; steps 13 and 14 of the read then
-// restore marks, cursor and top by name.
+// Builds a record that needs re-reading; the read then restores marks,
+// cursor and top by name.
 void buildFromCompactCopy(const CompactCopy& copy, PanelRecord& panel);
 
 // The same on the save area's slots of the resident part.

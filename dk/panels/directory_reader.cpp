@@ -20,7 +20,7 @@ struct PreviousView {
   std::size_t top = 0;
 };
 
-// Step 2: the previous shown entries (as many as the work buffer holds) and
+// The previous shown entries (as many as the work buffer holds) and
 // the remembered positions, moved onto the last kept entry when beyond it.
 PreviousView keepPrevious(const PanelRecord& panel, std::size_t room) {
   PreviousView previous;
@@ -52,9 +52,9 @@ bool disketteCheck(PanelServices& services, char letter) {
   return services.disk.disketteCheck(static_cast<DriveNumber>(letter - 'A'));
 }
 
-// Step 6, error 3: the panel path becomes the current directory of its drive,
-// or of the current drive when its drive is invalid. False when no
-// directory could be had.
+// A panel path that is not found (error 3) becomes the current directory
+// of its drive, or of the current drive when its drive is invalid. False
+// when no directory could be had.
 bool fallBackToCurrentDirectory(PanelRecord& panel, PanelServices& services) {
   char letter = panel.driveLetter();
   DiskCall& disk = services.disk;
@@ -88,7 +88,7 @@ void appendFound(PanelRecord& panel, const FindRecord& found, std::uint16_t orde
   panel.entries.push_back(entry);
 }
 
-// Step 10: DK.EXT of the panel directory, or the main extension text.
+// DK.EXT of the panel directory, or the main extension text.
 // False when opening failed through the quiet critical-error handling.
 bool loadLocalExtensionText(PanelRecord& panel, PanelServices& services) {
   std::string path(panel.path());
@@ -119,7 +119,7 @@ bool loadLocalExtensionText(PanelRecord& panel, PanelServices& services) {
   return true;
 }
 
-// Steps 13 and 14: marks, cursor and top carried by name.
+// Marks, cursor and top carried by name.
 void restoreByName(PanelRecord& panel, const PreviousView& previous, bool sameDirectory) {
   if (previous.entries.empty()) return;
   // The new shown entries by name (names are unique in a directory).

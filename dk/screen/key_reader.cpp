@@ -114,8 +114,7 @@ KeyRead KeyReader::readKeyWithHelp(int context) {
   }
 }
 
-// Steps 3 and 4 of read key: wait, doing the idle work, until something
-// comes in. Returns a key word or a pseudo key word.
+// Waits, doing the idle work, until something comes in. Returns a key word or a pseudo key word.
 KeyWord KeyReader::waitForInput(int context) {
   DisplayServices& display = screen_.display();
   const OptionsBlock& options = screen_.state().options();
@@ -124,7 +123,7 @@ KeyWord KeyReader::waitForInput(int context) {
   bool pointer_was_outside_corner = false;
   clock_.saveCells();
 
-  for (;;) {  // step 3
+  for (;;) {
     std::uint32_t previous_tick = display.tickCount();
     std::uint8_t previous_shift = display.shiftState();
     const std::uint8_t noted_shift = previous_shift;
@@ -132,7 +131,7 @@ KeyWord KeyReader::waitForInput(int context) {
     std::uint32_t blank_deadline = last_now + options.screen_blank_delay * 6000u;
     bool restart = false;
 
-    while (!restart) {  // step 4
+    while (!restart) {
       const std::uint8_t shift_state = display.shiftState();
       showKeyBar(keyBarLabelSet(context, heldModifier(shift_state)));
       idleStep();

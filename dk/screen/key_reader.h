@@ -61,7 +61,7 @@ class KeyReader {
  private:
 
   KeyWord waitForInput(int context);
-  // Step 6: a button went down on the key bar. The function key of the
+  // A button went down on the key bar. The function key of the
   // label it was released on, or nothing.
   std::optional<KeyWord> followKeyBarClick(int context);
   void showKeyBar(int set);

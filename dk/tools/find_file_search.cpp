@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dk/core/path_text.h"
 #include "dk/fileops/directory_walk.h"
 
 namespace dk {
@@ -63,8 +64,7 @@ FindFileStart findFileStart(DiskCall& disk, std::string_view fileNameText) {
   } else {
     texts.push_back(text);
   }
-  const auto cut = text.find_last_of("\\:");
-  start.pattern = cut == std::string::npos ? text : text.substr(cut + 1);
+  start.pattern = std::string(lastDosComponent(text));
   for (const std::string& each : texts) {
     const auto at = each.find_last_of("\\:");
     start.directories.push_back(startDirectory(disk, at == std::string::npos ? std::string_view{}

@@ -60,7 +60,7 @@ class MapBuilder {
   }
 
  private:
-  // Step 1 and 2: the block list, upper memory linked while it is read.
+  // The block list, upper memory linked while it is read.
   void readBlocks() {
     const bool linked = memory_.upperMemoryLinked();
     (void)memory_.setUpperMemoryLink(true);
@@ -90,7 +90,6 @@ class MapBuilder {
     return std::nullopt;
   }
 
-  // Step 3.
   void makeRecords() {
     record_of_.assign(blockCount(), no_record);
     std::vector<std::size_t> counted_later;
@@ -148,7 +147,6 @@ class MapBuilder {
     return true;
   }
 
-  // Step 4.
   void nameRecords() {
     const int major = facts_.dos_version & 0xFF;
     for (std::size_t r = 0; r < records_.size(); ++r) {
@@ -210,7 +208,6 @@ class MapBuilder {
     return std::string(memory_text::unknown);
   }
 
-  // Step 5.
   void findHookedVectors() {
     for (int number = 0; number < 256; ++number) {
       const std::uint32_t address = memory_.vector(static_cast<std::uint8_t>(number)).linear();

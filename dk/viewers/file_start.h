@@ -49,7 +49,7 @@ struct StartedFile {
   std::uint8_t saved_key_bar = 0;  // option 242
 };
 
-// Steps 1-6 of the start. Nothing when the start ended (check cancelled,
+// The start the viewer and the editor share. Nothing when the start ended (check cancelled,
 // open failed and reported, interrupt key waiting): the box is gone then.
 // On success the loading box is still shown; `closeLoadingBox` removes it.
 [[nodiscard]] std::optional<StartedFile> startReading(ViewerServices& services, std::string_view path,
