@@ -234,7 +234,21 @@ TEST_F(CommandLineTest, AResizeDrawsThePromptAtOnce) {
   runKeys({keys::alt_f9});
   ASSERT_EQ(state.transient.screen_rows, 50);
   display.resizeTerminal(30);
-  program.followScreenSize();
+  EXPECT_TRUE(program.followScreenSize(key_bar_context::panels));
+  EXPECT_EQ(state.transient.screen_rows, 25);
+  EXPECT_EQ(commandRow().substr(0, 4), "C:\\>");
+}
+
+// A modal part reading keys keeps its screen; the panels read the change.
+TEST_F(CommandLineTest, AResizeWaitsForThePanelsToReadKeys) {
+  startIn("C:\\");
+  state.transient.ega = true;
+  runKeys({keys::alt_f9});
+  ASSERT_EQ(state.transient.screen_rows, 50);
+  display.resizeTerminal(30);
+  EXPECT_FALSE(program.followScreenSize(key_bar_context::menus));
+  EXPECT_EQ(state.transient.screen_rows, 50);
+  EXPECT_TRUE(program.followScreenSize(key_bar_context::panels));
   EXPECT_EQ(state.transient.screen_rows, 25);
   EXPECT_EQ(commandRow().substr(0, 4), "C:\\>");
 }

@@ -35,7 +35,7 @@ Program::Program(OsServices& os_services, DisplayServices& display_services)
     : os(os_services), display(display_services) {
   resident.setBeep([this] { display.beep(); });
   key_reader.hooks().show_key_bar = [this](int set) { key_bar.show(set); };
-  key_reader.hooks().screen_resized = [this] { followScreenSize(); };
+  key_reader.hooks().screen_resized = [this](int context) { return followScreenSize(context); };
   key_reader.hooks().help = [this](int topic) { openHelpWindow(topic); };
   DialogHooks hooks;
   hooks.right_panel = [this] { return state.transient.active_panel == state.transient.right_panel; };
@@ -63,9 +63,11 @@ Program::Program(OsServices& os_services, DisplayServices& display_services)
   });
 }
 
-void Program::followScreenSize() {
+bool Program::followScreenSize(int context) {
   TransientGlobals& t = state.transient;
   const int rows = screenRows(display);
+  const bool panels_read = context == key_bar_context::panels || context == key_bar_context::panels_without_ega;
+  if (rows != t.screen_rows && !panels_read) return false;
   t.ega = display.hasEga();  // a terminal that grew to 43 rows or more has them now
   key_bar.forceRedraw();
   if (rows != t.screen_rows) {
@@ -77,6 +79,7 @@ void Program::followScreenSize() {
   }
   command_line.draw();
   screen.showScreen();
+  return true;
 }
 
 void Program::openHelpWindow(int topic) {

@@ -69,8 +69,10 @@ struct Program {
   const CommandRunner* command_runner = nullptr;
 
   // After a terminal resize: the new number of rows, the panels drawn for
-  // it, the whole screen shown.
-  void followScreenSize();
+  // it, the whole screen shown. A change of the number of rows waits while
+  // a modal part (a box, a menu, the viewer) reads keys, since drawing the
+  // panels would cover it while its keys still count; false then.
+  bool followScreenSize(int context);
   // F1: the help window on `topic`, from DK.HLP.
   void openHelpWindow(int topic);
   // The key-bar context of the panels: 0 with EGA or better, 9 without.

@@ -67,13 +67,15 @@ void KeyReader::runScreenSaver() {
   while (mouse_.state().buttons != 0) idleStep();
 }
 
-void KeyReader::followResize() {
-  if (!screen_.display().consumeResize()) return;
-  if (hooks_.screen_resized) {
-    hooks_.screen_resized();
+void KeyReader::followResize(int context) {
+  const bool resized = screen_.display().consumeResize();
+  if (!resized && !resize_waiting_) return;
+  if (!hooks_.screen_resized) {
+    screen_.showScreen();
     return;
   }
-  screen_.showScreen();
+  resize_waiting_ = !hooks_.screen_resized(context);
+  if (resize_waiting_ && resized) screen_.showScreen();
 }
 
 void KeyReader::finishKey() {
@@ -133,7 +135,7 @@ KeyWord KeyReader::waitForInput(int context) {
       const std::uint8_t shift_state = display.shiftState();
       showKeyBar(keyBarLabelSet(context, heldModifier(shift_state)));
       idleStep();
-      followResize();
+      followResize(context);
 
       // A deadline past midnight counts from the new day once the clock wrapped.
       const std::uint32_t now = hundredthsNow();

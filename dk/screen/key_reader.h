@@ -26,9 +26,11 @@ struct KeyReaderHooks {
   // Opens the help viewer on `topic` (F1 under read key with help).
   std::function<void(int topic)> help;
   // The display changed size (a terminal resize) and shows nothing of the
-  // screen; the number of rows may have changed. Without it the whole
-  // screen is shown again.
-  std::function<void()> screen_resized;
+  // screen; the number of rows may have changed. `context` is the key-bar
+  // context of the read in progress. Returns false when the change waits for
+  // a later read (it is offered again on each one); the key reader then
+  // shows the screen as it is. Without it the whole screen is shown again.
+  std::function<bool(int context)> screen_resized;
 };
 
 class KeyReader {
@@ -64,7 +66,7 @@ class KeyReader {
   std::optional<KeyWord> followKeyBarClick(int context);
   void showKeyBar(int set);
   void runScreenSaver();
-  void followResize();
+  void followResize(int context);
   void finishKey();
   [[nodiscard]] std::uint32_t hundredthsNow();
   [[nodiscard]] bool timerDeadlinePassed();
@@ -73,6 +75,7 @@ class KeyReader {
   Mouse& mouse_;
   OsServices& os_;
   KeyReaderHooks hooks_;
+  bool resize_waiting_ = false;  // a resize the hook has not followed yet
   Clock clock_;
   ScreenSaver saver_;
 };

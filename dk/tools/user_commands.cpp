@@ -76,6 +76,34 @@ void fileName(PanelContext& context, std::string_view dosPath, std::string_view 
 
 bool shownFileList(PanelRecord& panel) { return panel.isVisible() && panel.isFileList(); }
 
+// The home directory's copy of a file that is only in a directory DK reads
+// files from (the installed defaults) starts as that file, so that editing
+// the main one edits what F2 or Enter use. Any failure leaves it absent:
+// the editor then opens it empty, as for a file found nowhere.
+void seedHomeCopy(DiskCall& disk, const std::vector<std::string>& directories, std::string_view homePath,
+                  std::string_view fileName) {
+  constexpr std::size_t largest_copy = 65536;
+  if (const auto present = disk.open(homePath, OpenAccess::read_only_deny_none); present.ok()) {
+    (void)disk([&](OsServices& os) { return os.close(present.value); });
+    return;
+  } else if (present.error != dos_error::file_not_found) {
+    return;
+  }
+  for (const std::string& directory : directories) {
+    const std::string source = directory + std::string(fileName);
+    if (source == homePath) continue;
+    const auto bytes = readUserFile(disk, source, largest_copy);
+    if (!bytes.ok()) continue;
+    const auto handle = disk([&](OsServices& os) { return os.createNew(homePath, 0x20); });
+    if (!handle.ok()) return;
+    const auto written = disk([&](OsServices& os) { return os.write(handle.value, bytes.value); });
+    (void)disk([&](OsServices& os) { return os.close(handle.value); });
+    if (!written.ok() || written.value != bytes.value.size())
+      (void)disk([&](OsServices& os) { return os.deleteFile(homePath); });
+    return;
+  }
+}
+
 }  // namespace
 
 DosResult<std::vector<std::uint8_t>> readUserFile(DiskCall& disk, std::string_view path, std::size_t limit) {
@@ -215,7 +243,11 @@ std::optional<std::string> UserCommands::chooseFileToEdit(std::string_view fileN
   texts.inserted = menu ? text::edit_menu_kind : text::edit_extension_kind;
   texts.help_topic = helpTopic;
   const std::uint8_t answer = questionBox(context.dialogs, texts);
-  if (answer == 0) return std::string(context.state().transient.home_directory.text()) + std::string(fileName);
+  if (answer == 0) {
+    const std::string home_path = std::string(context.state().transient.home_directory.text()) + std::string(fileName);
+    seedHomeCopy(context.panels.disk(), services_.read_only_directories(), home_path, fileName);
+    return home_path;
+  }
   if (answer == 1) return pathInDirectory(context.panels.currentDirectory(), fileName);
   return std::nullopt;
 }
