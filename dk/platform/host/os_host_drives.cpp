@@ -111,7 +111,7 @@ DosResult<HostDrives::Place> HostDrives::placeOf(const ResolvedPath& path) {
   if (recent_ && recent_->path.drive == path.drive && recent_->path.components == path.components)
     return {dos_error::none, recent_->place};
   auto where = locate(path, reached_[path.drive].inode);
-  if (where.ok()) recent_ = Recent{path, where.value};
+  if (where.ok()) recent_ = Recent{path, where.value, std::nullopt};
   return where;
 }
 
