@@ -106,7 +106,7 @@ bool typedForm(FileOpsEnvironment& env, FilePanels panels, OperationState& state
 
 // The target dialog for `subject` ("Copy " subject " to") with `proposed` in
 // its input line. On acceptance the typed target becomes the last target and
-// the spec of the freshly reset operation state.
+// the `target_spec` of the freshly reset operation state.
 bool acceptTarget(FileOpsEnvironment& env, OperationState& state, std::string_view subject,
                   std::string_view proposed) {
   const bool copying = state.mode == OperationMode::copy;
