@@ -245,6 +245,18 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& d
   std::int64_t read_at = nowNanoseconds();
   // Watched before it is read: a change made while it is read is reported.
   const int watch = watchOf(fd, info.st_dev, directory);
+  const std::vector<Entry>* old_entries = nullptr;
+  if (auto old = cached_.find(directory); old != cached_.end()) old_entries = &old->second.listing->entries;
+  auto listing = readListing(fd, whileReading, old_entries);
+  Cached cached{listing, info.st_dev, info.st_ino, nanoseconds(info.st_mtim), read_at};
+  cached.watch = watch;
+  keep(directory, std::move(cached));
+  error = 0;
+  return listing;
+}
+
+std::shared_ptr<AliasCache::Listing> AliasCache::readListing(int fd, const WhileReading& whileReading,
+                                                             const std::vector<Entry>* old_entries) {
   auto listing = std::make_shared<Listing>();
   std::vector<std::string> names;
   std::vector<unsigned char> types;
@@ -283,8 +295,6 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& d
   // A directory mostly lists in the same order as before, so an entry is
   // first looked for in the same place; the map by name is made only when
   // that fails.
-  const std::vector<Entry>* old_entries = nullptr;
-  if (auto old = cached_.find(directory); old != cached_.end()) old_entries = &old->second.listing->entries;
   std::unordered_map<std::string_view, const Entry*> previous;
   auto known = [&](std::size_t i, const std::string& name) -> const Entry* {
     if (old_entries == nullptr) return nullptr;
@@ -307,21 +317,25 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& d
     listing->entries.push_back(std::move(entry));
     listing->by_dos_name.emplace(dos_names[i], i);
   }
-  Cached cached{listing, info.st_dev, info.st_ino, nanoseconds(info.st_mtim), read_at};
-  cached.watch = watch;
+  return listing;
+}
+
+void AliasCache::keep(const std::string& directory, Cached cached) {
+  const std::size_t count = cached.listing->entries.size();
+  const int watch = cached.watch;
   auto it = cached_.find(directory);
   if (it == cached_.end()) {
     recent_.push_front(directory);
     cached.recent = recent_.begin();
-    cached_.emplace(directory, cached);
+    cached_.emplace(directory, std::move(cached));
   } else {
     entry_count_ -= it->second.listing->entries.size();
     if (it->second.watch >= 0 && it->second.watch != watch) release(it->second.watch, directory);
     cached.recent = it->second.recent;
-    it->second = cached;
+    it->second = std::move(cached);
     used(it->second);
   }
-  entry_count_ += listing->entries.size();
+  entry_count_ += count;
   while (recent_.size() > 1 && (recent_.size() > capacity_ || entry_count_ > entry_budget_)) {
     auto oldest = cached_.find(recent_.back());
     entry_count_ -= oldest->second.listing->entries.size();
@@ -329,14 +343,16 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& d
     cached_.erase(oldest);
     recent_.pop_back();
   }
-  error = 0;
-  return listing;
 }
 
 std::shared_ptr<const AliasCache::Listing> AliasCache::listing(const std::string& directory, int& error,
                                                            const WhileReading& whileReading, ino_t inode,
                                                            int directoryFd) {
   auto it = cached_.find(directory);
+  if (it == cached_.end() && ahead_count_ > 0) {
+    adoptReadAhead(directory, inode);
+    it = cached_.find(directory);
+  }
   if (it != cached_.end() && watchedCurrent(it->second, inode)) {
     used(it->second);
     error = 0;
@@ -388,9 +404,11 @@ void AliasCache::invalidate(const std::string& directory) {
   // The listing is read again next time; what it knew of the entries that
   // are still there carries over.
   if (auto it = cached_.find(directory); it != cached_.end()) it->second.modified_ns = stale;
+  dropReadAhead(directory);
 }
 
 void AliasCache::drop(const std::string& directory) {
+  dropReadAhead(directory);
   auto it = cached_.find(directory);
   if (it == cached_.end()) return;
   entry_count_ -= it->second.listing->entries.size();
@@ -402,6 +420,7 @@ void AliasCache::drop(const std::string& directory) {
 void AliasCache::used(Cached& cached) { recent_.splice(recent_.begin(), recent_, cached.recent); }
 
 AliasCache::Listing* AliasCache::following(const std::string& directory) {
+  dropReadAhead(directory);
   auto it = cached_.find(directory);
   if (it == cached_.end() || it->second.modified_ns == stale) return nullptr;
   Cached& c = it->second;
@@ -476,11 +495,6 @@ void AliasCache::removed(const std::string& directory, const FcbName& dosName) {
 
 // --- Watching ----------------------------------------------------------------------
 
-AliasCache::~AliasCache() {
-  if (notify_fd_ >= 0) ::close(notify_fd_);
-  if (mounts_fd_ >= 0) ::close(mounts_fd_);
-}
-
 void AliasCache::watchChanges() {
   if (notify_fd_ >= 0) return;
   // Without the mount table's changes a directory mounted over would go unseen.
@@ -503,9 +517,18 @@ bool AliasCache::changesReported(const std::string& directory) {
   return true;
 }
 
-bool AliasCache::unchanged(const std::string& directory, ino_t inode) const {
+bool AliasCache::unchanged(const std::string& directory, ino_t inode) {
   auto it = cached_.find(directory);
+  if (it == cached_.end() && ahead_count_ > 0) {
+    adoptReadAhead(directory, inode);
+    it = cached_.find(directory);
+  }
   return it != cached_.end() && watchedCurrent(it->second, inode);
+}
+
+dev_t AliasCache::keptDevice(const std::string& directory, ino_t inode) {
+  if (!unchanged(directory, inode)) return 0;
+  return cached_.find(directory)->second.device;
 }
 
 bool AliasCache::watchedCurrent(const Cached& cached, ino_t inode) {
@@ -535,6 +558,7 @@ int AliasCache::watchOf(int directoryFd, dev_t device, const std::string& direct
 void AliasCache::release(int watch, const std::string& directory) {
   auto it = watched_.find(watch);
   if (it == watched_.end()) return;
+  noteEvent(watch);
   std::erase(it->second, directory);
   if (!it->second.empty()) return;  // the same directory under another path
   ::inotify_rm_watch(notify_fd_, watch);
@@ -544,9 +568,12 @@ void AliasCache::release(int watch, const std::string& directory) {
 void AliasCache::noticeChanges() {
   if (notify_fd_ < 0) return;
   pollfd waiting[2] = {{notify_fd_, POLLIN, 0}, {mounts_fd_, POLLPRI, 0}};
+  if (ahead_count_ > 0) expireReadAhead();
   if (::poll(waiting, 2, 0) <= 0) return;
-  if ((waiting[1].revents & (POLLPRI | POLLERR)) != 0)
+  if ((waiting[1].revents & (POLLPRI | POLLERR)) != 0) {
+    ++generation_;
     for (auto& [directory, cached] : cached_) cached.modified_ns = stale;
+  }
   if ((waiting[0].revents & POLLIN) != 0) takeEvents();
 }
 
@@ -569,7 +596,9 @@ void AliasCache::takeEvents() {
 }
 
 void AliasCache::applyEvent(int watch, std::uint32_t mask, std::string_view name) {
+  noteEvent(watch);
   if ((mask & IN_Q_OVERFLOW) != 0) {
+    ++generation_;
     for (auto& [directory, cached] : cached_) cached.modified_ns = stale;
     return;
   }

@@ -30,10 +30,25 @@
 // its directory when the caller knows the directory's inode (from its
 // parent's listing) and it is the one listed. A change of the mount table
 // makes every listing be read again.
+//
+// A walk is read ahead: once the listing of a directory has been handed out
+// for a search of its subdirectories, those not kept are read, named and
+// watched on threads of their own (a window of some tens of directories,
+// the subdirectories of the directory searched last first), and such a
+// listing joins the kept ones when it is first asked for (a caller asking
+// for one still being read waits for it). One that an event, a change of
+// the mount table or DK's own change may have touched meanwhile is never
+// taken: the caller reads the directory itself. One the walk never asks for
+// is let go a moment after it was read.
 
 #include <sys/types.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
 #include <functional>
 #include <cstdint>
 #include <list>
@@ -91,8 +106,10 @@ class AliasCache {
   // At most `capacity` directories and `entryBudget` entries in all are
   // kept (a listing entry is about a hundred bytes); those used least
   // recently go first.
-  explicit AliasCache(std::size_t capacity = 1024, std::size_t entryBudget = 262'144)
-      : capacity_(capacity), entry_budget_(entryBudget) {}
+  // `readAheadWindow`: how many directories are read ahead of a walk at
+  // most (0: none).
+  explicit AliasCache(std::size_t capacity = 1024, std::size_t entryBudget = 262'144,
+                      std::size_t readAheadWindow = 48);
   ~AliasCache();
   AliasCache(const AliasCache&) = delete;
   AliasCache& operator=(const AliasCache&) = delete;
@@ -109,7 +126,9 @@ class AliasCache {
   // Whether the directory with `inode` has a watched listing that no event
   // made stale: nothing was made, removed or renamed in it, and it was not
   // removed, renamed, mounted over or changed in its permissions since.
-  [[nodiscard]] bool unchanged(const std::string& hostDirectory, ino_t inode) const;
+  [[nodiscard]] bool unchanged(const std::string& hostDirectory, ino_t inode);
+  // The device of such a listing's directory; 0 when there is none.
+  [[nodiscard]] dev_t keptDevice(const std::string& hostDirectory, ino_t inode);
 
   // Called, while a directory is being read, with each part of its host
   // names as soon as it was read (valid during the call only) and the
@@ -137,6 +156,16 @@ class AliasCache {
   // DK removed the entry (deleted it or renamed it away).
   void removed(const std::string& hostDirectory, const FcbName& dosName);
 
+  // The kept, watched listing of `hostDirectory` was handed out for a search
+  // of its subdirectories: those not kept are read ahead.
+  void readAhead(const std::string& hostDirectory);
+  // How many directories are waiting to be read ahead, being read or read
+  // and not yet asked for.
+  [[nodiscard]] std::size_t readAheadPending() const { return ahead_count_; }
+  // Lets go of every listing read ahead and not asked for (waiting for
+  // those being read); those asked for later are read by the caller.
+  void endReadAhead();
+
  private:
   struct Cached {
     std::shared_ptr<Listing> listing;
@@ -163,6 +192,35 @@ class AliasCache {
   void used(Cached& cached);
   std::shared_ptr<const Listing> read(const std::string& hostDirectory, int& error,
                                       const WhileReading& whileReading = {}, int directoryFd = -1);
+  // Puts a listing just read among the kept ones (the least used go when
+  // there are too many).
+  void keep(const std::string& hostDirectory, Cached cached);
+  // The entries of the directory open at `fd`, named; what `previous` knew of
+  // entries still there carries over.
+  static std::shared_ptr<Listing> readListing(int fd, const WhileReading& whileReading,
+                                              const std::vector<Entry>* previous);
+
+  // --- Reading ahead (os_listing_read_ahead.cpp) ---
+  struct Ahead;
+  struct AheadQueue;
+  // The listing of `hostDirectory` read ahead joins the kept ones, if it was
+  // read and nothing may have changed it since (`inode` as its parent lists it).
+  void adoptReadAhead(const std::string& hostDirectory, ino_t inode);
+  // A directory read ahead that DK changed or that changed otherwise.
+  void dropReadAhead(const std::string& hostDirectory);
+  // Lets go of one read ahead and not taken: its watch, unless a kept listing uses it.
+  void letGo(Ahead& ahead);
+  // Lets go of those read ahead and not asked for within a moment.
+  void expireReadAhead();
+  // Reads ahead the subdirectories of a listing (`first`: of the directory
+  // searched now, wanted before any still waiting).
+  void readAheadBelow(const std::string& hostDirectory, const Listing& listing, dev_t device,
+                      std::uint64_t generation, bool first);
+  // Reads one directory ahead (on a reading thread).
+  static void readAheadOne(Ahead& ahead, int notifyFd);
+  void noteEvent(int watch) {
+    if (ahead_count_ > 0) touched_watches_.insert(watch);
+  }
 
   std::size_t capacity_;
   std::size_t entry_budget_;
@@ -173,6 +231,17 @@ class AliasCache {
   int mounts_fd_ = -1;  // /proc/self/mountinfo, polled for changes of the mount table
   std::unordered_map<int, std::vector<std::string>> watched_;  // watch -> the directories it watches
   std::unordered_map<dev_t, bool> watchable_;                   // per file system: events can be trusted
+
+  std::size_t read_ahead_window_;
+  std::size_t ahead_count_ = 0;  // directories read ahead and not yet taken or let go
+  // The watches an event came for, or that were taken down, while some
+  // directory was read ahead: a listing read ahead under one of them is not taken.
+  std::unordered_set<int> touched_watches_;
+  // Counts the changes of the mount table and the lost events: a listing read
+  // ahead before the last of them is not taken.
+  std::uint64_t generation_ = 0;
+  std::int64_t expired_at_ = 0;  // when those not asked for were last let go (monotonic)
+  std::unique_ptr<AheadQueue> ahead_;
 };
 
 }  // namespace dk

@@ -132,6 +132,16 @@ DosResult<std::string> HostOs::hostPathOf(std::string_view dosPath) {
   return {dos_error::none, where.value.host};
 }
 
+DosResult<HostOs::HostDirectory> HostOs::hostDirectoryOf(std::string_view dosPath) {
+  using Result = DosResult<HostDirectory>;
+  auto resolved = resolve(dosPath);
+  if (!resolved.ok()) return Result::failure(resolved.error);
+  if (isImage(resolved.value.drive)) return Result::failure(dos_error::path_not_found);
+  auto where = host_.place(resolved.value);
+  if (!where.ok()) return Result::failure(where.error);
+  return {dos_error::none, HostDirectory{where.value.host, host_.listedDevice(where.value)}};
+}
+
 std::optional<std::string> HostOs::dosPathOf(std::string_view hostPath) { return host_.dosPathOfHost(hostPath); }
 
 DosResult<std::string> HostOs::commandPathOf(std::string_view dosPath) {

@@ -26,6 +26,14 @@ class HostOs final : public DosServices {
   // The host path a DOS path stands for (the entry need not exist, its
   // directory must); error 15 or 3 otherwise.
   DosResult<std::string> hostPathOf(std::string_view dosPath);
+  // The same, with the device of the directory it names when watched
+  // listings no event made stale show it as a directory, not a link (0
+  // when it is not known that way).
+  struct HostDirectory {
+    std::string path;
+    dev_t listed_device = 0;
+  };
+  DosResult<HostDirectory> hostDirectoryOf(std::string_view dosPath);
   // The DOS path of an existing host entry; nothing when no drive holds it
   // or the path is beyond the DOS limits.
   std::optional<std::string> dosPathOf(std::string_view hostPath);

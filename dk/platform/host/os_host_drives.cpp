@@ -70,6 +70,11 @@ DosResult<HostDrives::Place> HostDrives::place(const ResolvedPath& path) {
   return locate(path, root);
 }
 
+dev_t HostDrives::listedDevice(const Place& where) {
+  if (!where.exists || where.listed_type != DT_DIR) return 0;
+  return aliases_.keptDevice(where.host, where.inode);
+}
+
 DosResult<HostDrives::Place> HostDrives::locate(const ResolvedPath& path, ino_t rootInode) {
   using Result = DosResult<Place>;
   const DriveMapping* mapping = settings_.drives.at(path.drive);

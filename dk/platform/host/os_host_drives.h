@@ -89,6 +89,10 @@ class HostDrives final : public DriveBackEnd {
   [[nodiscard]] const HostSettings& settings() const { return settings_; }
   // Maps a resolved DOS path onto the host; the last component may be missing.
   DosResult<Place> place(const ResolvedPath& path);
+  // The device of the directory at `where` when a watched listing no event
+  // made stale lists it as a directory and its own listing is kept so; 0
+  // otherwise.
+  dev_t listedDevice(const Place& where);
   // The DOS path of an existing host entry; nothing when no drive holds it
   // or the path is beyond the DOS limits.
   std::optional<std::string> dosPathOfHost(std::string_view hostPath) override;

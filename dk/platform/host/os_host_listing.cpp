@@ -101,6 +101,8 @@ DriveAnswer HostDrives::listEntries(const ResolvedPath& directoryPath, const Fcb
     });
   }
   if (!kept && directory_fd.fd < 0) return DriveAnswer::failed(dos_error::path_not_found);
+  // A walk goes on into the subdirectories: they are read ahead.
+  if (directoriesOnly && matchesEveryName(pattern)) aliases_.readAhead(directory);
 
   // The status and stored attributes of every matching entry, read at once
   // (on several threads for a large directory), then taken in order.

@@ -71,15 +71,18 @@ WalkGuard hostWalkGuard(HostOs& os) {
   auto mounts = std::make_shared<const PseudoMounts>(pseudoMounts());
   return [&os, mounts](std::string_view directory) {
     if (directory.size() <= 3) return true;  // the drive's root is always walked
-    const auto host = os.hostPathOf(directory);
+    const auto host = os.hostDirectoryOf(directory);
     if (!host.ok()) return true;  // the search itself reports what is wrong
+    // A directory its watched listings know is no link; its device is known too.
+    if (host.value.listed_device != 0 && mounts->table_read) return mounts->devices.count(host.value.listed_device) == 0;
     struct stat info {};
-    if (::lstat(host.value.c_str(), &info) != 0) return true;
+    const std::string& path = host.value.path;
+    if (::lstat(path.c_str(), &info) != 0) return true;
     if (S_ISLNK(info.st_mode)) return false;
     if (mounts->devices.count(info.st_dev) != 0) return false;
     if (mounts->table_read) return true;
     struct statfs fs {};
-    return !(::statfs(host.value.c_str(), &fs) == 0 &&
+    return !(::statfs(path.c_str(), &fs) == 0 &&
              std::find(pseudo_magics.begin(), pseudo_magics.end(), static_cast<long>(fs.f_type)) !=
                  pseudo_magics.end());
   };

@@ -1,0 +1,317 @@
+// Listings read ahead of a walk: the subdirectories of a directory searched
+// for its subdirectories are read, named and watched on reading threads of
+// their own, the most recently asked for first, so that a walk going down
+// into them finds their listings ready.
+//
+// Nothing read ahead is trusted that may have changed since: its watch is
+// set before it is read, and the main thread notes every watch an event
+// came for (or that was taken down) while anything is read ahead, every
+// lost event and every change of the mount table. A listing whose watch is
+// among those, or that was read before such a change, or of another inode
+// than the parent now lists, or of a directory DK changed meanwhile, is let
+// go and the directory is read by the caller.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+#include "dk/platform/host/os_alias_cache.h"
+#include "dk/platform/host/os_attributes.h"
+#include "dk/platform/host/os_entry_probe.h"
+
+namespace dk {
+
+namespace {
+
+// Threads reading ahead; a directory read takes a few system calls, so a
+// few threads keep well ahead of a walk.
+constexpr unsigned reading_threads = 3;
+// How long a walk waits for a listing still being read ahead before it
+// reads the directory itself (a reading thread may have lost its core).
+constexpr std::chrono::microseconds patience{50};
+// A listing read ahead and not asked for within this is let go.
+constexpr std::int64_t kept_unasked_ns = 1'000'000'000;
+
+std::int64_t monotonicNanoseconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
+
+std::int64_t realNanoseconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_REALTIME, &t);
+  return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
+
+std::string joined(const std::string& directory, const std::string& name) {
+  return directory.ends_with('/') ? directory + name : directory + "/" + name;
+}
+
+}  // namespace
+
+struct AliasCache::Ahead {
+  std::string directory;
+  ino_t inode = 0;   // as its parent lists it
+  dev_t device = 0;  // its parent's: a directory mounted there is not read ahead
+  std::uint64_t generation = 0;
+  enum class State { waiting, reading, read } state = State::waiting;
+  // Set by the reading thread; nothing in `listing` when it was not read.
+  std::shared_ptr<Listing> listing;
+  struct stat info {};
+  std::int64_t read_ns = 0;
+  int watch = -1;
+  std::int64_t done_at = 0;  // monotonic
+};
+
+struct AliasCache::AheadQueue {
+  std::mutex mutex;
+  std::condition_variable work;
+  std::condition_variable finished;
+  std::deque<std::shared_ptr<Ahead>> waiting;                    // the first wanted first
+  std::unordered_map<std::string, std::shared_ptr<Ahead>> all;  // waiting, being read or read
+  std::vector<std::thread> threads;
+  bool stopping = false;
+  bool taker_waiting = false;
+  std::size_t idle = 0;  // reading threads asleep
+
+  void serve(int notifyFd) {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      ++idle;
+      work.wait(lock, [&] { return stopping || !waiting.empty(); });
+      --idle;
+      if (stopping) return;
+      std::shared_ptr<Ahead> ahead = std::move(waiting.front());
+      waiting.pop_front();
+      ahead->state = Ahead::State::reading;
+      lock.unlock();
+      readAheadOne(*ahead, notifyFd);
+      lock.lock();
+      ahead->state = Ahead::State::read;
+      ahead->done_at = monotonicNanoseconds();
+      if (taker_waiting) finished.notify_all();
+    }
+  }
+
+  // Takes the directory out of the queue; nothing when it is not there. One
+  // still being read is waited for a moment (`patience`); if it is not read
+  // by then it stays and nothing is taken.
+  std::shared_ptr<Ahead> take(const std::string& directory, std::chrono::nanoseconds patience) {
+    std::unique_lock lock(mutex);
+    auto it = all.find(directory);
+    if (it == all.end()) return nullptr;
+    std::shared_ptr<Ahead> ahead = it->second;
+    if (ahead->state == Ahead::State::waiting) {
+      waiting.erase(std::find(waiting.begin(), waiting.end(), ahead));
+    } else if (ahead->state == Ahead::State::reading) {
+      taker_waiting = true;
+      finished.wait_for(lock, patience, [&] { return ahead->state == Ahead::State::read; });
+      taker_waiting = false;
+      if (ahead->state != Ahead::State::read) return nullptr;
+    }
+    all.erase(directory);
+    return ahead;
+  }
+
+  ~AheadQueue() {
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    work.notify_all();
+    for (auto& thread : threads) thread.join();
+  }
+};
+
+AliasCache::AliasCache(std::size_t capacity, std::size_t entryBudget, std::size_t readAheadWindow)
+    : capacity_(capacity), entry_budget_(entryBudget), read_ahead_window_(readAheadWindow) {}
+
+AliasCache::~AliasCache() {
+  ahead_.reset();  // no reading thread outlives the inotify instance
+  if (notify_fd_ >= 0) ::close(notify_fd_);
+  if (mounts_fd_ >= 0) ::close(mounts_fd_);
+}
+
+void AliasCache::readAheadOne(Ahead& ahead, int notifyFd) {
+  // Watched before it is opened and read: should another directory be put
+  // in its place meanwhile, it is not the inode listed (or the watched one
+  // reports that it was moved or removed).
+  ahead.read_ns = realNanoseconds();
+  ahead.watch = ::inotify_add_watch(notifyFd, ahead.directory.c_str(),
+                                    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                        IN_MOVE_SELF | IN_ATTRIB | IN_ONLYDIR | IN_DONT_FOLLOW);
+  if (ahead.watch < 0) return;
+  const int fd = ::open(ahead.directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  struct Closing {
+    int fd;
+    ~Closing() { ::close(fd); }
+  } closing{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_ino != ahead.inode ||
+      info.st_dev != ahead.device)
+    return;
+  ahead.info = info;
+  ahead.listing = readListing(fd, {}, nullptr);
+  // A search of its subdirectories wants their stored attributes: read here,
+  // with the change time they hold for (setting them changes it).
+  std::atomic<bool> have_getxattrat{true};
+  for (const Entry& entry : ahead.listing->entries) {
+    if (entry.type != DT_DIR) continue;
+    struct stat status {};
+    if (::fstatat(fd, entry.host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(status.st_mode))
+      continue;
+    std::uint8_t value[128];
+    ssize_t length = readDosAttribute(fd, ahead.directory, entry.host_name, value, sizeof value, have_getxattrat);
+    if (length < 0 && errno != ENODATA) continue;  // left to the caller, who learns what the file system can
+    entry.attributes_changed_ns = changeTimeOf(status);
+    if (length >= 0)
+      entry.stored_attributes = parseDosAttribute(std::span<const std::uint8_t>(value, static_cast<std::size_t>(length)));
+  }
+}
+
+void AliasCache::readAhead(const std::string& directory) {
+  if (read_ahead_window_ == 0 || notify_fd_ < 0) return;
+  auto it = cached_.find(directory);
+  if (it == cached_.end() || !watchedCurrent(it->second, it->second.inode)) return;
+  if (ahead_count_ > 0) expireReadAhead();
+  if (!ahead_) ahead_ = std::make_unique<AheadQueue>();
+  readAheadBelow(directory, *it->second.listing, it->second.device, generation_, true);
+}
+
+void AliasCache::readAheadBelow(const std::string& directory, const Listing& listing, dev_t device,
+                                std::uint64_t generation, bool first) {
+  std::vector<std::shared_ptr<Ahead>> wanted;
+  for (const Entry& entry : listing.entries) {
+    // Walks pass over the names starting with "." (hidden) mostly.
+    if (entry.type != DT_DIR || entry.host_name.empty() || entry.host_name.front() == '.') continue;
+    std::string path = joined(directory, entry.host_name);
+    if (cached_.count(path) != 0) continue;
+    auto ahead = std::make_shared<Ahead>();
+    ahead->directory = std::move(path);
+    ahead->inode = entry.inode;
+    ahead->device = device;
+    ahead->generation = generation;
+    wanted.push_back(std::move(ahead));
+  }
+  if (wanted.empty()) return;
+  AheadQueue& queue = *ahead_;
+  std::size_t sleeping = 0;
+  {
+    std::lock_guard lock(queue.mutex);
+    std::erase_if(wanted, [&](const auto& ahead) { return queue.all.count(ahead->directory) != 0; });
+    // Those of the directory searched now are wanted before those still
+    // waiting from before (a walk goes down first); the last of those make room.
+    while (first && queue.all.size() + wanted.size() > read_ahead_window_ && !queue.waiting.empty()) {
+      queue.all.erase(queue.waiting.back()->directory);
+      queue.waiting.pop_back();
+      --ahead_count_;
+    }
+    if (queue.all.size() + wanted.size() > read_ahead_window_)
+      wanted.resize(read_ahead_window_ - std::min(read_ahead_window_, queue.all.size()));
+    for (auto ahead = wanted.rbegin(); ahead != wanted.rend(); ++ahead) {
+      queue.all.emplace((*ahead)->directory, *ahead);
+      queue.waiting.push_front(*ahead);
+    }
+    ahead_count_ += wanted.size();
+    while (queue.threads.size() < reading_threads && queue.threads.size() < queue.waiting.size())
+      queue.threads.emplace_back([&queue, fd = notify_fd_] { queue.serve(fd); });
+    sleeping = queue.idle;
+  }
+  if (sleeping == 1 || (sleeping > 1 && wanted.size() == 1))
+    queue.work.notify_one();
+  else if (sleeping > 1)
+    queue.work.notify_all();
+}
+
+void AliasCache::adoptReadAhead(const std::string& directory, ino_t inode) {
+  if (!ahead_) return;
+  std::shared_ptr<Ahead> ahead = ahead_->take(directory, patience);
+  if (!ahead) return;
+  --ahead_count_;
+  const bool current = ahead->listing != nullptr && ahead->generation == generation_ &&
+                       touched_watches_.count(ahead->watch) == 0 && inode != 0 && inode == ahead->info.st_ino &&
+                       cached_.count(directory) == 0;
+  if (current) {
+    auto& directories = watched_[ahead->watch];
+    if (std::find(directories.begin(), directories.end(), directory) == directories.end())
+      directories.push_back(directory);
+    watchable_.emplace(ahead->info.st_dev, true);
+    Cached cached;
+    cached.listing = ahead->listing;
+    cached.device = ahead->info.st_dev;
+    cached.inode = ahead->info.st_ino;
+    cached.modified_ns = std::int64_t{ahead->info.st_mtim.tv_sec} * 1'000'000'000 + ahead->info.st_mtim.tv_nsec;
+    cached.read_ns = ahead->read_ns;
+    cached.watch = ahead->watch;
+    keep(directory, std::move(cached));
+  } else {
+    letGo(*ahead);
+  }
+  if (ahead_count_ == 0) touched_watches_.clear();
+}
+
+void AliasCache::dropReadAhead(const std::string& directory) {
+  if (ahead_count_ == 0 || !ahead_) return;
+  std::shared_ptr<Ahead> ahead = ahead_->take(directory, std::chrono::hours(1));
+  if (!ahead) return;
+  --ahead_count_;
+  letGo(*ahead);
+  if (ahead_count_ == 0) touched_watches_.clear();
+}
+
+void AliasCache::letGo(Ahead& ahead) {
+  if (ahead.watch < 0 || watched_.count(ahead.watch) != 0) return;
+  {
+    // The same directory read ahead under another path keeps the watch.
+    std::lock_guard lock(ahead_->mutex);
+    for (const auto& [directory, other] : ahead_->all)
+      if (other->state == Ahead::State::read && other->watch == ahead.watch) return;
+  }
+  touched_watches_.insert(ahead.watch);
+  ::inotify_rm_watch(notify_fd_, ahead.watch);
+}
+
+void AliasCache::expireReadAhead() {
+  if (!ahead_) return;
+  const std::int64_t now = monotonicNanoseconds();
+  if (now - expired_at_ < kept_unasked_ns / 4) return;
+  expired_at_ = now;
+  std::vector<std::shared_ptr<Ahead>> old;
+  {
+    std::lock_guard lock(ahead_->mutex);
+    for (auto it = ahead_->all.begin(); it != ahead_->all.end();) {
+      if (it->second->state == Ahead::State::read && now - it->second->done_at > kept_unasked_ns) {
+        old.push_back(std::move(it->second));
+        it = ahead_->all.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto& ahead : old) {
+    --ahead_count_;
+    letGo(*ahead);
+  }
+  if (ahead_count_ == 0) touched_watches_.clear();
+}
+
+void AliasCache::endReadAhead() {
+  if (!ahead_) return;
+  std::vector<std::string> directories;
+  {
+    std::lock_guard lock(ahead_->mutex);
+    for (const auto& [directory, ahead] : ahead_->all) directories.push_back(directory);
+  }
+  for (const auto& directory : directories) dropReadAhead(directory);
+}
+
+}  // namespace dk
