@@ -162,6 +162,8 @@ class AliasCache {
   // How many directories are waiting to be read ahead, being read or read
   // and not yet asked for.
   [[nodiscard]] std::size_t readAheadPending() const { return ahead_count_; }
+  // Whether no directory is waiting to be read ahead or being read.
+  [[nodiscard]] bool readAheadIdle() const;
   // Lets go of every listing read ahead and not asked for (waiting for
   // those being read); those asked for later are read by the caller.
   void endReadAhead();

@@ -304,6 +304,13 @@ void AliasCache::expireReadAhead() {
   if (ahead_count_ == 0) touched_watches_.clear();
 }
 
+bool AliasCache::readAheadIdle() const {
+  if (!ahead_) return true;
+  std::lock_guard lock(ahead_->mutex);
+  return std::all_of(ahead_->all.begin(), ahead_->all.end(),
+                     [](const auto& item) { return item.second->state == Ahead::State::read; });
+}
+
 void AliasCache::endReadAhead() {
   if (!ahead_) return;
   std::vector<std::string> directories;

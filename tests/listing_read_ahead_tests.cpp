@@ -1,0 +1,226 @@
+// Listings read ahead of a walk: a walk gets the same directories in the same
+// order, with the same entries, as without reading ahead, also when the tree
+// has more directories than the cache keeps; a change another program or DK
+// makes to a directory after it was read ahead is seen; a walk that stops
+// leaves nothing behind.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dk/platform/host/os_alias_cache.h"
+#include "sim_fixture.h"
+
+namespace dk {
+namespace {
+
+ino_t inodeOf(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// One directory as a walk saw it: its path and its entries' host and DOS names.
+struct Visit {
+  std::string directory;
+  std::vector<std::string> entries;
+  bool operator==(const Visit&) const = default;
+};
+
+// Walks down first as the tree scan does: the directory's listing, handed out
+// for a search of its subdirectories, then each subdirectory in listing order.
+void walk(AliasCache& cache, const std::string& directory, ino_t inode, std::vector<Visit>& out) {
+  cache.noticeChanges();
+  int error = 0;
+  auto listing = cache.listing(directory, error, {}, inode);
+  ASSERT_NE(listing, nullptr) << directory << ": " << error;
+  Visit visit{directory, {}};
+  for (const auto& entry : listing->entries)
+    if (!entry.host_name.empty()) visit.entries.push_back(entry.host_name + "=" + fromFcbName(entry.dos_name));
+  out.push_back(visit);
+  cache.readAhead(directory);
+  for (const auto& entry : listing->entries)
+    if (entry.type == DT_DIR && !entry.host_name.empty()) walk(cache, directory + "/" + entry.host_name, entry.inode, out);
+}
+
+std::vector<Visit> walked(AliasCache& cache, const std::string& root) {
+  std::vector<Visit> out;
+  walk(cache, root, inodeOf(root), out);
+  return out;
+}
+
+// A tree of 1 + 4 + 16 + 64 directories, each with a file and a long name.
+void makeTree(const testing::TempDirectory& dir) {
+  std::function<void(const std::string&, int)> make = [&](const std::string& at, int depth) {
+    dir.write(at + "/a long file name " + std::to_string(depth) + ".text", "x");
+    if (depth == 3) return;
+    for (int i = 0; i < 4; ++i) make(at + "/sub directory " + std::to_string(i), depth + 1);
+  };
+  make("tree", 0);
+}
+
+bool waitFor(const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+// The inotify watches the process holds, from /proc/self/fdinfo.
+int watchesHeld() {
+  int count = 0;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fdinfo")) {
+    std::ifstream info(fd.path());
+    std::string line;
+    while (std::getline(info, line)) count += line.starts_with("inotify wd:") ? 1 : 0;
+  }
+  return count;
+}
+
+class ReadAheadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!AliasCache::changesReported(dir.path())) GTEST_SKIP() << "no inotify on " << dir.path();
+    makeTree(dir);
+    root = dir / "tree";
+  }
+  testing::TempDirectory dir;
+  std::string root;
+};
+
+TEST_F(ReadAheadTest, AWalkOverMoreDirectoriesThanTheCacheKeepsGetsEachOnceInTheSameOrder) {
+  std::vector<Visit> expected;
+  {
+    AliasCache plain(8, 262'144, 0);
+    plain.watchChanges();
+    expected = walked(plain, root);
+  }
+  ASSERT_EQ(expected.size(), 85u);
+  for (std::size_t window : {4u, 48u}) {
+    SCOPED_TRACE(window);
+    AliasCache ahead(8, 262'144, window);
+    ahead.watchChanges();
+    EXPECT_EQ(walked(ahead, root), expected);
+    EXPECT_EQ(walked(ahead, root), expected);  // again, over what the first walk left
+  }
+}
+
+struct Change {
+  const char* name;
+  // Changes `directory` (read ahead, not yet asked for) as another program would.
+  std::function<void(const std::string& directory)> make;
+};
+
+TEST_F(ReadAheadTest, ADirectoryAnotherProgramChangedAfterItWasReadAheadIsSeenChanged) {
+  const std::vector<Change> changes = {
+      {"a file made", [](const std::string& d) { std::ofstream(d + "/made later.txt") << "new"; }},
+      {"a file removed", [](const std::string& d) { ::unlink((d + "/a long file name 1.text").c_str()); }},
+      {"a file renamed",
+       [](const std::string& d) { ::rename((d + "/a long file name 1.text").c_str(), (d + "/renamed.txt").c_str()); }},
+      {"a subdirectory made", [](const std::string& d) { ::mkdir((d + "/new directory").c_str(), 0755); }},
+      {"the directory replaced by another",
+       [](const std::string& d) {
+         ::rename(d.c_str(), (d + " old").c_str());
+         ::mkdir(d.c_str(), 0755);
+         std::ofstream(d + "/other.txt") << "other";
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    AliasCache cache;
+    cache.watchChanges();
+    int error = 0;
+    ASSERT_NE(cache.listing(root, error, {}, inodeOf(root)), nullptr);
+    cache.readAhead(root);
+    ASSERT_TRUE(waitFor([&] { return cache.readAheadIdle(); }));
+    ASSERT_GT(cache.readAheadPending(), 0u);
+    const std::string directory = root + "/sub directory 1";
+    change.make(directory);
+    // The next DOS call: the changes first, then the listing by the inode its
+    // parent lists now.
+    cache.noticeChanges();
+    auto parent = cache.listing(root, error, {}, inodeOf(root));
+    ASSERT_NE(parent, nullptr);
+    auto entry = std::find_if(parent->entries.begin(), parent->entries.end(),
+                              [](const auto& e) { return e.host_name == "sub directory 1"; });
+    ASSERT_NE(entry, parent->entries.end());
+    auto listing = cache.listing(directory, error, {}, entry->inode);
+    ASSERT_NE(listing, nullptr);
+    std::vector<std::string> seen, onDisk;
+    for (const auto& e : listing->entries)
+      if (!e.host_name.empty()) seen.push_back(e.host_name);
+    for (const auto& e : std::filesystem::directory_iterator(directory)) onDisk.push_back(e.path().filename());
+    std::sort(seen.begin(), seen.end());
+    std::sort(onDisk.begin(), onDisk.end());
+    EXPECT_EQ(seen, onDisk);
+    std::filesystem::remove_all(directory + " old");
+  }
+}
+
+TEST_F(ReadAheadTest, ADirectoryDkChangedAfterItWasReadAheadIsSeenChanged) {
+  AliasCache cache;
+  cache.watchChanges();
+  int error = 0;
+  ASSERT_NE(cache.listing(root, error, {}, inodeOf(root)), nullptr);
+  cache.readAhead(root);
+  ASSERT_TRUE(waitFor([&] { return cache.readAheadIdle(); }));
+  const std::string directory = root + "/sub directory 2";
+  // DK makes a file and follows its change, within one DOS call (no events
+  // taken in between).
+  std::ofstream(directory + "/made.txt") << "x";
+  cache.added(directory, "made.txt", DT_REG, inodeOf(directory + "/made.txt"));
+  auto listing = cache.listing(directory, error, {}, inodeOf(directory));
+  ASSERT_NE(listing, nullptr);
+  EXPECT_NE(listing->find(*toFcbName("MADE.TXT")), nullptr);
+}
+
+TEST_F(ReadAheadTest, AWalkThatStopsLeavesNoWorkAndNoWatchesBehind) {
+  const int before = watchesHeld();
+  {
+    AliasCache cache;
+    cache.watchChanges();
+    int error = 0;
+    ASSERT_NE(cache.listing(root, error, {}, inodeOf(root)), nullptr);
+    cache.readAhead(root);
+    ASSERT_GT(cache.readAheadPending(), 0u);
+    // Nothing more is asked for: what was read ahead is let go a moment later.
+    ASSERT_TRUE(waitFor([&] {
+      cache.noticeChanges();
+      return cache.readAheadPending() == 0;
+    }));
+    EXPECT_EQ(watchesHeld(), before + 1);  // the root's listing alone
+    // Let go at once on request, also while still being read.
+    cache.readAhead(root);
+    cache.endReadAhead();
+    EXPECT_EQ(cache.readAheadPending(), 0u);
+    EXPECT_TRUE(cache.readAheadIdle());
+    EXPECT_EQ(watchesHeld(), before + 1);
+    // The directories asked for after that are read by the caller.
+    std::vector<Visit> out;
+    walk(cache, root, inodeOf(root), out);
+    EXPECT_EQ(out.size(), 85u);
+  }
+  {
+    // Ended with work still waiting: nothing hangs.
+    AliasCache cache;
+    cache.watchChanges();
+    int error = 0;
+    ASSERT_NE(cache.listing(root, error, {}, inodeOf(root)), nullptr);
+    cache.readAhead(root);
+  }
+  EXPECT_EQ(watchesHeld(), before);
+}
+
+}  // namespace
+}  // namespace dk
