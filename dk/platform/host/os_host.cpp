@@ -88,7 +88,8 @@ std::unique_ptr<DriveBackEnd> routedDrives(HostSettings settings) {
 HostOs::HostOs(HostSettings settings)
     : DosServices(routedDrives(std::move(settings))),
       host_(static_cast<HostDrives&>(static_cast<DriveRouter&>(drives()).rest())),
-      country_(countryFromLocale()) {
+      // Loader mode shows nothing: the locale's formats are not read for it.
+      country_(host_.settings().reload_fd >= 0 ? CountryInfo{} : countryFromLocale()) {
   const HostSettings& given = host_.settings();
   for (DriveNumber d = 0; d < drive_count; ++d)
     if (drives().hasDrive(d) && d < currentDrive()) selectDrive(d);
