@@ -55,8 +55,9 @@ struct InterpreterStart {
 // In the child, on a stack of its own: the pseudo-terminal becomes its
 // controlling terminal and standard streams, the pipes go to 3 and 4, the
 // signals get their defaults, and the interpreter is executed. Only
-// async-signal-safe calls; nothing the parent uses afterwards is written.
-int startInterpreter(void* given) {
+// async-signal-safe calls; nothing the parent uses afterwards is written
+// (nor the address sanitizer's shadow of the borrowed memory).
+[[gnu::no_sanitize_address]] int startInterpreter(void* given) {
   const InterpreterStart& start = *static_cast<const InterpreterStart*>(given);
   ::setsid();
   const int slave = ::open(start.slave_path, O_RDWR);
