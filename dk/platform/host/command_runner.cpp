@@ -8,9 +8,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -31,8 +31,8 @@ namespace dk {
 namespace {
 
 // Puts `from` on descriptor `to` for a program about to be started (in the
-// child before the exec: async-signal-safe calls only), also when it is there already and
-// marked close-on-exec.
+// child before the exec: async-signal-safe calls only), also when it is
+// there already and marked close-on-exec.
 void handDown(int from, int to) {
   if (from == to) {
     ::fcntl(to, F_SETFD, 0);
