@@ -158,7 +158,10 @@ class AliasCache {
 
   // The kept, watched listing of `hostDirectory` was handed out for a search
   // of its subdirectories: those not kept are read ahead.
-  void readAhead(const std::string& hostDirectory);
+  // `everyEntry`: the walk looks at every entry (their stored attributes are
+  // read ahead too), not only at the subdirectories.
+  // `after`: a walk went into that subdirectory; the others after it are read ahead.
+  void readAhead(const std::string& hostDirectory, bool everyEntry = false, const FcbName* after = nullptr);
   // How many directories are waiting to be read ahead, being read or read
   // and not yet asked for.
   [[nodiscard]] std::size_t readAheadPending() const { return ahead_count_; }
@@ -214,10 +217,10 @@ class AliasCache {
   void letGo(Ahead& ahead);
   // Lets go of those read ahead and not asked for within a moment.
   void expireReadAhead();
-  // Reads ahead the subdirectories of a listing (`first`: of the directory
-  // searched now, wanted before any still waiting).
-  void readAheadBelow(const std::string& hostDirectory, const Listing& listing, dev_t device,
-                      std::uint64_t generation, bool first);
+  // Reads ahead the subdirectories among `entries` of a listing, wanted
+  // before any still waiting.
+  void readAheadBelow(const std::string& hostDirectory, std::span<const Entry> entries, dev_t device,
+                      std::uint64_t generation, bool everyEntry);
   // Reads one directory ahead (on a reading thread).
   static void readAheadOne(Ahead& ahead, int notifyFd);
   void noteEvent(int watch) {

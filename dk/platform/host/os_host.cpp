@@ -133,13 +133,14 @@ DosResult<std::string> HostOs::hostPathOf(std::string_view dosPath) {
   return {dos_error::none, where.value.host};
 }
 
-DosResult<HostOs::HostDirectory> HostOs::hostDirectoryOf(std::string_view dosPath) {
+DosResult<HostOs::HostDirectory> HostOs::walkInto(std::string_view dosPath) {
   using Result = DosResult<HostDirectory>;
   auto resolved = resolve(dosPath);
   if (!resolved.ok()) return Result::failure(resolved.error);
   if (isImage(resolved.value.drive)) return Result::failure(dos_error::path_not_found);
   auto where = host_.place(resolved.value);
   if (!where.ok()) return Result::failure(where.error);
+  host_.walkingInto(resolved.value, where.value);
   return {dos_error::none, HostDirectory{where.value.host, host_.listedDevice(where.value)}};
 }
 

@@ -26,14 +26,15 @@ class HostOs final : public DosServices {
   // The host path a DOS path stands for (the entry need not exist, its
   // directory must); error 15 or 3 otherwise.
   DosResult<std::string> hostPathOf(std::string_view dosPath);
-  // The same, with the device of the directory it names when watched
-  // listings no event made stale show it as a directory, not a link (0
-  // when it is not known that way).
+  // A walk goes into the directory `dosPath` names: its host path, and the
+  // device it is on when watched listings no event made stale show it as
+  // a directory, not a link (0 when it is not known that way). When the
+  // walk searches it, its subdirectories are read ahead.
   struct HostDirectory {
     std::string path;
     dev_t listed_device = 0;
   };
-  DosResult<HostDirectory> hostDirectoryOf(std::string_view dosPath);
+  DosResult<HostDirectory> walkInto(std::string_view dosPath);
   // The DOS path of an existing host entry; nothing when no drive holds it
   // or the path is beyond the DOS limits.
   std::optional<std::string> dosPathOf(std::string_view hostPath);

@@ -80,6 +80,12 @@ dev_t HostDrives::listedDevice(const Place& where) {
   return aliases_.keptDevice(where.host, where.inode);
 }
 
+void HostDrives::walkingInto(const ResolvedPath& path, const Place& where) {
+  walked_into_ = where.host;
+  if (!where.exists || where.root || where.listed_type != DT_DIR || path.components.empty()) return;
+  if (auto name = toFcbName(path.components.back())) aliases_.readAhead(where.host_directory, true, &*name);
+}
+
 DosResult<HostDrives::Place> HostDrives::locate(const ResolvedPath& path, ino_t rootInode) {
   using Result = DosResult<Place>;
   const DriveMapping* mapping = settings_.drives.at(path.drive);

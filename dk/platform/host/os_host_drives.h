@@ -93,6 +93,10 @@ class HostDrives final : public DriveBackEnd {
   // made stale lists it as a directory and its own listing is kept so; 0
   // otherwise.
   dev_t listedDevice(const Place& where);
+  // A walk goes into the directory at `where` (`path`): a search of all its
+  // entries reads its subdirectories ahead too (searches for directories
+  // alone always do), and the next subdirectories of its parent are read ahead.
+  void walkingInto(const ResolvedPath& path, const Place& where);
   // The DOS path of an existing host entry; nothing when no drive holds it
   // or the path is beyond the DOS limits.
   std::optional<std::string> dosPathOfHost(std::string_view hostPath) override;
@@ -199,6 +203,7 @@ class HostDrives final : public DriveBackEnd {
     std::optional<struct stat> entry;  // the entry's own status (lstat), once taken in this call
   };
   std::optional<Recent> recent_;
+  std::string walked_into_;  // the directory a walk went into last
   // The status status() took of the entry at `path` in this call, if it is no
   // link (then its status is that of the entry itself); nullptr otherwise.
   const struct stat* recentStatus(const ResolvedPath& path) const;

@@ -36,6 +36,9 @@ constexpr unsigned reading_threads = 3;
 // How long a walk waits for a listing still being read ahead before it
 // reads the directory itself (a reading thread may have lost its core).
 constexpr std::chrono::microseconds patience{50};
+// How many entries after the subdirectory a walk goes into are looked at
+// for more to read ahead.
+constexpr std::size_t siblings_ahead = 8;
 // A listing read ahead and not asked for within this is let go.
 constexpr std::int64_t kept_unasked_ns = 1'000'000'000;
 
@@ -62,6 +65,7 @@ struct AliasCache::Ahead {
   ino_t inode = 0;   // as its parent lists it
   dev_t device = 0;  // its parent's: a directory mounted there is not read ahead
   std::uint64_t generation = 0;
+  bool every_entry = false;  // the stored attributes of every entry are wanted, not only of subdirectories
   enum class State { waiting, reading, read } state = State::waiting;
   // Set by the reading thread; nothing in `listing` when it was not read.
   std::shared_ptr<Listing> listing;
@@ -161,13 +165,15 @@ void AliasCache::readAheadOne(Ahead& ahead, int notifyFd) {
     return;
   ahead.info = info;
   ahead.listing = readListing(fd, {}, nullptr);
-  // A search of its subdirectories wants their stored attributes: read here,
-  // with the change time they hold for (setting them changes it).
+  // The walk's search wants the stored attributes of its subdirectories (of
+  // its files too when the walk looks at them): read here, with the change
+  // time they hold for (setting them changes it).
   std::atomic<bool> have_getxattrat{true};
   for (const Entry& entry : ahead.listing->entries) {
-    if (entry.type != DT_DIR) continue;
+    if (entry.type != DT_DIR && !(ahead.every_entry && entry.type == DT_REG)) continue;
     struct stat status {};
-    if (::fstatat(fd, entry.host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(status.st_mode))
+    if (::fstatat(fd, entry.host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode)))
       continue;
     std::uint8_t value[128];
     ssize_t length = readDosAttribute(fd, ahead.directory, entry.host_name, value, sizeof value, have_getxattrat);
@@ -178,19 +184,31 @@ void AliasCache::readAheadOne(Ahead& ahead, int notifyFd) {
   }
 }
 
-void AliasCache::readAhead(const std::string& directory) {
+void AliasCache::readAhead(const std::string& directory, bool everyEntry, const FcbName* after) {
   if (read_ahead_window_ == 0 || notify_fd_ < 0) return;
   auto it = cached_.find(directory);
   if (it == cached_.end() || !watchedCurrent(it->second, it->second.inode)) return;
+  const Listing& listing = *it->second.listing;
+  std::size_t begin = 0;
+  std::size_t end = listing.entries.size();
+  if (after != nullptr) {
+    // The walk goes into one subdirectory after the other: the next few
+    // after it are read ahead (those further on as the walk gets there).
+    auto at = listing.by_dos_name.find(*after);
+    if (at == listing.by_dos_name.end()) return;
+    begin = at->second + 1;
+    end = std::min(end, begin + siblings_ahead);
+  }
   if (ahead_count_ > 0) expireReadAhead();
   if (!ahead_) ahead_ = std::make_unique<AheadQueue>();
-  readAheadBelow(directory, *it->second.listing, it->second.device, generation_, true);
+  readAheadBelow(directory, std::span(listing.entries).subspan(begin, end - begin), it->second.device, generation_,
+                 everyEntry);
 }
 
-void AliasCache::readAheadBelow(const std::string& directory, const Listing& listing, dev_t device,
-                                std::uint64_t generation, bool first) {
+void AliasCache::readAheadBelow(const std::string& directory, std::span<const Entry> entries, dev_t device,
+                                std::uint64_t generation, bool everyEntry) {
   std::vector<std::shared_ptr<Ahead>> wanted;
-  for (const Entry& entry : listing.entries) {
+  for (const Entry& entry : entries) {
     // Walks pass over the names starting with "." (hidden) mostly.
     if (entry.type != DT_DIR || entry.host_name.empty() || entry.host_name.front() == '.') continue;
     std::string path = joined(directory, entry.host_name);
@@ -200,6 +218,7 @@ void AliasCache::readAheadBelow(const std::string& directory, const Listing& lis
     ahead->inode = entry.inode;
     ahead->device = device;
     ahead->generation = generation;
+    ahead->every_entry = everyEntry;
     wanted.push_back(std::move(ahead));
   }
   if (wanted.empty()) return;
@@ -210,7 +229,7 @@ void AliasCache::readAheadBelow(const std::string& directory, const Listing& lis
     std::erase_if(wanted, [&](const auto& ahead) { return queue.all.count(ahead->directory) != 0; });
     // Those of the directory searched now are wanted before those still
     // waiting from before (a walk goes down first); the last of those make room.
-    while (first && queue.all.size() + wanted.size() > read_ahead_window_ && !queue.waiting.empty()) {
+    while (queue.all.size() + wanted.size() > read_ahead_window_ && !queue.waiting.empty()) {
       queue.all.erase(queue.waiting.back()->directory);
       queue.waiting.pop_back();
       --ahead_count_;

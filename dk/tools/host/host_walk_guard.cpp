@@ -71,7 +71,7 @@ WalkGuard hostWalkGuard(HostOs& os) {
   auto mounts = std::make_shared<const PseudoMounts>(pseudoMounts());
   return [&os, mounts](std::string_view directory) {
     if (directory.size() <= 3) return true;  // the drive's root is always walked
-    const auto host = os.hostDirectoryOf(directory);
+    const auto host = os.walkInto(directory);
     if (!host.ok()) return true;  // the search itself reports what is wrong
     // A directory its watched listings know is no link; its device is known too.
     if (host.value.listed_device != 0 && mounts->table_read) return mounts->devices.count(host.value.listed_device) == 0;
