@@ -204,6 +204,7 @@ class HostDrives final : public DriveBackEnd {
   };
   std::optional<Recent> recent_;
   std::string walked_into_;  // the directory a walk went into last
+  bool walk_every_entry_ = false;  // that walk's search looked at every entry, not at directories alone
   // The status status() took of the entry at `path` in this call, if it is no
   // link (then its status is that of the entry itself); nullptr otherwise.
   const struct stat* recentStatus(const ResolvedPath& path) const;

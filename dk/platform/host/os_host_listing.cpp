@@ -103,8 +103,10 @@ DriveAnswer HostDrives::listEntries(const ResolvedPath& directoryPath, const Fcb
   if (!kept && directory_fd.fd < 0) return DriveAnswer::failed(dos_error::path_not_found);
   // A walk goes on into the subdirectories: they are read ahead (with the
   // stored attributes of all their entries for a walk that looks at files).
-  if (matchesEveryName(pattern) && (directoriesOnly || directory == walked_into_))
+  if (matchesEveryName(pattern) && (directoriesOnly || directory == walked_into_)) {
+    if (directory == walked_into_) walk_every_entry_ = !directoriesOnly;
     aliases_.readAhead(directory, !directoriesOnly);
+  }
 
   // The status and stored attributes of every matching entry, read at once
   // (on several threads for a large directory), then taken in order.
