@@ -165,7 +165,12 @@ EntryResult CopyEngine::operator()(std::string_view source, std::uint8_t attribu
                                  : fileBranch(source, *target, attributes);
   if (state_.mode == OperationMode::copy_and_delete || state_.mode == OperationMode::rename)
     state_.mode = OperationMode::move;
-  env_.closeProgress();
+  // Within a tree the next entry's box follows at once.
+  if (depth_ > 1) {
+    env_.closeProgressLater();
+  } else {
+    env_.closeProgress();
+  }
   return result;
 }
 

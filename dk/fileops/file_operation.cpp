@@ -41,6 +41,7 @@ void FileOpsEnvironment::invalidateTreeFile(char drive) {
 
 std::uint8_t FileOpsEnvironment::ask(const fileop_texts::Question& question, std::string_view title,
                                      std::string_view first, std::string_view second, std::string_view inserted) {
+  if (progress_ending_) closeProgress();
   Boxes& boxes = dialogs_.boxes();
   // The title is the command's own when the question names none.
   const std::string titleText = question.title == "^I" ? std::string(title) : std::string(question.title);
@@ -57,7 +58,9 @@ std::uint8_t FileOpsEnvironment::ask(const fileop_texts::Question& question, std
 }
 
 void FileOpsEnvironment::showProgress(std::string_view title, std::span<const std::string> lines, bool bar) {
-  closeProgress();
+  // A box left to close later gives way to this one (in its place when of the same size).
+  if (!progress_ending_) closeProgress();
+  progress_ending_ = false;
   std::vector<std::string> owned;
   owned.emplace_back(title);
   for (const auto& line : lines) {
@@ -104,8 +107,16 @@ void FileOpsEnvironment::setProgressBar(std::uint64_t done, std::uint64_t total)
   screen.showRectangle(Rect{bar_column_, bar_row_, bar_width_, 1});
 }
 
+void FileOpsEnvironment::closeProgressLater() {
+  if (!progress_shown_ || progress_ending_) return;
+  dialogs_.boxes().closeBoxLater(SaveAreaId::progress);
+  progress_ending_ = true;
+  bar_row_ = -1;
+}
+
 void FileOpsEnvironment::closeProgress() {
   if (!progress_shown_) return;
+  progress_ending_ = false;
   dialogs_.boxes().closeBox(SaveAreaId::progress);
   progress_shown_ = false;
   bar_row_ = -1;
