@@ -536,15 +536,17 @@ DriveAnswer HostDrives::read(DriveFile& file, std::span<std::uint8_t> buffer, st
   auto& f = static_cast<HostFile&>(file);
   if (f.fd < 0) return DriveAnswer::hardware(critical_code::not_ready);  // a device nobody mapped
   ssize_t got = 0;
+  const bool device = !f.device.empty();
   auto attempt = [&] {
     do {
-      got = ::read(f.fd, buffer.data(), buffer.size());
+      got = device ? ::read(f.fd, buffer.data(), buffer.size()) : ::pread(f.fd, buffer.data(), buffer.size(), f.position);
     } while (got < 0 && errno == EINTR);
     return got < 0 ? errno : 0;
   };
-  int failure = f.device.empty() ? hostCall(f.drive, false, attempt) : attempt();
+  int failure = device ? attempt() : hostCall(f.drive, false, attempt);
   if (failure != 0) return answerOf(failure, false, dosErrorOf);
   moved = static_cast<std::size_t>(got);
+  if (!device) f.position += got;
   return DriveAnswer::fine();
 }
 
@@ -554,13 +556,14 @@ DriveAnswer HostDrives::write(DriveFile& file, std::span<const std::uint8_t> buf
   f.opened.reset();
   int failure = hostCall(f.drive, true, [&] {
     while (moved < buffer.size()) {
-      ssize_t put = ::write(f.fd, buffer.data() + moved, buffer.size() - moved);
+      ssize_t put = ::pwrite(f.fd, buffer.data() + moved, buffer.size() - moved, f.position);
       if (put < 0) {
         if (errno == EINTR) continue;
         return errno;
       }
       if (put == 0) return 0;
       moved += static_cast<std::size_t>(put);
+      f.position += put;
     }
     return 0;
   });
@@ -572,7 +575,7 @@ DriveAnswer HostDrives::write(DriveFile& file, std::span<const std::uint8_t> buf
 DriveAnswer HostDrives::truncate(DriveFile& file) {
   auto& f = static_cast<HostFile&>(file);
   f.opened.reset();
-  off_t at = ::lseek(f.fd, 0, SEEK_CUR);
+  const off_t at = f.device.empty() ? f.position : ::lseek(f.fd, 0, SEEK_CUR);
   int failure = hostCall(f.drive, true, [&] { return ::ftruncate(f.fd, at) != 0 ? errno : 0; });
   return answerOf(failure, true, dosErrorOf);
 }
@@ -580,9 +583,17 @@ DriveAnswer HostDrives::truncate(DriveFile& file) {
 DosResult<std::uint64_t> HostDrives::seek(DriveFile& file, std::int64_t offset, SeekOrigin origin) {
   auto& f = static_cast<HostFile&>(file);
   if (f.fd < 0) return {dos_error::none, 0};
+  using Result = DosResult<std::uint64_t>;
+  if (f.device.empty() && origin != SeekOrigin::end) {
+    const off_t from = origin == SeekOrigin::start ? 0 : f.position;
+    if (offset < -from) return Result::failure(dos_error::invalid_function);
+    f.position = from + static_cast<off_t>(offset);
+    return {dos_error::none, static_cast<std::uint64_t>(f.position)};
+  }
   int whence = origin == SeekOrigin::start ? SEEK_SET : origin == SeekOrigin::current ? SEEK_CUR : SEEK_END;
   off_t at = ::lseek(f.fd, static_cast<off_t>(offset), whence);
-  if (at < 0) return DosResult<std::uint64_t>::failure(dos_error::invalid_function);
+  if (at < 0) return Result::failure(dos_error::invalid_function);
+  if (f.device.empty()) f.position = at;
   return {dos_error::none, static_cast<std::uint64_t>(at)};
 }
 
