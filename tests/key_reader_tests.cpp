@@ -27,6 +27,12 @@ TEST_F(KeyReaderTest, AKeyArrivingLaterIsReturnedWhenItComes) {
   EXPECT_GE(clock.now(), 500u);
 }
 
+TEST_F(KeyReaderTest, WaitingOnceTheScriptRanDryStopsWithAMessage) {
+  display.keyAt(in(100), key_a);
+  EXPECT_EQ(key_reader.readKey(0).key, key_a);
+  EXPECT_DEATH((void)key_reader.readKey(0), "still waiting for input after the script ran dry");
+}
+
 TEST_F(KeyReaderTest, AltPressedAndReleasedAloneGivesFD00) {
   display.shiftAt(in(100), shift::alt);
   display.shiftAt(in(200), 0);

@@ -74,5 +74,22 @@ TEST(DriveMapTest, InvalidLinesAreLeftOutAndReported) {
   EXPECT_TRUE(DriveMap::parse("D: /srv\n\n# nothing else\n", "", "/home/u").problems().empty());
 }
 
+// Pairs of DK_DRIVES that cannot be used are left out and reported by their
+// number among the pairs; empty pairs (";;", a trailing ";") are no pairs.
+TEST(DriveMapTest, InvalidEnvironmentPairsAreLeftOutAndReported) {
+  const DriveMap map = DriveMap::parse("", "D=/srv/d;;nothing; 1=/x ;E=relative/path;F=~/f;", "/home/u");
+  const std::vector<DriveMap::LineProblem> expected{
+      {2, "\"nothing\" is not a drive letter, \"=\" and a directory", true},
+      {3, "\"1\" is not a drive letter", true},
+      {4, "\"relative/path\" is not a host directory", true},
+  };
+  EXPECT_EQ(map.problems(), expected);
+  ASSERT_NE(map.at(3), nullptr);
+  EXPECT_EQ(map.at(3)->host_root, "/srv/d");
+  ASSERT_NE(map.at(5), nullptr);
+  EXPECT_EQ(map.at(5)->host_root, "/home/u/f");
+  EXPECT_EQ(map.at(4), nullptr);
+}
+
 }  // namespace
 }  // namespace dk

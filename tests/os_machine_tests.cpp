@@ -2,6 +2,8 @@
 // the host (a temporary directory mapped as a drive): the same answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "sim_fixture.h"
 
 namespace dk {
@@ -148,6 +150,52 @@ TYPED_TEST(DosMachine, QuickDeletionRemovesMatchingFilesButNotReadOnlyOnes) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"KEEP.TXT", "LOCKED.BAK"}));
   EXPECT_EQ(this->dos().deleteMatching(drive, parseFileName("*.BAK"), 0x26), dos_error::file_not_found);
+}
+
+TYPED_TEST(DosMachine, DeletingTheMatchingFilesOfADirectoryKeepsReadOnlyFilesDirectoriesAndWhatTheMaskRefuses) {
+  struct Case {
+    const char* what;
+    const char* mask;
+    std::uint8_t attributes;
+    std::size_t deleted;
+    std::vector<std::string> left;
+  };
+  const std::vector<Case> cases = {
+      {"hidden and system allowed", "SUB\\*.BAK", attribute::hidden | attribute::system, 3,
+       {"DIR.BAK", "KEEP.TXT", "LOCKED.BAK"}},
+      {"hidden allowed", "SUB\\*.BAK", attribute::hidden, 2, {"DIR.BAK", "KEEP.TXT", "LOCKED.BAK", "SYSTEM.BAK"}},
+      {"neither", "SUB\\*.BAK", 0, 1, {"DIR.BAK", "HIDDEN.BAK", "KEEP.TXT", "LOCKED.BAK", "SYSTEM.BAK"}},
+      {"one name", "SUB\\PLAIN.BAK", attribute::hidden | attribute::system, 1,
+       {"DIR.BAK", "HIDDEN.BAK", "KEEP.TXT", "LOCKED.BAK", "SYSTEM.BAK"}},
+      {"nothing matches", "SUB\\*.XYZ", attribute::hidden | attribute::system, 0,
+       {"DIR.BAK", "HIDDEN.BAK", "KEEP.TXT", "LOCKED.BAK", "PLAIN.BAK", "SYSTEM.BAK"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    this->machine.addDirectory("SUB");
+    for (const char* name : {"PLAIN.BAK", "HIDDEN.BAK", "SYSTEM.BAK", "LOCKED.BAK", "KEEP.TXT"})
+      this->machine.addFile(std::string("SUB\\") + name, "x");
+    this->machine.addDirectory("SUB\\DIR.BAK");
+    ASSERT_EQ(this->dos().setAttributes(this->path("SUB\\HIDDEN.BAK"), attribute::hidden), 0);
+    ASSERT_EQ(this->dos().setAttributes(this->path("SUB\\SYSTEM.BAK"), attribute::system), 0);
+    ASSERT_EQ(this->dos().setAttributes(this->path("SUB\\LOCKED.BAK"), attribute::read_only), 0);
+    auto deleted = this->dos().deleteMatchingFiles(this->path(c.mask), c.attributes);
+    ASSERT_EQ(deleted.error, dos_error::none);
+    EXPECT_EQ(deleted.value, c.deleted);
+    auto names = findNames(this->dos(), this->path("SUB\\*.*"), 0x37);
+    std::sort(names.begin(), names.end());
+    names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; }),
+                names.end());
+    EXPECT_EQ(names, c.left);
+    ASSERT_EQ(this->dos().setAttributes(this->path("SUB\\LOCKED.BAK"), 0), 0);
+    for (const auto& name : names) {
+      if (name == "DIR.BAK") continue;
+      ASSERT_EQ(this->dos().deleteFile(this->path("SUB\\" + name)), 0);
+    }
+    ASSERT_EQ(this->dos().removeDirectory(this->path("SUB\\DIR.BAK")), 0);
+    ASSERT_EQ(this->dos().removeDirectory(this->path("SUB")), 0);
+  }
+  EXPECT_EQ(this->dos().deleteMatchingFiles(this->path("NODIR\\*.*"), 0x06).error, dos_error::path_not_found);
 }
 
 TYPED_TEST(DosMachine, VolumeLabelIsFoundWithTheLabelAttributeOnly) {

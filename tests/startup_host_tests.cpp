@@ -133,13 +133,14 @@ TEST_F(HostStartupTest, AWrongSetupFileSaysSoAndTheDefaultsShowTheWorkingDirecto
   EXPECT_EQ(program->panels.left().settings().visible, 0);
 }
 
-// Lines of the drives file DK cannot use are reported before the panels
-// appear, with the file and the line, and DK goes on with the other lines.
+// Lines of the drives file (and pairs of DK_DRIVES) DK cannot use are
+// reported before the panels appear, with the file and the line, and DK goes
+// on with the other lines.
 TEST_F(HostStartupTest, InvalidLinesOfTheDrivesFileAreReportedAtStartUp) {
   area.makeDirectory("home");
   area.makeDirectory("data");
   HostSettings s = settings({"DK=D:\\HOME"});
-  s.drives = DriveMap::parse("# drives\nE: " + (area / "data") + "\nE: floopy\nQ /x\n", "", "/root");
+  s.drives = DriveMap::parse("# drives\nE: " + (area / "data") + "\nE: floopy\nQ /x\n", "G=here", "/root");
   s.drives.set(3, DriveMapping{area.path(), OsServices::DriveKind::fixed, ""});
   os = std::make_unique<HostOs>(s);
   display = std::make_unique<SimDisplay>(clock, 50);
@@ -148,7 +149,8 @@ TEST_F(HostStartupTest, InvalidLinesOfTheDrivesFileAreReportedAtStartUp) {
   ASSERT_EQ(code, std::nullopt);
   const std::string file = s.drives_file;
   EXPECT_NE(display->teletypeText().find(file + ", line 3: \"floopy\" is not a host directory, a kind or a label.\r\n" +
-                                         file + ", line 4: not a drive letter or a device name with a colon.\r\n"),
+                                         file + ", line 4: not a drive letter or a device name with a colon.\r\n" +
+                                         "DK_DRIVES, pair 1: \"here\" is not a host directory.\r\n"),
             std::string::npos)
       << display->teletypeText();
   EXPECT_EQ(os->changeDirectory("E:\\"), dos_error::none);  // line 2 still maps E:

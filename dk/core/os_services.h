@@ -142,6 +142,13 @@ class OsServices {
   // `attributes` (read-only files are not deleted). Success when at least one
   // was deleted, error 2 when none was.
   virtual DosError deleteMatching(std::uint8_t drive, const FcbName& pattern, std::uint8_t attributes) = 0;
+  // The same in the directory `mask` names, for the files matching its last
+  // component: hidden and system ones only when `attributes` allows them;
+  // directories, links to directories and read-only files stay. Several may
+  // be deleted at once. The number deleted (a file that could not be deleted
+  // is left without an error), error 3 when the directory is missing, 83
+  // when the critical-error handler failed a call.
+  virtual DosResult<std::size_t> deleteMatchingFiles(std::string_view mask, std::uint8_t attributes) = 0;
   // Renames or moves within one drive (error 17 across drives).
   virtual DosError rename(std::string_view from, std::string_view to) = 0;
   // Puts the complete, closed file `temporaryPath` in place of

@@ -73,26 +73,12 @@ QuickPassResult DeleteEngine::quickPass(std::string_view pattern) {
   const std::vector<std::string> lines{std::string(texts::deleting_file) + "s", displayPath(pattern)};
   env_.showProgress(texts::title_delete, lines, false);
   if (!env_.disketteCheck(pattern)) return QuickPassResult::abort;
-  // Collected first, deleted afterwards: the search never sees its own deletions.
-  std::vector<std::string> names;
-  FindRecord record;
-  DosError e = env_.disk()([&](OsServices& dos) { return dos.findFirst(pattern, hidden_and_system, record); });
-  while (e == dos_error::none) {
-    if ((record.attribute & (attribute::read_only | attribute::directory)) == 0) names.emplace_back(record.name.data());
-    e = env_.disk()([&](OsServices& dos) { return dos.findNext(record); });
-  }
-  if (e == dos_error::critical_error_failed) return QuickPassResult::abort;
-  const std::string directory(pattern.substr(0, nameAt));
-  bool deleted = false;
-  for (const std::string& name : names) {
-    const std::string path = directory + name;
-    e = env_.disk()([&](OsServices& dos) { return dos.deleteFile(path); });
-    if (e == dos_error::critical_error_failed) return QuickPassResult::abort;
-    deleted = deleted || e == dos_error::none;
-  }
+  auto deleted = env_.disk()([&](OsServices& dos) { return dos.deleteMatchingFiles(pattern, hidden_and_system); });
+  if (deleted.error == dos_error::critical_error_failed) return QuickPassResult::abort;
   env_.closeProgress();
-  if (deleted) state_.changed = true;
-  return deleted ? QuickPassResult::some_deleted : QuickPassResult::nothing_deleted;
+  if (!deleted.ok() || deleted.value == 0) return QuickPassResult::nothing_deleted;
+  state_.changed = true;
+  return QuickPassResult::some_deleted;
 }
 
 EntryResult DeleteEngine::deleteDirectory(std::string_view source) {

@@ -420,33 +420,89 @@ DosError DosServices::deleteMatching(std::uint8_t driveCode, const FcbName& patt
   if (!directory.ok()) return dos_error::path_not_found;
   auto status = drives_->status(directory.value);
   if (!status.ok() || !status.value.exists || !status.value.directory) return dos_error::path_not_found;
-  // Directories and read-only files stay; hidden and system ones only when allowed.
-  const std::uint8_t refused = attribute::directory | attribute::read_only;
+  auto deleted = deleteListed(directory.value, pattern, attributes);
+  if (!deleted.ok()) return deleted.error;
+  return deleted.value != 0 ? dos_error::none : dos_error::file_not_found;
+}
+
+DosResult<std::size_t> DosServices::deleteMatchingFiles(std::string_view mask, std::uint8_t attributes) {
+  using Result = DosResult<std::size_t>;
+  auto resolved = resolve(mask, true);
+  if (!resolved.ok()) return Result::failure(resolved.error);
+  const ResolvedPath& path = resolved.value;
+  if (path.isRoot()) return {dos_error::none, 0};
+  if (DosError e = reach(path.drive, true)) return Result::failure(e);
+  const ResolvedPath directory = path.parent();
+  auto status = drives_->kind(directory);
+  if (!status.ok()) return Result::failure(asPathError(status.error));
+  if (!status.value.exists || !status.value.directory) return Result::failure(dos_error::path_not_found);
+  return deleteListed(directory, parseFileName(path.lastComponent()), attributes);
+}
+
+DosResult<std::size_t> DosServices::deleteListed(const ResolvedPath& directory, const FcbName& pattern,
+                                                 std::uint8_t attributes) {
+  using Result = DosResult<std::size_t>;
+  // Directories and read-only files stay; hidden and system ones only when
+  // allowed. When both are, the entries' names are all the listing needs:
+  // the deletion itself looks at each entry.
   const std::uint8_t allowed = attributes & (attribute::hidden | attribute::system);
+  const bool namesOnly = allowed == (attribute::hidden | attribute::system);
+  const std::uint8_t refused =
+      attribute::directory | attribute::read_only | ((attribute::hidden | attribute::system) & ~allowed);
   struct Doomed final : DriveBackEnd::EntrySink {
-    std::vector<FcbName> names;
+    std::vector<ResolvedPath> paths;
+    const ResolvedPath& directory;
     const FcbName& pattern;
     std::uint8_t kept;
-    Doomed(const FcbName& p, std::uint8_t k) : pattern(p), kept(k) {}
+    Doomed(const ResolvedPath& d, const FcbName& p, std::uint8_t k) : directory(d), pattern(p), kept(k) {}
+    void expect(std::size_t count) override { paths.reserve(count); }
     void take(const DirectoryEntry& entry) override {
-      if ((entry.attributes & kept) == 0 && matchesPattern(pattern, entry.name)) names.push_back(entry.name);
+      if ((entry.attributes & kept) != 0 || !matchesPattern(pattern, entry.name)) return;
+      ResolvedPath& path = paths.emplace_back(directory);
+      path.components.push_back(fromFcbName(entry.name));
     }
-  } doomed{pattern, static_cast<std::uint8_t>(refused | ((attribute::hidden | attribute::system) & ~allowed))};
+  } doomed{directory, pattern, refused};
+  const DriveNumber drive = directory.drive;
   DosError listed = withRetries(drive, {}, false, [&] {
-    doomed.names.clear();
-    return drives_->list(directory.value, pattern, doomed);
+    doomed.paths.clear();
+    return namesOnly ? drives_->listNames(directory, pattern, doomed) : drives_->list(directory, pattern, doomed);
   });
-  if (listed == dos_error::critical_error_failed) return listed;
-  if (listed) return dos_error::path_not_found;
-  bool deleted = false;
-  for (const FcbName& name : doomed.names) {
-    ResolvedPath entry = directory.value;
-    entry.components.push_back(fromFcbName(name));
-    DosError e = withRetries(drive, {}, true, [&] { return drives_->deleteFile(entry); });
-    if (e == dos_error::critical_error_failed) return e;
-    deleted = deleted || e == dos_error::none;
+  if (listed == dos_error::critical_error_failed) return Result::failure(listed);
+  if (listed) return Result::failure(dos_error::path_not_found);
+
+  const std::vector<ResolvedPath>& paths = doomed.paths;
+  std::vector<std::optional<DriveAnswer>> answers(paths.size());
+  // The entries from `from` on that were not tried, tried now.
+  auto tryLeft = [&](std::size_t from) {
+    std::vector<std::size_t> left;
+    for (std::size_t i = from; i < paths.size(); ++i)
+      if (!answers[i]) left.push_back(i);
+    if (left.size() == paths.size()) {
+      drives_->deleteFiles(paths, answers);
+      return;
+    }
+    std::vector<ResolvedPath> some;
+    some.reserve(left.size());
+    for (std::size_t i : left) some.push_back(paths[i]);
+    std::vector<std::optional<DriveAnswer>> got(left.size());
+    drives_->deleteFiles(some, got);
+    for (std::size_t k = 0; k < left.size(); ++k) answers[left[k]] = got[k];
+  };
+  tryLeft(0);
+  std::size_t deleted = 0;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    // A hardware-level failure is raised for its entry; on retry that entry
+    // and those not tried after it are tried again.
+    while (!answers[i] || answers[i]->critical) {
+      if (answers[i]) {
+        if (DosError e = raise(drive, {}, true, *answers[i]->critical)) return Result::failure(e);
+        answers[i].reset();
+      }
+      tryLeft(i);
+    }
+    if (answers[i]->error == dos_error::none) ++deleted;
   }
-  return deleted ? dos_error::none : dos_error::file_not_found;
+  return {dos_error::none, deleted};
 }
 
 DosError DosServices::moveCheck(std::string_view from, std::string_view to, Move& move) {

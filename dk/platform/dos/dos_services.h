@@ -44,6 +44,7 @@ class DosServices : public OsServices {
   DosResult<std::uint16_t> deviceInformation(FileHandle handle) override;
   DosError deleteFile(std::string_view path) override;
   DosError deleteMatching(std::uint8_t drive, const FcbName& pattern, std::uint8_t attributes) override;
+  DosResult<std::size_t> deleteMatchingFiles(std::string_view mask, std::uint8_t attributes) override;
   DosError rename(std::string_view from, std::string_view to) override;
   DosError replaceFile(std::string_view temporaryPath, std::string_view targetPath) override;
   DosResult<EntryKind> entryKind(std::string_view path) override;
@@ -102,6 +103,9 @@ class DosServices : public OsServices {
   DosResult<FileHandle> openDevice(const std::string& device);
   DosResult<FileHandle> createFile(std::string_view path, std::uint8_t attributes, bool mustBeNew);
   DosError removeLabel(DriveNumber drive);
+  // The files of the existing `directory` matching `pattern` that the
+  // attribute mask allows, deleted: how many, or 83.
+  DosResult<std::size_t> deleteListed(const ResolvedPath& directory, const FcbName& pattern, std::uint8_t attributes);
   // The opening checks of rename and replace: both paths on one drive (17),
   // neither the root (5), the drive reached for writing, the source there (2),
   // the target's directory there (3).

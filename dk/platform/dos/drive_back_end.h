@@ -106,6 +106,12 @@ class DriveBackEnd {
   virtual DriveAnswer listDirectories(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) {
     return list(directory, pattern, sink);
   }
+  // The same for a caller that needs the names alone: the attributes may be
+  // left 0 but for the directory bit of an entry known to be a directory
+  // without looking at it; the stamp and size may be left 0.
+  virtual DriveAnswer listNames(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) {
+    return list(directory, pattern, sink);
+  }
   // Whether the listing of `directory` holds its own "." and ".." entries
   // (possibly none); otherwise the DOS services make them from the stamps.
   virtual bool listsDotEntries(const ResolvedPath& /*directory*/) { return false; }
@@ -117,6 +123,12 @@ class DriveBackEnd {
   virtual DriveAnswer makeDirectory(const ResolvedPath& path) = 0;
   virtual DriveAnswer removeDirectory(const ResolvedPath& path) = 0;
   virtual DriveAnswer deleteFile(const ResolvedPath& path) = 0;
+  // Deletes the entries `paths` of one directory that are files: each one
+  // missing answers error 2, one that is a directory, a link to one or
+  // read-only error 5, the others as deleteFile. Several may be deleted at
+  // once; at the first hardware-level failure the entries not tried yet are
+  // left so, their answer empty.
+  virtual void deleteFiles(std::span<const ResolvedPath> paths, std::span<std::optional<DriveAnswer>> answers);
   virtual DriveAnswer rename(const ResolvedPath& from, const ResolvedPath& to) = 0;
   // The existing file `temporary` in place of `target` (which may be
   // missing), as replaceFile says; neither is a directory.

@@ -39,6 +39,9 @@ class DriveRouter final : public DriveBackEnd {
   DriveAnswer listDirectories(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) override {
     return of(directory).listDirectories(directory, pattern, sink);
   }
+  DriveAnswer listNames(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) override {
+    return of(directory).listNames(directory, pattern, sink);
+  }
   bool listsDotEntries(const ResolvedPath& directory) override { return of(directory).listsDotEntries(directory); }
   OsServices::FileTime directoryStamp(const ResolvedPath& directory) override {
     return of(directory).directoryStamp(directory);
@@ -50,6 +53,9 @@ class DriveRouter final : public DriveBackEnd {
   DriveAnswer makeDirectory(const ResolvedPath& path) override { return of(path).makeDirectory(path); }
   DriveAnswer removeDirectory(const ResolvedPath& path) override { return of(path).removeDirectory(path); }
   DriveAnswer deleteFile(const ResolvedPath& path) override { return of(path).deleteFile(path); }
+  void deleteFiles(std::span<const ResolvedPath> paths, std::span<std::optional<DriveAnswer>> answers) override {
+    if (!paths.empty()) of(paths.front()).deleteFiles(paths, answers);
+  }
   DriveAnswer rename(const ResolvedPath& from, const ResolvedPath& to) override { return of(from).rename(from, to); }
   DriveAnswer replace(const ResolvedPath& temporary, const ResolvedPath& target) override {
     return of(temporary).replace(temporary, target);

@@ -205,16 +205,32 @@ DriveMap DriveMap::parse(std::string_view fileText, std::string_view environment
     }
     slot = mapping;
   }
+  int pair_number = 0;
+  auto pair_problem = [&map, &pair_number](std::string what) {
+    map.problems_.push_back({pair_number, std::move(what), true});
+  };
   while (!environment.empty()) {
     auto cut = environment.find(';');
     std::string_view pair = trim(environment.substr(0, cut));
     environment = cut == std::string_view::npos ? std::string_view{} : environment.substr(cut + 1);
-    if (pair.size() < 2 || (pair[1] != '=' && pair[1] != ':')) continue;
+    if (pair.empty()) continue;
+    ++pair_number;
+    if (pair.size() < 2 || (pair[1] != '=' && pair[1] != ':')) {
+      pair_problem(quoted(pair) + " is not a drive letter, \"=\" and a directory");
+      continue;
+    }
     auto drive = letterOf(pair[0]);
-    if (!drive) continue;
+    if (!drive) {
+      pair_problem(quoted(pair.substr(0, 1)) + " is not a drive letter");
+      continue;
+    }
     std::string_view value = trim(pair.substr(2));
     if (value.empty()) {
       map.drives_[*drive].reset();
+      continue;
+    }
+    if (!value.starts_with("/") && !value.starts_with("~")) {
+      pair_problem(quoted(value) + " is not a host directory");
       continue;
     }
     DriveMapping mapping = map.drives_[*drive].value_or(DriveMapping{});

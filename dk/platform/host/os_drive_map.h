@@ -77,11 +77,12 @@ class DriveMap {
   static DriveMap fromUserSettings();
   static std::string defaultFilePath();
 
-  // A line of the drives file that was left out: its number (from 1) and
-  // what is wrong with it.
+  // A line of the drives file (or a pair of DK_DRIVES) that was left out:
+  // its number (from 1) and what is wrong with it.
   struct LineProblem {
     int line = 0;
     std::string what;
+    bool in_environment = false;
     bool operator==(const LineProblem&) const = default;
   };
   [[nodiscard]] const std::vector<LineProblem>& problems() const { return problems_; }

@@ -210,7 +210,8 @@ std::vector<std::string> HostOs::settingsProblems() {
   const std::string file = utf8ToCodePage437(settings().drives_file).value_or(settings().drives_file);
   for (const DriveMap::LineProblem& problem : settings().drives.problems()) {
     std::string what = utf8ToCodePage437(problem.what).value_or(problem.what);
-    out.push_back(file + ", line " + std::to_string(problem.line) + ": " + what + ".");
+    if (problem.in_environment) out.push_back("DK_DRIVES, pair " + std::to_string(problem.line) + ": " + what + ".");
+    else out.push_back(file + ", line " + std::to_string(problem.line) + ": " + what + ".");
   }
   return out;
 }

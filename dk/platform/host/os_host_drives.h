@@ -123,6 +123,10 @@ class HostDrives final : public DriveBackEnd {
   DriveAnswer rename(const ResolvedPath& from, const ResolvedPath& to) override;
   DriveAnswer replace(const ResolvedPath& temporary, const ResolvedPath& target) override;  // os_replace.h
   DriveAnswer deleteFile(const ResolvedPath& path) override;
+  // Several at once on the pool's threads, relative to the directory's descriptor (os_host_delete.cpp).
+  void deleteFiles(std::span<const ResolvedPath> paths, std::span<std::optional<DriveAnswer>> answers) override;
+  // The names of the directory's listing, kept or read now, with no entry looked at (os_host_delete.cpp).
+  DriveAnswer listNames(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) override;
   DriveAnswer makeDirectory(const ResolvedPath& path) override;
   DriveAnswer removeDirectory(const ResolvedPath& path) override;
   // Files: descriptors; a write on a full disk stops short.

@@ -1,6 +1,8 @@
 #include "dk/platform/sim/sim_display.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace dk {
@@ -159,8 +161,16 @@ void SimDisplay::idleStep() {
   ++idle_steps_;
   release();
   if (devices_.changeWaiting()) {
+    dry_idle_steps_ = 0;
     devices_.applyOne();
     return;
+  }
+  constexpr int kDryIdleStepsAllowed = 1'000'000;
+  if (!script_.empty()) {
+    dry_idle_steps_ = 0;
+  } else if (++dry_idle_steps_ > kDryIdleStepsAllowed) {
+    std::fprintf(stderr, "SimDisplay: still waiting for input after the script ran dry\n");
+    std::abort();
   }
   std::uint64_t until = clock_.nextTick();
   if (!script_.empty()) until = std::min(until, std::max(script_.front().moment, clock_.now()));

@@ -4,7 +4,9 @@
 // given moments, and the BIOS tick count of a SimClock the test steps. The
 // idle step never sleeps: it moves the clock to the next scripted event or
 // the next BIOS tick, so idle work (clock, screen saver, double click, Alt
-// alone, deadlines) runs deterministically and fast.
+// alone, deadlines) runs deterministically and fast. A program that goes on
+// waiting once the script has run dry (about 15 simulated hours of ticks) is
+// stopped with a message: it would otherwise spin for ever.
 
 #include <cstdint>
 #include <initializer_list>
@@ -137,6 +139,7 @@ class SimDisplay final : public DisplayServices {
   std::uint16_t cursor_shape_ = 0x0607;
   int beeps_ = 0;
   int idle_steps_ = 0;
+  int dry_idle_steps_ = 0;  // in a row, with nothing scripted or waiting
   long cells_sent_ = 0;
   int show_calls_ = 0;
   Rect last_shown_{};

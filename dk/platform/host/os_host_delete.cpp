@@ -1,0 +1,154 @@
+// Deleting many files of one directory in one call: the names come from the
+// directory's listing (kept, or read now) without a look at any entry; each
+// entry is then looked at and unlinked relative to the directory's
+// descriptor, on a few of the pool's threads at once. Most of an unlink's
+// time is spent freeing the file after the directory is unlocked, so the
+// unlinks of one directory overlap well.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+#include "dk/platform/host/os_host_drives.h"
+#include "dk/platform/host/os_host_errors.h"
+
+namespace dk {
+
+namespace {
+
+// Below this many entries per thread a thread costs more than it saves (an
+// unlink takes some 15-20 microseconds).
+constexpr std::size_t files_per_thread = 24;
+constexpr std::size_t deleting_threads = 4;
+
+struct Doomed {
+  std::size_t index = 0;  // in the caller's paths
+  HostDrives::Place place;
+  int failure = 0;       // errno of the unlink
+  bool tried = false;
+  bool missing = false;  // not there when looked at
+  bool refused = false;  // a directory, a link to one, or read-only
+};
+
+// Looks at the entry as the DOS rules see it (a link as what it points to)
+// and unlinks it when it is a file that is not read-only.
+void deleteOne(int directoryFd, Doomed& doomed) {
+  const std::string& host = doomed.place.host;
+  const bool relative = directoryFd >= 0;
+  const char* name = relative ? host.c_str() + host.rfind('/') + 1 : host.c_str();
+  const int at = relative ? directoryFd : AT_FDCWD;
+  doomed.tried = true;
+  struct stat info {};
+  if (::fstatat(at, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    doomed.missing = true;
+    return;
+  }
+  // A dangling link is a file that cannot be opened: it goes.
+  if (S_ISLNK(info.st_mode) && ::fstatat(at, name, &info, 0) != 0) info.st_mode = S_IFREG | S_IWUSR;
+  if (S_ISDIR(info.st_mode) || (info.st_mode & S_IWUSR) == 0) {
+    doomed.refused = true;
+    return;
+  }
+  doomed.failure = ::unlinkat(at, name, 0) != 0 ? errno : 0;
+}
+
+}  // namespace
+
+DriveAnswer HostDrives::listNames(const ResolvedPath& directoryPath, const FcbName& pattern, EntrySink& sink) {
+  auto where = placeOf(directoryPath);
+  if (!where.ok())
+    return DriveAnswer::failed(where.error == dos_error::file_not_found ? dos_error::path_not_found : where.error);
+  if (!where.value.exists) return DriveAnswer::failed(dos_error::path_not_found);
+  std::shared_ptr<const AliasCache::Listing> listing;
+  int failure = hostCall(directoryPath.drive, false, [&] {
+    int error = 0;
+    listing = aliases_.listing(where.value.host, error, {}, where.value.inode);
+    return error;
+  });
+  if (failure != 0) {
+    return host::answerOf(failure, false, [](int error) {
+      return error == ENOTDIR || error == ENOENT ? dos_error::path_not_found : dos_error::access_denied;
+    });
+  }
+  sink.expect(listing->entries.size());
+  for (const AliasCache::Entry& entry : listing->entries) {
+    if (entry.host_name.empty() || !matchesPattern(pattern, entry.dos_name)) continue;
+    sink.take({entry.dos_name, entry.type == DT_DIR ? attribute::directory : std::uint8_t{0}, {}, 0});
+  }
+  return DriveAnswer::fine();
+}
+
+void HostDrives::deleteFiles(std::span<const ResolvedPath> paths, std::span<std::optional<DriveAnswer>> answers) {
+  std::vector<Doomed> doomed;
+  doomed.reserve(paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    auto where = locate(paths[i], reached_[paths[i].drive].inode);
+    if (!where.ok()) {
+      answers[i] = DriveAnswer::failed(where.error);
+      continue;
+    }
+    if (!where.value.exists) {
+      answers[i] = DriveAnswer::failed(dos_error::file_not_found);
+      continue;
+    }
+    // The scripted fault answers before the host is asked; a hardware-level
+    // one leaves the entries after it untried.
+    if (int fault = settings_.fault ? settings_.fault(paths[i].drive, true) : 0; fault != 0) {
+      answers[i] = host::answerOf(fault, true, host::dosErrorOf);
+      if (answers[i]->critical) break;
+      continue;
+    }
+    doomed.push_back({i, std::move(where.value)});
+  }
+  if (doomed.empty()) return;
+
+  // Relative to the directory's descriptor when all are in one directory.
+  const std::string& directory = doomed.front().place.host_directory;
+  const bool together = std::all_of(doomed.begin(), doomed.end(),
+                                    [&](const Doomed& d) { return d.place.host_directory == directory; });
+  struct Descriptor {
+    int fd;
+    ~Descriptor() {
+      if (fd >= 0) ::close(fd);
+    }
+  } directory_fd{together ? ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1};
+
+  // At the first hardware-level failure the others stop: nothing more is
+  // deleted before the failure was answered.
+  std::atomic<bool> stop{false};
+  auto work = [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end && !stop.load(std::memory_order_relaxed); ++k) {
+      deleteOne(directory_fd.fd, doomed[k]);
+      if (host::isCritical(doomed[k].failure)) stop.store(true, std::memory_order_relaxed);
+    }
+  };
+  const std::size_t threads = std::min(deleting_threads, doomed.size() / files_per_thread);
+  if (threads <= 1) {
+    work(0, doomed.size());
+  } else {
+    const std::size_t pieces = threads * 2;
+    const std::size_t piece = (doomed.size() + pieces - 1) / pieces;
+    for (std::size_t begin = 0; begin < doomed.size(); begin += piece)
+      pool_.submit([&work, begin, end = std::min(begin + piece, doomed.size())] { work(begin, end); }, threads);
+    pool_.wait();
+  }
+
+  for (const Doomed& d : doomed) {
+    if (!d.tried) continue;
+    std::optional<DriveAnswer>& answer = answers[d.index];
+    if (d.missing) {
+      answer = DriveAnswer::failed(dos_error::file_not_found);
+    } else if (d.refused) {
+      answer = DriveAnswer::failed(dos_error::access_denied);
+    } else {
+      followRemoved(d.place, paths[d.index], d.failure);
+      answer = host::answerOf(d.failure, true, host::dosErrorOf);
+    }
+  }
+  recent_.reset();
+}
+
+}  // namespace dk
