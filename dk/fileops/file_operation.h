@@ -4,6 +4,7 @@
 // operations work in (disk calls through the wrapper, the diskette check,
 // the interrupt keys, the questions and the progress box).
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -125,6 +126,11 @@ class FileOpsEnvironment {
   DiskCall& disk_;
   bool progress_shown_ = false;
   bool progress_ending_ = false;  // shown, to be closed later
+  bool bar_waiting_ = false;      // the bar moved since it was last shown
+  std::chrono::steady_clock::time_point bar_shown_at_{};
+  // The bar's cells for `done` of `total`; whether any changed.
+  bool drawProgressBar(std::uint64_t done, std::uint64_t total);
+  void showProgressBar();
   int bar_row_ = -1;
   int bar_column_ = 0;
   int bar_width_ = 0;

@@ -68,6 +68,11 @@ BoxGeometry Boxes::show(const BoxDescriptor& box, int column, int row, const Box
 }
 
 BoxGeometry Boxes::showBoxOnce(const BoxDescriptor& box, int column, int row, const BoxCall& call) {
+  return showBoxOnce(box, column, row, call, {});
+}
+
+BoxGeometry Boxes::showBoxOnce(const BoxDescriptor& box, int column, int row, const BoxCall& call,
+                               const DrawInside& inside) {
   const bool zooming = !zoomed_once_ && screen_.state().options().zooming_boxes != 0;
   if (closing_ == box.save_area && !zooming) {
     closing_.reset();
@@ -82,6 +87,7 @@ BoxGeometry Boxes::showBoxOnce(const BoxDescriptor& box, int column, int row, co
       open->order = next_order_++;
       drawBox(screen_.buffer(), geometry, box.lines, attributesOf(box), strings(call.inserted), shadowStyle(),
               screen_.rows());
+      if (inside) inside(geometry);
       screen_.showRectangle(area);
       return geometry;
     }
@@ -89,6 +95,7 @@ BoxGeometry Boxes::showBoxOnce(const BoxDescriptor& box, int column, int row, co
   }
   const BoxGeometry geometry = show(box, column, row, call, zooming);
   zoomed_once_ = true;
+  if (inside) inside(geometry);
   screen_.showRectangle(clipToScreen(geometry.area(), screen_.rows()));
   return geometry;
 }

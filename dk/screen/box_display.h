@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -49,6 +50,9 @@ class Boxes {
   // The same, zooming only for the first box since the once-flag was
   // cleared; the box is shown at once.
   BoxGeometry showBoxOnce(const BoxDescriptor& box, int column, int row, const BoxCall& call = {});
+  // The same, `inside` drawing into the box (a progress bar) before it is shown.
+  using DrawInside = std::function<void(const BoxGeometry&)>;
+  BoxGeometry showBoxOnce(const BoxDescriptor& box, int column, int row, const BoxCall& call, const DrawInside& inside);
   // Restores the save area into the screen buffer and shows the rectangle.
   void closeBox(SaveAreaId area);
   // Closes the latest box of `area` when anything else is shown or closed,
