@@ -369,11 +369,21 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::listing(const std::string
 }
 
 std::optional<AliasCache::Entry> AliasCache::find(const std::string& directory, const FcbName& name, int& error,
-                                                  ino_t inode) {
+                                                  ino_t inode, bool* current) {
   auto it = cached_.find(directory);
+  if (it != cached_.end() && watchedCurrent(it->second, inode)) {
+    // (What listing() would hand out, without looking it up again.)
+    used(it->second);
+    error = 0;
+    if (current != nullptr) *current = true;
+    const Entry* entry = it->second.listing->find(name);
+    return entry != nullptr ? std::optional<Entry>(*entry) : std::nullopt;
+  }
+  if (current != nullptr) *current = false;
   bool fresh = it == cached_.end();
   auto list = listing(directory, error, {}, inode);
   if (list == nullptr) return std::nullopt;
+  if (current != nullptr) *current = unchanged(directory, inode);
   if (const Entry* entry = list->find(name)) return *entry;
   const Cached& c = cached_[directory];
   if (!fresh && c.watch < 0 && nowNanoseconds() - std::max(c.read_ns, c.followed_ns) > recheck_after_ns) {

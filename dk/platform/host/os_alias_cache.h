@@ -126,7 +126,10 @@ class AliasCache {
   // Looks a DOS name up; on a miss a listing that was not read just now is
   // read again once (unless it is watched), so that a stale listing never
   // hides an entry.
-  std::optional<Entry> find(const std::string& hostDirectory, const FcbName& name, int& error, ino_t inode = 0);
+  // `current`, when given, learns whether the listing is a watched one no
+  // event made stale (as unchanged() would say).
+  std::optional<Entry> find(const std::string& hostDirectory, const FcbName& name, int& error, ino_t inode = 0,
+                            bool* current = nullptr);
   // The directory changed (DK itself changed it): its listing is read
   // again when next asked for.
   void invalidate(const std::string& hostDirectory);

@@ -86,8 +86,9 @@ DosResult<HostDrives::Place> HostDrives::locate(const ResolvedPath& path, ino_t 
     if (!name) return Result::failure(last ? dos_error::file_not_found : dos_error::path_not_found);
     out.host_directory = out.host;
     int error = 0;
-    auto entry = aliases_.find(out.host, *name, error, out.inode);
-    const bool listed = last && entry && aliases_.unchanged(out.host, out.inode);
+    bool current = false;
+    auto entry = aliases_.find(out.host, *name, error, out.inode, last ? &current : nullptr);
+    const bool listed = last && entry && current;
     if (error != 0) {
       if (host::isCritical(error)) return Result::failure(dos_error::drive_not_ready);
       return Result::failure(error == EACCES ? dos_error::access_denied : dos_error::path_not_found);
