@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -78,6 +79,14 @@ TEST_F(HostResidentTest, GroupsAreFoundWithNameAndCountAndExcludedOnesAreLeftOut
 TEST_F(HostResidentTest, AGroupThatIgnoresSigtermIsKilledAfterTheWait) {
   const int group = spawn("trap '' TERM; exec sleep 1000");
   ASSERT_TRUE(waitForProcesses(group, 1));
+  // The shell has set the trap once it has become sleep.
+  auto facts = processes.group(group);
+  for (int i = 0; i < 250 && facts && facts->name != "sleep"; ++i) {
+    std::this_thread::sleep_for(20ms);
+    facts = processes.group(group);
+  }
+  ASSERT_TRUE(facts.has_value());
+  ASSERT_EQ(facts->name, "sleep");
   const auto before = std::chrono::steady_clock::now();
   EXPECT_EQ(processes.endGroup(group), GroupEnd::ended);
   EXPECT_GE(std::chrono::steady_clock::now() - before, 300ms);
@@ -109,6 +118,38 @@ TEST_F(HostResidentTest, AGroupWhoseLeaderForkedAndEndedIsStillFoundAndEnded) {
   EXPECT_EQ(processes.endGroup(group), GroupEnd::ended);
   EXPECT_LT(std::chrono::steady_clock::now() - before, 300ms);  // it took SIGTERM
   EXPECT_FALSE(processes.group(group).has_value());
+}
+
+TEST_F(HostResidentTest, GroupsStartedByAnotherThreadOrByAGrandchildAreFound) {
+  // A child of another thread of this process, which stays alive meanwhile
+  // (the children of an ended thread pass to the others).
+  std::atomic<int> from_thread_group{0};
+  std::atomic<bool> done{false};
+  std::thread other([&] {
+    from_thread_group = spawnGroup("exec sleep 1000");
+    while (!done) std::this_thread::sleep_for(5ms);
+  });
+  while (from_thread_group == 0) std::this_thread::sleep_for(1ms);
+  const int from_thread = from_thread_group;
+  groups.push_back(from_thread);
+  // A grandchild that made a session and group of its own: its parent waits.
+  const int parent = spawn("setsid sleep 1000 & wait");
+  ASSERT_TRUE(waitForProcesses(from_thread, 1));
+  std::vector<int> found;
+  for (int i = 0; i < 250; ++i) {
+    found.clear();
+    for (const ProcessGroupFacts& g : processes.groups({})) found.push_back(g.group);
+    if (found.size() >= 3) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_NE(std::find(found.begin(), found.end(), from_thread), found.end());
+  EXPECT_NE(std::find(found.begin(), found.end(), parent), found.end());
+  const auto grandchild = std::find_if(found.begin(), found.end(), [&](int g) { return g != from_thread && g != parent; });
+  ASSERT_NE(grandchild, found.end());
+  groups.push_back(*grandchild);
+  EXPECT_EQ(processes.group(*grandchild)->name, "sleep");
+  done = true;
+  other.join();
 }
 
 TEST_F(HostResidentTest, AGroupOfNoDescendantIsNeverSignalled) {

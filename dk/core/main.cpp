@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   if (const auto parent = dk::reloadTailHandle(os)) {
     std::uint8_t critical_error_happened = 0;
     dk::DiskCall disk(os, critical_error_happened);
-    return dk::runLoaderMode(disk, *parent, dk::computeImageSum(disk, dk::programPath(os)));
+    ::_exit(dk::runLoaderMode(disk, *parent, dk::computeImageSum(disk, dk::programPath(os))));
   }
   dk::TerminalDisplay display;
   dk::HostCommandRunner runner(STDIN_FILENO, STDOUT_FILENO);

@@ -144,11 +144,12 @@ TEST_P(Installed, ZoltaTellsByItsExitCode) {
 }
 
 // The packages that hold the shared libraries a program needs (libvterm's
-// run-time library when DK uses it).
+// run-time library when DK uses it). ldd shows the dynamic loader by its
+// path alone, the others as "name => path".
 std::set<std::string> packagesNeededBy(const std::string& binary) {
   const auto found = runProgram({"/bin/sh", "-c",
       "for lib in $(readelf -d \"$0\" | sed -n 's/.*Shared library: \\[\\(.*\\)\\]/\\1/p'); do"
-      "  path=$(ldd \"$0\" | awk -v l=\"$lib\" '$1==l {print $3}');"
+      "  path=$(ldd \"$0\" | awk -v l=\"$lib\" '$1==l {print $3; exit} {n=split($1,a,\"/\"); if (a[n]==l) {print $1; exit}}');"
       "  owner=$(dpkg -S \"$path\" 2>/dev/null || dpkg -S \"/usr$path\" 2>/dev/null ||"
       "          dpkg -S \"${path#/usr}\" 2>/dev/null || echo \"unowned $lib\");"
       "  echo \"${owner%%[:,]*}\";"

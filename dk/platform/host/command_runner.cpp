@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -22,21 +23,89 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 extern char** environ;
 
 namespace dk {
 namespace {
 
-// Puts `from` on descriptor `to` for a program about to be started (after
-// fork: async-signal-safe calls only), also when it is there already and
-// marked close-on-exec.
+// Puts `from` on descriptor `to` for a program about to be started (in the
+// child before the exec: async-signal-safe calls only), also when it is
+// there already and marked close-on-exec.
 void handDown(int from, int to) {
   if (from == to) {
     ::fcntl(to, F_SETFD, 0);
   } else {
     ::dup2(from, to);
   }
+}
+
+// What the child needs between its start and the exec of the interpreter.
+struct InterpreterStart {
+  const char* slave_path;
+  const char* directory;
+  const char* program;
+  char* const* argv;
+  int commands;  // the command pipe's read end for the persistent interpreter; -1 for a fresh one
+  int reports;
+  int failure;   // gets errno when the exec fails
+};
+
+// In the child, on a stack of its own: the pseudo-terminal becomes its
+// controlling terminal and standard streams, the pipes go to 3 and 4, the
+// signals get their defaults, and the interpreter is executed. Only
+// async-signal-safe calls; nothing the parent uses afterwards is written
+// (nor the address sanitizer's shadow of the borrowed memory).
+[[gnu::no_sanitize_address]] int startInterpreter(void* given) {
+  const InterpreterStart& start = *static_cast<const InterpreterStart*>(given);
+  ::setsid();
+  const int slave = ::open(start.slave_path, O_RDWR);
+  if (slave >= 0) {
+    ::ioctl(slave, TIOCSCTTY, 0);
+    ::dup2(slave, 0);
+    ::dup2(slave, 1);
+    ::dup2(slave, 2);
+    if (slave > 2) ::close(slave);
+  }
+  // The report end may sit on 3 already (then it is moved out of the way)
+  // or on its own place (then dup2 would leave it closed on exec).
+  int report_end = start.reports;
+  if (start.commands >= 0 && report_end == 3) report_end = ::fcntl(report_end, F_DUPFD, 5);
+  if (start.commands >= 0) handDown(start.commands, 3);
+  handDown(report_end, 4);
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  for (int number = 1; number < NSIG; ++number) ::sigaction(number, &standard, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (::chdir(start.directory) != 0) (void)!::chdir("/");
+  ::execv(start.program, start.argv);
+  const int error = errno;
+  (void)!::write(start.failure, &error, sizeof error);
+  ::_exit(127);
+}
+
+// Starts the interpreter in a child that borrows DK's memory until it has
+// executed it (as vfork does, on a stack of its own), so that DK's page
+// tables are not copied for a process that only executes another program.
+// Signals stay blocked meanwhile: no handler of DK's runs in the child
+// before it has put them all back to their defaults.
+pid_t startSharingMemory(InterpreterStart& start) {
+  constexpr std::size_t stack_size = 64 * 1024;
+  const auto stack = std::make_unique<std::uint64_t[]>(stack_size / sizeof(std::uint64_t));
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+  const int saved_errno = errno;
+  const pid_t pid = ::clone(startInterpreter, stack.get() + stack_size / sizeof(std::uint64_t),
+                            CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+  const int clone_errno = errno;
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  errno = pid < 0 ? clone_errno : saved_errno;
+  return pid;
 }
 
 // The persistent interpreter: commands arrive on fd 3, one a line; after
@@ -248,39 +317,12 @@ HostCommandRunner::Started HostCommandRunner::spawn(Child& child, const std::vec
   const char* directory = directory_.c_str();
   const char* program = interpreter_.c_str();
 
-  const pid_t pid = ::fork();
+  InterpreterStart start{slave_path, directory, program, argv.data(), persistent ? commands[0] : -1,
+                         reports[1], failure[1]};
+  const pid_t pid = startSharingMemory(start);
   if (pid < 0) {
     close_all();
     return Started::failed;
-  }
-  if (pid == 0) {
-    // Only async-signal-safe calls from here to exec.
-    ::setsid();
-    const int slave = ::open(slave_path, O_RDWR);
-    if (slave >= 0) {
-      ::ioctl(slave, TIOCSCTTY, 0);
-      ::dup2(slave, 0);
-      ::dup2(slave, 1);
-      ::dup2(slave, 2);
-      if (slave > 2) ::close(slave);
-    }
-    // The report end may sit on 3 already (then it is moved out of the way)
-    // or on its own place (then dup2 would leave it closed on exec).
-    int report_end = reports[1];
-    if (persistent && report_end == 3) report_end = ::fcntl(report_end, F_DUPFD, 5);
-    if (persistent) handDown(commands[0], 3);
-    handDown(report_end, 4);
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    for (int number = 1; number < NSIG; ++number) ::sigaction(number, &standard, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (::chdir(directory) != 0) (void)!::chdir("/");
-    ::execv(program, argv.data());
-    const int error = errno;
-    (void)!::write(failure[1], &error, sizeof error);
-    ::_exit(127);
   }
   closeFd(failure[1]);
   closeFd(commands[0]);

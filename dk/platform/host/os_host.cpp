@@ -88,7 +88,8 @@ std::unique_ptr<DriveBackEnd> routedDrives(HostSettings settings) {
 HostOs::HostOs(HostSettings settings)
     : DosServices(routedDrives(std::move(settings))),
       host_(static_cast<HostDrives&>(static_cast<DriveRouter&>(drives()).rest())),
-      country_(countryFromLocale()) {
+      // Loader mode shows nothing: the locale's formats are not read for it.
+      country_(host_.settings().reload_fd >= 0 ? CountryInfo{} : countryFromLocale()) {
   const HostSettings& given = host_.settings();
   for (DriveNumber d = 0; d < drive_count; ++d)
     if (drives().hasDrive(d) && d < currentDrive()) selectDrive(d);
@@ -188,7 +189,10 @@ DosError HostOs::readProgramImage(FileHandle handle, const FilePieces& take) {
   const int fd = opened->fd;
   const auto segments = host::loadableSegments(fd, static_cast<std::uint64_t>(info.st_size));
   if (!segments) return OsServices::readProgramImage(handle, take);
-  constexpr std::size_t piece_size = std::size_t{1} << 17;
+  // A piece small enough to come from the heap and stay in the cache: a
+  // larger buffer is mapped afresh and faulted in page by page, which costs
+  // a fresh process (the loader) more than the reading itself.
+  constexpr std::size_t piece_size = std::size_t{1} << 15;
   const auto piece = std::make_unique_for_overwrite<std::uint8_t[]>(piece_size);
   for (const host::FileRange& segment : *segments) {
     for (std::uint64_t done = 0; done < segment.size;) {

@@ -50,7 +50,12 @@ HostDrives::HostFile::~HostFile() {
   }
 }
 
-HostDrives::HostDrives(HostSettings settings) : settings_(std::move(settings)) { aliases_.watchChanges(); }
+HostDrives::HostDrives(HostSettings settings) : settings_(std::move(settings)) {
+  // A copy in loader mode reads its program file once and ends: watching
+  // would only cost it the wait that closing a watching instance makes
+  // (a grace period of the kernel's), and its listings are looked at anyway.
+  if (settings_.reload_fd < 0) aliases_.watchChanges();
+}
 
 HostDrives::~HostDrives() = default;
 

@@ -1,6 +1,7 @@
 #include "dk/platform/host/resident_processes.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -62,8 +64,8 @@ std::vector<ProcessFacts> allProcesses() {
   return out;
 }
 
-// DK's descendants, ended ones included.
-std::vector<ProcessFacts> descendants() {
+// DK's descendants found among all processes, ended ones included.
+std::vector<ProcessFacts> descendantsOfAll() {
   const std::vector<ProcessFacts> all = allProcesses();
   std::multimap<int, const ProcessFacts*> children;
   for (const ProcessFacts& p : all) children.emplace(p.parent, &p);
@@ -76,6 +78,60 @@ std::vector<ProcessFacts> descendants() {
     for (auto it = first; it != last; ++it) {
       out.push_back(*it->second);
       pending.push_back(it->second->pid);
+    }
+  }
+  return out;
+}
+
+// The pids the kernel lists as children of the threads of `pid`; nullopt
+// when it keeps no such lists (a kernel built without them).
+std::optional<std::vector<int>> childrenOf(int pid) {
+  const std::string task = "/proc/" + std::to_string(pid) + "/task";
+  DIR* threads = ::opendir(task.c_str());
+  if (threads == nullptr) return std::vector<int>{};
+  std::vector<int> out;
+  bool listed = false;
+  while (const dirent* entry = ::readdir(threads)) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+    const std::string path = task + "/" + entry->d_name + "/children";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    listed = true;
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+    ::close(fd);
+    const char* at = text.c_str();
+    for (char* end = nullptr;; at = end) {
+      const long child = std::strtol(at, &end, 10);
+      if (end == at) break;
+      if (child > 0) out.push_back(static_cast<int>(child));
+    }
+  }
+  ::closedir(threads);
+  if (!listed && pid == static_cast<int>(::getpid())) return std::nullopt;
+  return out;
+}
+
+// DK's descendants, ended ones included. The kernel's lists of children
+// lead from DK down its tree, so only DK's own processes are read; without
+// them every process in /proc is read and the tree is built from the parents.
+std::vector<ProcessFacts> descendants() {
+  const int self = static_cast<int>(::getpid());
+  std::vector<ProcessFacts> out;
+  std::vector<int> pending{self};
+  while (!pending.empty()) {
+    const int parent = pending.back();
+    pending.pop_back();
+    const auto children = childrenOf(parent);
+    if (!children) return descendantsOfAll();
+    for (int child : *children) {
+      if (std::any_of(out.begin(), out.end(), [&](const ProcessFacts& p) { return p.pid == child; })) continue;
+      const auto facts = readProcess(child);
+      // Gone, or reaped and its pid taken; one whose parent has just ended is DK's now.
+      if (!facts || (facts->parent != parent && facts->parent != self)) continue;
+      out.push_back(*facts);
+      pending.push_back(child);
     }
   }
   return out;
