@@ -121,7 +121,11 @@ bool CopyEngine::sameDrive(std::string_view source, std::string_view target) {
 
 bool CopyEngine::isItself(std::string_view source, std::string_view target) {
   const std::string& current = currentDirectory();
-  if (canonicalForm(source, current) == canonicalForm(target, current)) return true;
+  const std::string from = canonicalForm(source, current);
+  const std::string to = canonicalForm(target, current);
+  if (from == to) return true;
+  // (Canonical paths of two drives never agree.)
+  if (!from.empty() && !to.empty() && from[0] != to[0]) return false;
   // The same entry under another spelling ("..", a second name of the same
   // directory) would be truncated by its own copy.
   auto a = env_.disk()([&](OsServices& dos) { return dos.canonicalPath(source); });
