@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -487,6 +488,7 @@ void AliasCache::removed(const std::string& directory, const FcbName& dosName) {
 // --- Watching ----------------------------------------------------------------------
 
 AliasCache::~AliasCache() {
+  if (ready_fd_ >= 0) ::close(ready_fd_);
   if (notify_fd_ >= 0) ::close(notify_fd_);
   if (mounts_fd_ >= 0) ::close(mounts_fd_);
 }
@@ -500,6 +502,17 @@ void AliasCache::watchChanges() {
   if (notify_fd_ < 0) {
     ::close(mounts_fd_);
     mounts_fd_ = -1;
+    return;
+  }
+  // Asking an epoll instance whether either has something costs half a
+  // poll of both: the kernel marks them ready as the change is made.
+  ready_fd_ = ::epoll_create1(EPOLL_CLOEXEC);
+  epoll_event events{EPOLLIN, {.fd = notify_fd_}};
+  epoll_event mounts{EPOLLPRI, {.fd = mounts_fd_}};
+  if (ready_fd_ >= 0 && (::epoll_ctl(ready_fd_, EPOLL_CTL_ADD, notify_fd_, &events) != 0 ||
+                         ::epoll_ctl(ready_fd_, EPOLL_CTL_ADD, mounts_fd_, &mounts) != 0)) {
+    ::close(ready_fd_);
+    ready_fd_ = -1;
   }
 }
 
@@ -553,11 +566,24 @@ void AliasCache::release(int watch, const std::string& directory) {
 
 void AliasCache::noticeChanges() {
   if (notify_fd_ < 0) return;
-  pollfd waiting[2] = {{notify_fd_, POLLIN, 0}, {mounts_fd_, POLLPRI, 0}};
-  if (::poll(waiting, 2, 0) <= 0) return;
-  if ((waiting[1].revents & (POLLPRI | POLLERR)) != 0)
+  bool mounted = false;
+  bool events = false;
+  if (ready_fd_ >= 0) {
+    epoll_event ready[2];
+    const int count = ::epoll_wait(ready_fd_, ready, 2, 0);
+    for (int i = 0; i < count; ++i) {
+      if (ready[i].data.fd == mounts_fd_ && (ready[i].events & (EPOLLPRI | EPOLLERR)) != 0) mounted = true;
+      if (ready[i].data.fd == notify_fd_ && (ready[i].events & EPOLLIN) != 0) events = true;
+    }
+  } else {
+    pollfd waiting[2] = {{notify_fd_, POLLIN, 0}, {mounts_fd_, POLLPRI, 0}};
+    if (::poll(waiting, 2, 0) <= 0) return;
+    mounted = (waiting[1].revents & (POLLPRI | POLLERR)) != 0;
+    events = (waiting[0].revents & POLLIN) != 0;
+  }
+  if (mounted)
     for (auto& [directory, cached] : cached_) cached.modified_ns = stale;
-  if ((waiting[0].revents & POLLIN) != 0) takeEvents();
+  if (events) takeEvents();
 }
 
 void AliasCache::takeEvents() {

@@ -174,6 +174,7 @@ class AliasCache {
   std::unordered_map<std::string, Cached> cached_;
   int notify_fd_ = -1;  // the inotify instance; -1: nothing watched
   int mounts_fd_ = -1;  // /proc/self/mountinfo, polled for changes of the mount table
+  int ready_fd_ = -1;   // an epoll instance holding both (-1: they are polled)
   std::unordered_map<int, std::vector<std::string>> watched_;  // watch -> the directories it watches
   std::unordered_map<dev_t, bool> watchable_;                   // per file system: events can be trusted
 };

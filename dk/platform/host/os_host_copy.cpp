@@ -42,11 +42,11 @@ bool HostDrives::copyRange(DriveFile& from, DriveFile& to, std::size_t count, st
   // input/output error) is left to reading and writing, which report it.
   const int failure = hostCall(target.drive, true, [&] {
     while (moved < count) {
-      loff_t from = source.position;
-      loff_t to = target.position;
-      const ssize_t put = ::copy_file_range(source.fd, &from, target.fd, &to, count - moved, 0);
-      source.position = from;
-      target.position = to;
+      loff_t in_at = source.position;
+      loff_t out_at = target.position;
+      const ssize_t put = ::copy_file_range(source.fd, &in_at, target.fd, &out_at, count - moved, 0);
+      source.position = in_at;
+      target.position = out_at;
       if (put < 0 && errno == EINTR) continue;
       if (put < 0) return errno;
       if (put == 0) break;
