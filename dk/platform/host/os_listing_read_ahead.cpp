@@ -140,6 +140,7 @@ AliasCache::AliasCache(std::size_t capacity, std::size_t entryBudget, std::size_
 
 AliasCache::~AliasCache() {
   ahead_.reset();  // no reading thread outlives the inotify instance
+  if (ready_fd_ >= 0) ::close(ready_fd_);
   if (notify_fd_ >= 0) ::close(notify_fd_);
   if (mounts_fd_ >= 0) ::close(mounts_fd_);
 }
