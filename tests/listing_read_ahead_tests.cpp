@@ -95,6 +95,14 @@ class ReadAheadTest : public ::testing::Test {
     makeTree(dir);
     root = dir / "tree";
   }
+  // The root listed for a walk and its subdirectories read ahead.
+  void readRootAhead(AliasCache& cache) const {
+    cache.watchChanges();
+    int error = 0;
+    ASSERT_NE(cache.listing(root, error, {}, inodeOf(root)), nullptr);
+    cache.readAhead(root);
+    ASSERT_TRUE(waitFor([&] { return cache.readAheadIdle(); }));
+  }
   testing::TempDirectory dir;
   std::string root;
 };
@@ -139,11 +147,8 @@ TEST_F(ReadAheadTest, ADirectoryAnotherProgramChangedAfterItWasReadAheadIsSeenCh
   for (const Change& change : changes) {
     SCOPED_TRACE(change.name);
     AliasCache cache;
-    cache.watchChanges();
     int error = 0;
-    ASSERT_NE(cache.listing(root, error, {}, inodeOf(root)), nullptr);
-    cache.readAhead(root);
-    ASSERT_TRUE(waitFor([&] { return cache.readAheadIdle(); }));
+    readRootAhead(cache);
     ASSERT_GT(cache.readAheadPending(), 0u);
     const std::string directory = root + "/sub directory 1";
     change.make(directory);
@@ -170,11 +175,8 @@ TEST_F(ReadAheadTest, ADirectoryAnotherProgramChangedAfterItWasReadAheadIsSeenCh
 
 TEST_F(ReadAheadTest, ADirectoryDkChangedAfterItWasReadAheadIsSeenChanged) {
   AliasCache cache;
-  cache.watchChanges();
   int error = 0;
-  ASSERT_NE(cache.listing(root, error, {}, inodeOf(root)), nullptr);
-  cache.readAhead(root);
-  ASSERT_TRUE(waitFor([&] { return cache.readAheadIdle(); }));
+  readRootAhead(cache);
   const std::string directory = root + "/sub directory 2";
   // DK makes a file and follows its change, within one DOS call (no events
   // taken in between).
