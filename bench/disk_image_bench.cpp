@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,18 +60,25 @@ void copyFile(dk::OsServices& dos, const std::string& from, const std::string& t
 
 // Each iteration: a fresh image as A: beside the host tree as D:, then
 // (timed) the ten directories made and `perFile(os, directory, file)` for
-// each of their hundred files.
+// each of their hundred files. The machine of the run before is ended
+// outside the time taken unless `teardown` (closing the watches of the host
+// directories read waits for the kernel, about 10 ms, which DK does once,
+// when it ends).
 template <class PerFile>
-void intoFreshImages(benchmark::State& state, PerFile perFile) {
+void intoFreshImages(benchmark::State& state, PerFile perFile, bool teardown = false) {
   const Tree& t = tree();
+  std::optional<dk::HostOs> machine;
   for (auto _ : state) {
     state.PauseTiming();
+    if (teardown) state.ResumeTiming();
+    machine.reset();
+    if (teardown) state.PauseTiming();
     t.freshImage();
     dk::HostSettings settings = dk::bench::settingsFor(t.base + "/src");
     dk::DriveMapping image;
     image.image_path = t.image();
     settings.drives.set(0, image);
-    dk::HostOs os(std::move(settings));
+    dk::HostOs& os = machine.emplace(std::move(settings));
     state.ResumeTiming();
     for (int d = 0; d < 10; ++d) {
       if (os.makeDirectory("A:\\DIR" + std::to_string(d)) != 0) std::abort();
@@ -89,6 +97,14 @@ void BM_DkCopiesIntoImage(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_DkCopiesIntoImage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_DkCopiesIntoImageWithTeardown(benchmark::State& state) {
+  std::vector<std::uint8_t> buffer(32768);
+  intoFreshImages(
+      state, [&](dk::HostOs& os, int d, int f) { copyFile(os, "D:\\" + fileName(d, f), "A:\\" + fileName(d, f), buffer); },
+      true);
+}
+BENCHMARK(BM_DkCopiesIntoImageWithTeardown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // The image's part alone: the same 1,000 files written from memory (create,
 // write, set the time, close), no host file read.

@@ -240,6 +240,58 @@ TEST_F(BoxFixture, BoxesOfTheSameSaveAreaNestAndCloseInTurn) {
   EXPECT_TRUE(std::ranges::equal(state->transient.screen_buffer.cells(), before.cells()));
 }
 
+// A progress box closed later: the next one of the same size takes its
+// place in one showing, with the screen as closing and showing would leave
+// it; anything else shown first, or a box of another size, closes it first.
+TEST_F(BoxFixture, AProgressBoxClosedLaterGivesWayToTheNextInOneShowing) {
+  static constexpr BoxLine progress_lines[] = {" Copy ", "Copying the file^I"};
+  static constexpr BoxLine wider_lines[] = {" Copy ", "Copying the file^I, a much longer line"};
+  static constexpr BoxLine error_lines[] = {" Error ", "Cannot open the file", " Ok "};
+  static constexpr BoxDescriptor progress = makeBox(box_roles::progress, SaveAreaId::progress, progress_lines);
+  static constexpr BoxDescriptor wider = makeBox(box_roles::progress, SaveAreaId::progress, wider_lines);
+  static constexpr BoxDescriptor error = makeBox(box_roles::error, SaveAreaId::message, error_lines);
+  const CellBuffer before = state->transient.screen_buffer;
+  auto shownEquals = [&](const CellBuffer& picture) {
+    return std::ranges::equal(state->transient.screen_buffer.cells(), picture.cells()) &&
+           std::ranges::equal(sim.shown().cells().first(80 * 25), picture.cells().first(80 * 25));
+  };
+  // What closing and showing again leaves.
+  boxes.showBoxOnce(progress, 40, 2, BoxCall{" B.TXT", {}});
+  const CellBuffer second = state->transient.screen_buffer;
+  boxes.closeBox(SaveAreaId::progress);
+  boxes.showBoxOnce(progress, 40, 2, BoxCall{" A.TXT", {}});
+  display.frames.clear();
+
+  boxes.closeBoxLater(SaveAreaId::progress);
+  EXPECT_TRUE(display.frames.empty());  // still shown
+  boxes.showBoxOnce(progress, 40, 2, BoxCall{" B.TXT", {}});
+  EXPECT_EQ(display.frames.size(), 1u);
+  EXPECT_TRUE(shownEquals(second));
+  boxes.closeBox(SaveAreaId::progress);
+  EXPECT_TRUE(shownEquals(before));
+
+  // Another box shown meanwhile: the progress box is gone under it.
+  boxes.showBoxOnce(progress, 40, 2, BoxCall{" A.TXT", {}});
+  boxes.closeBoxLater(SaveAreaId::progress);
+  boxes.showBoxOnce(error, 40, 5, {});
+  boxes.closeBox(SaveAreaId::message);
+  EXPECT_TRUE(shownEquals(before));
+  boxes.showBoxOnce(progress, 40, 2, BoxCall{" B.TXT", {}});
+  EXPECT_TRUE(shownEquals(second));
+  boxes.closeBox(SaveAreaId::progress);
+  EXPECT_TRUE(shownEquals(before));
+
+  // A box of another size: closed, then the new one shown.
+  boxes.showBoxOnce(wider, 40, 2, BoxCall{" A.TXT", {}});
+  boxes.closeBoxLater(SaveAreaId::progress);
+  boxes.showBoxOnce(progress, 40, 2, BoxCall{" B.TXT", {}});
+  EXPECT_TRUE(shownEquals(second));
+  boxes.closeBox(SaveAreaId::progress);
+  EXPECT_TRUE(shownEquals(before));
+  boxes.closeBox(SaveAreaId::progress);  // nothing left open
+  EXPECT_TRUE(shownEquals(before));
+}
+
 TEST_F(BoxFixture, ZoomGrowsOverFiveTicksShadowOnlyOnTheFinalBox) {
   state->options().zooming_boxes = 1;
   // w = 9, 3 lines: the box is 21 x 7 at (30, 3), its body 19 x 6. The steps

@@ -8,10 +8,12 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
+#include "dk/core/path_text.h"
 #include "dk/fileops/copy_engine.h"
 #include "dk/fileops/delete_engine.h"
 #include "dk/fileops/file_commands.h"
@@ -294,6 +296,41 @@ TEST_F(FileOpsHost, ACopyKeepsTheBytesThePermissionBitsAndTheFullPrecisionTime) 
     EXPECT_EQ(copied.st_mtim.tv_sec, 1700000001) << spec;
     EXPECT_EQ(copied.st_mtim.tv_nsec, 123456789) << spec;
     EXPECT_EQ(std::system(("cmp -s '" + area("big.dat") + "' '" + target + "'").c_str()), 0) << spec;
+  }
+}
+
+// A copy's new target has the source's hidden, system and read-only bits
+// and the archive bit; a target with the archive bit alone stores nothing.
+TEST_F(FileOpsHost, ANewTargetTakesTheSourcesAttributesAndStoresNothingForArchiveAlone) {
+  struct Case {
+    const char* name;
+    std::uint8_t attributes;  // of the source
+  };
+  const Case cases[] = {
+      {"plain.txt", attribute::archive},
+      {"none.txt", 0},
+      {"hidden.txt", attribute::hidden},
+      {"system.txt", attribute::system | attribute::archive},
+      {"locked.txt", attribute::read_only},
+  };
+  machine.dir.makeDirectory("out");
+  for (const Case& c : cases) {
+    machine.dir.write(c.name, c.name);
+    const std::string dos = "D:\\" + upperCased(c.name);
+    ASSERT_EQ(machine.os.setAttributes(dos, c.attributes), dos_error::none) << c.name;
+  }
+  PanelRecord panel = bench.panelOn("D:\\");
+  for (const Case& c : cases) {
+    bench.cursorOn(panel, c.name);
+    EXPECT_EQ(run(panel, "D:\\OUT\\").done, 1u) << c.name;
+    const std::string target = "D:\\OUT\\" + upperCased(c.name);
+    auto attributes = machine.os.getAttributes(target);
+    ASSERT_TRUE(attributes.ok()) << c.name;
+    EXPECT_EQ(attributes.value, static_cast<std::uint8_t>(c.attributes | attribute::archive)) << c.name;
+    EXPECT_EQ(machine.dir.read(std::string("out/") + c.name), c.name);
+    char stored[64];
+    const bool any = ::getxattr(area(std::string("out/") + c.name).c_str(), "user.DOSATTRIB", stored, sizeof stored) >= 0;
+    if (c.attributes == attribute::archive || c.attributes == 0) EXPECT_FALSE(any) << c.name;
   }
 }
 

@@ -4,6 +4,8 @@
 // the selection marks.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "dk/fileops/copy_engine.h"
 #include "dk/fileops/delete_engine.h"
 #include "dk/fileops/directory_walk.h"
@@ -393,6 +395,87 @@ TEST_F(FileOpsSim, ATreeOfAThousandFilesIsCopiedWithContentsStampsAndAttributes)
       ASSERT_EQ(os().stampOf("E:" + rel)->time, os().stampOf("C:" + rel)->time) << rel;
       ASSERT_EQ(*os().attributesOf("E:" + rel), *os().attributesOf("C:" + rel)) << rel;
     }
+}
+
+// The files of a tree follow each other in one progress box: a question
+// about one of them shows its own name above the question, where the
+// question always stands, with the display as the screen has it; the
+// screen is as before once the tree is done.
+TEST_F(FileOpsSim, ATreesFilesFollowInOneBoxAndAQuestionShowsTheFileItAsksAbout) {
+  os().addFile("C:\\TOP\\A.TXT", "a");
+  os().addFile("C:\\TOP\\B.TXT", "b");
+  os().addFile("C:\\TOP\\C.TXT", "c");
+  os().addFile("E:\\TOP\\B.TXT", "old");
+  PanelRecord panel = bench.panelOn("C:\\");
+  bench.cursorOn(panel, "TOP");
+  const CellBuffer before = bench.state->transient.screen_buffer;
+  bool displayAgrees = false;
+  bench.script({Step{enter_key, [&] {
+    displayAgrees = std::ranges::equal(bench.display.shown().cells().first(80 * 25),
+                                       bench.state->transient.screen_buffer.cells().first(80 * 25));
+  }}});
+  EXPECT_EQ(run(panel, "E:\\").done, 1u);
+  EXPECT_EQ(content("E:\\TOP\\B.TXT"), "b");
+  EXPECT_EQ(content("E:\\TOP\\C.TXT"), "c");
+  ASSERT_EQ(bench.screens.size(), 1u);
+  const std::string asked = bench.screens[0];
+  EXPECT_NE(asked.find("TOP\\b.txt"), std::string::npos) << asked;
+  EXPECT_EQ(asked.find("TOP\\a.txt"), std::string::npos) << asked;
+  EXPECT_TRUE(displayAgrees);
+  EXPECT_TRUE(std::ranges::equal(bench.display.shown().cells().first(80 * 25), before.cells().first(80 * 25)));
+  EXPECT_TRUE(std::ranges::equal(bench.state->transient.screen_buffer.cells(), before.cells()));
+  // The question stands where it stands when a single file is copied.
+  os().addFile("C:\\B.TXT", "b");
+  os().addFile("E:\\B.TXT", "old");
+  PanelRecord root = bench.panelOn("C:\\");
+  bench.cursorOn(root, "b.txt");
+  bench.screens.clear();
+  bench.keys({escape_key});
+  (void)run(root, "E:\\");
+  ASSERT_EQ(bench.screens.size(), 1u);
+  auto rowOf = [](const std::string& text, std::string_view what) {
+    const std::size_t at = text.find(what);
+    return at == std::string::npos ? -1 : static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+  };
+  EXPECT_NE(rowOf(asked, "The following file exists"), -1);
+  EXPECT_EQ(rowOf(asked, "The following file exists"), rowOf(bench.screens[0], "The following file exists"))
+      << bench.screens[0];
+  EXPECT_TRUE(std::ranges::equal(bench.display.shown().cells().first(80 * 25), before.cells().first(80 * 25)));
+  EXPECT_TRUE(std::ranges::equal(bench.state->transient.screen_buffer.cells(), before.cells()));
+}
+
+// The bar is shown with its box at once; what it reaches meanwhile is
+// shown a few times a second, and at the latest with the next question.
+TEST_F(FileOpsSim, TheProgressBarIsShownWithItsBoxAndWhatItReachedBeforeAQuestion) {
+  constexpr std::uint8_t light_shade = 176;
+  constexpr std::uint8_t full_block = 219;
+  const std::vector<std::string> lines{"Copying the file", "C:\\A.TXT"};
+  auto shownBar = [&] {
+    std::string out;
+    const int row = 2 + 2 + 2;  // under the title and the two lines
+    for (int c = 0; c < screen_columns; ++c) {
+      const std::uint8_t ch = bench.display.shown().at(c, row).character;
+      if (ch == light_shade) out += '.';
+      if (ch == full_block) out += '#';
+    }
+    return out;
+  };
+  const int before = bench.display.showCalls();
+  bench.env.showProgress(" Copy ", lines, true);
+  EXPECT_EQ(bench.display.showCalls(), before + 1);
+  EXPECT_EQ(shownBar(), std::string(40, '.'));
+  // Half of it: on the display within a moment, without a question.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (shownBar() != std::string(20, '#') + std::string(20, '.') && std::chrono::steady_clock::now() < deadline)
+    bench.env.setProgressBar(1, 2);
+  EXPECT_EQ(shownBar(), std::string(20, '#') + std::string(20, '.'));
+  // All of it, then a question at once: the display has the full bar.
+  std::string atQuestion;
+  bench.script({Step{escape_key, [&] { atQuestion = shownBar(); }}});
+  bench.env.setProgressBar(2, 2);
+  (void)bench.env.ask(fileop_texts::cant_open, " Copy ", "C:\\A.TXT");
+  EXPECT_EQ(atQuestion, std::string(40, '#'));
+  bench.env.closeProgress();
 }
 
 TEST_F(FileOpsSim, DeletingATreeAsksAboutItAndAboutEachReadOnlyFile) {

@@ -292,6 +292,68 @@ class FaultyDisk {
   bool full_ = false;
 };
 
+// A handle keeps its own place in the file: reads, writes, moves from the
+// start, the place and the end, a write of nothing cutting the file there,
+// and a copy inside the machine all go on from where the one before ended.
+TEST_F(HostOsTest, AHandleReadsAndWritesWhereItWasMovedTo) {
+  auto handle = os().create("D:\\PLACE.TXT", attribute::archive);
+  ASSERT_TRUE(handle.ok());
+  const FileHandle h = handle.value;
+  auto bytes = [](std::string_view text) {
+    return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  };
+  auto readText = [&](std::size_t count) {
+    std::string out(count, '\0');
+    auto got = os().read(h, std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(out.data()), count));
+    out.resize(got.ok() ? got.value : 0);
+    return out;
+  };
+  ASSERT_EQ(os().write(h, bytes("hello world")).value, 11u);
+  struct Move {
+    std::int64_t offset;
+    SeekOrigin origin;
+    DosError error;
+    std::uint64_t place;  // where the handle is after it
+  };
+  const Move moves[] = {
+      {0, SeekOrigin::start, dos_error::none, 0},      {3, SeekOrigin::current, dos_error::none, 3},
+      {-2, SeekOrigin::current, dos_error::none, 1},   {-5, SeekOrigin::current, dos_error::invalid_function, 1},
+      {0, SeekOrigin::end, dos_error::none, 11},       {-5, SeekOrigin::end, dos_error::none, 6},
+      {-20, SeekOrigin::end, dos_error::invalid_function, 6}, {-1, SeekOrigin::start, dos_error::invalid_function, 6},
+  };
+  for (const Move& move : moves) {
+    auto at = os().seek(h, move.offset, move.origin);
+    EXPECT_EQ(at.error, move.error) << move.offset;
+    EXPECT_EQ(os().seek(h, 0, SeekOrigin::current).value, move.place) << move.offset;
+  }
+  EXPECT_EQ(readText(3), "wor");
+  ASSERT_EQ(os().seek(h, 2, SeekOrigin::start).value, 2u);
+  EXPECT_EQ(readText(3), "llo");
+  ASSERT_EQ(os().write(h, bytes("X")).value, 1u);
+  EXPECT_EQ(readText(100), "world");
+  ASSERT_EQ(os().seek(h, 2, SeekOrigin::end).value, 13u);
+  ASSERT_EQ(os().write(h, bytes("Z")).value, 1u);
+  EXPECT_EQ(dir().read("place.txt"), std::string("helloXworld\0\0Z", 14));
+  ASSERT_EQ(os().seek(h, 5, SeekOrigin::start).value, 5u);
+  ASSERT_EQ(os().write(h, {}).value, 0u);  // the end of the file here
+  EXPECT_EQ(dir().read("place.txt"), "hello");
+  EXPECT_EQ(os().seek(h, 0, SeekOrigin::end).value, 5u);
+
+  // A copy inside the machine starts at both handles' places and moves them on.
+  auto target = os().create("D:\\COPY.TXT", attribute::archive);
+  ASSERT_TRUE(target.ok());
+  ASSERT_EQ(os().write(target.value, bytes(">")).value, 1u);
+  ASSERT_EQ(os().seek(h, 1, SeekOrigin::start).value, 1u);
+  auto copied = os().copyRange(h, target.value, 2);
+  ASSERT_TRUE(copied.ok());
+  EXPECT_EQ(copied.value, 2u);
+  EXPECT_EQ(readText(10), "lo");
+  ASSERT_EQ(os().write(target.value, bytes("<")).value, 1u);
+  EXPECT_EQ(os().close(target.value), dos_error::none);
+  EXPECT_EQ(dir().read("copy.txt"), ">el<");
+  EXPECT_EQ(os().close(h), dos_error::none);
+}
+
 TEST_F(HostOsTest, AWriteOnAReadOnlyFileSystemIsAWriteProtectErrorAndRetryRepeatsIt) {
   for (auto kind : FaultyDisk::kinds()) {
     std::filesystem::remove_all(dir() / "disk");

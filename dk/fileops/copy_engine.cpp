@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "dk/core/dos_names.h"
 #include "dk/fileops/target_rules.h"
 
 namespace dk {
@@ -43,6 +44,7 @@ struct CopyEngine::FileCopy {
   bool target_is_device = false;
   bool appending = false;
   bool keep_current_date = false;
+  bool made = false;  // the target was made by this copy, with the archive bit alone
   std::uint64_t size = 0;  // undetermined (all ones) for a device source
   std::uint64_t read = 0;
   std::uint64_t written = 0;
@@ -118,8 +120,12 @@ bool CopyEngine::sameDrive(std::string_view source, std::string_view target) {
 }
 
 bool CopyEngine::isItself(std::string_view source, std::string_view target) {
-  const std::string current = currentDirectoryPath(env_.disk());
-  if (canonicalForm(source, current) == canonicalForm(target, current)) return true;
+  const std::string& current = currentDirectory();
+  const std::string from = canonicalForm(source, current);
+  const std::string to = canonicalForm(target, current);
+  if (from == to) return true;
+  // (Canonical paths of two drives never agree.)
+  if (!from.empty() && !to.empty() && from[0] != to[0]) return false;
   // The same entry under another spelling ("..", a second name of the same
   // directory) would be truncated by its own copy.
   auto a = env_.disk()([&](OsServices& dos) { return dos.canonicalPath(source); });
@@ -135,7 +141,7 @@ bool CopyEngine::isInside(std::string_view source, std::string_view target) {
     from = a.value;
     to = b.value;
   } else {
-    const std::string current = currentDirectoryPath(env_.disk());
+    const std::string& current = currentDirectory();
     from = canonicalForm(source, current);
     to = canonicalForm(target, current);
   }
@@ -143,7 +149,19 @@ bool CopyEngine::isInside(std::string_view source, std::string_view target) {
   return to.starts_with(from);
 }
 
+const std::string& CopyEngine::currentDirectory() {
+  if (!current_directory_) current_directory_ = currentDirectoryPath(env_.disk());
+  return *current_directory_;
+}
+
 EntryResult CopyEngine::operator()(std::string_view source, std::uint8_t attributes) {
+  // Each entry the operation is given starts afresh; its tree's own entries do not.
+  if (depth_ == 0) current_directory_.reset();
+  struct Nested {
+    int& depth;
+    explicit Nested(int& d) : depth(++d) {}
+    ~Nested() { --depth; }
+  } nested{depth_};
   auto target = resolveTarget(source);
   if (!target) return EntryResult::abort;
   const EntryResult result = (attributes & attribute::directory) != 0 && !state_.target_is_device
@@ -151,7 +169,12 @@ EntryResult CopyEngine::operator()(std::string_view source, std::uint8_t attribu
                                  : fileBranch(source, *target, attributes);
   if (state_.mode == OperationMode::copy_and_delete || state_.mode == OperationMode::rename)
     state_.mode = OperationMode::move;
-  env_.closeProgress();
+  // Within a tree the next entry's box follows at once.
+  if (depth_ > 1) {
+    env_.closeProgressLater();
+  } else {
+    env_.closeProgress();
+  }
   return result;
 }
 
@@ -254,6 +277,7 @@ CopyEngine::Opened CopyEngine::openForAppend(FileCopy& file) {
   if (!handle.ok()) return okCancel(texts::cant_open, file.target) == EntryResult::abort ? Opened::abort : Opened::not_done;
   file.target_file = env_.disk().file(handle.value);
   file.appending = true;
+  file.made = false;
   auto own = env_.disk()([&](OsServices& dos) { return dos.getFileTime(handle.value); });
   if (own.ok()) file.stamp = own.value;
   auto end = env_.disk()([&](OsServices& dos) { return dos.seek(handle.value, 0, SeekOrigin::end); });
@@ -279,34 +303,45 @@ CopyEngine::Opened CopyEngine::openTarget(FileCopy& file) {
     handle = env_.disk().open(file.target, OpenAccess::write_only_deny_all);
     file.target_is_device = true;
   } else {
-    auto existing = env_.disk()([&](OsServices& dos) { return dos.getAttributes(file.target); });
-    if (existing.error == dos_error::critical_error_failed) return Opened::abort;
-    // A FIFO, socket or device node in the target's place is neither
-    // written to nor replaced.
-    if (existing.ok() && env_.entryKind(file.target) == EntryKind::special) return refused(texts::cant_open);
-    if (existing.ok()) {
-      if (state_.mode == OperationMode::rename) return openForAppend(file);
-      if (!state_.overwrite_all) {
-        const std::uint8_t answer = env_.ask(texts::file_exists, title(), displayPath(file.target));
-        if (answer == texts::answer::append) return openForAppend(file);
-        if (answer == texts::answer::all) state_.overwrite_all = true;
-        else if (answer != texts::answer::overwrite) return Opened::not_done;
-      }
-      if ((existing.value & attribute::read_only) != 0) {
-        if (env_.ask(texts::read_only_target, title(), displayPath(file.target)) != texts::answer::yes)
-          return Opened::not_done;
-        DosError e = env_.disk()([&](OsServices& dos) { return dos.setAttributes(file.target, attribute::archive); });
+    // A target that is not there yet is simply made; one that is there is
+    // looked at first.
+    bool made = false;
+    if (!deviceName(file.target)) {
+      handle = env_.disk()([&](OsServices& dos) { return dos.createNew(file.target, attribute::archive); });
+      if (handle.error == dos_error::critical_error_failed) return Opened::abort;
+      made = handle.ok();
+      if (!made && handle.error != dos_error::file_exists) return refused(texts::cant_open);
+    }
+    if (!made) {
+      auto existing = env_.disk()([&](OsServices& dos) { return dos.getAttributes(file.target); });
+      if (existing.error == dos_error::critical_error_failed) return Opened::abort;
+      // A FIFO, socket or device node in the target's place is neither
+      // written to nor replaced.
+      if (existing.ok() && env_.entryKind(file.target) == EntryKind::special) return refused(texts::cant_open);
+      if (existing.ok()) {
+        if (state_.mode == OperationMode::rename) return openForAppend(file);
+        if (!state_.overwrite_all) {
+          const std::uint8_t answer = env_.ask(texts::file_exists, title(), displayPath(file.target));
+          if (answer == texts::answer::append) return openForAppend(file);
+          if (answer == texts::answer::all) state_.overwrite_all = true;
+          else if (answer != texts::answer::overwrite) return Opened::not_done;
+        }
+        if ((existing.value & attribute::read_only) != 0) {
+          if (env_.ask(texts::read_only_target, title(), displayPath(file.target)) != texts::answer::yes)
+            return Opened::not_done;
+          DosError e = env_.disk()([&](OsServices& dos) { return dos.setAttributes(file.target, attribute::archive); });
+          if (e == dos_error::critical_error_failed) return Opened::abort;
+          if (e != dos_error::none) return refused(texts::cant_delete_file);
+        }
+        DosError e = env_.disk()([&](OsServices& dos) { return dos.deleteFile(file.target); });
         if (e == dos_error::critical_error_failed) return Opened::abort;
         if (e != dos_error::none) return refused(texts::cant_delete_file);
+        state_.changed = true;
+      } else if (existing.error != dos_error::file_not_found && existing.error != dos_error::path_not_found) {
+        return refused(texts::cant_open);
       }
-      DosError e = env_.disk()([&](OsServices& dos) { return dos.deleteFile(file.target); });
-      if (e == dos_error::critical_error_failed) return Opened::abort;
-      if (e != dos_error::none) return refused(texts::cant_delete_file);
-      state_.changed = true;
-    } else if (existing.error != dos_error::file_not_found && existing.error != dos_error::path_not_found) {
-      return refused(texts::cant_open);
+      handle = env_.disk()([&](OsServices& dos) { return dos.create(file.target, attribute::archive); });
     }
-    handle = env_.disk()([&](OsServices& dos) { return dos.create(file.target, attribute::archive); });
   }
   if (handle.error == dos_error::critical_error_failed) return Opened::abort;
   if (!handle.ok()) return refused(texts::cant_open);
@@ -320,6 +355,7 @@ CopyEngine::Opened CopyEngine::openTarget(FileCopy& file) {
       return refused(texts::cant_open);
     }
   }
+  file.made = !file.target_is_device;
   return Opened::opened;
 }
 
@@ -397,7 +433,8 @@ EntryResult CopyEngine::finish(FileCopy& file) {
     if (e == dos_error::critical_error_failed) return EntryResult::abort;
   }
   if (DosError e = file.target_file.close(); e != dos_error::none) return EntryResult::abort;
-  if (!file.target_is_device) {
+  // (A target made by this copy has the archive bit already.)
+  if (!file.target_is_device && !(file.made && file.target_attributes == attribute::archive)) {
     DosError e = env_.disk()([&](OsServices& dos) { return dos.setAttributes(file.target, file.target_attributes); });
     if (e != dos_error::none && e != dos_error::access_denied) return EntryResult::abort;
   }
@@ -429,12 +466,12 @@ EntryResult CopyEngine::copyFile(std::string_view source, const std::string& tar
   env_.showProgress(title(), lines, true);
   if (target.size() > target_path_maximum) return okCancel(texts::cant_open, target);
   if (isItself(source, target)) return okCancel(texts::copy_to_itself, source);
-  if (env_.entryKind(source) == EntryKind::special) return okCancel(texts::cant_open, source);
 
   FileCopy file;
   file.source = std::string(source);
   file.target = target;
   if (!env_.disketteCheck(source)) return EntryResult::abort;
+  // (A FIFO, socket or device node is refused by the open.)
   auto opened = env_.disk().open(source, OpenAccess::read_only_deny_none);
   if (opened.error == dos_error::critical_error_failed) return EntryResult::abort;
   if (!opened.ok()) return okCancel(texts::cant_open, source);
@@ -512,6 +549,12 @@ EntryResult CopyEngine::copyFile(std::string_view source, const std::string& tar
       filled += got.value;
       file.read += got.value;
       env_.setProgressBar(file.read + file.written, 2 * file.size);
+      // A file's read that comes short at its size has reached the end (a
+      // device's ends when it gives nothing).
+      if (!file.source_is_device && got.value < want && file.read >= file.size) {
+        ended = true;
+        break;
+      }
     }
     if (ended && file.source_is_device) {
       if (file.read == 0) return failed(EntryResult::abort);

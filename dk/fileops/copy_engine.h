@@ -44,6 +44,9 @@ class CopyEngine {
   EntryResult copyFile(std::string_view source, const std::string& target, std::uint8_t attributes);
   EntryResult deleteSource(std::string_view source);
   bool sameDrive(std::string_view source, std::string_view target);
+  // The current directory of the current drive, taken once for each entry
+  // the operation is given (nothing the operation does changes it).
+  const std::string& currentDirectory();
   bool isItself(std::string_view source, std::string_view target);
   bool isInside(std::string_view source, std::string_view target);
   void renameEntryInPlace(std::string_view source, std::string_view target, bool directory);
@@ -63,6 +66,8 @@ class CopyEngine {
   OperationState& state_;
   std::string other_panel_path_;
   PanelRecord* active_;
+  std::optional<std::string> current_directory_;
+  int depth_ = 0;  // of the entries being dealt with, nested in a tree
 };
 
 }  // namespace dk

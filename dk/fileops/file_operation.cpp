@@ -14,6 +14,7 @@ constexpr std::size_t sector = 512;
 constexpr std::size_t smallest_work_buffer = 8192;
 constexpr std::uint8_t light_shade = 176;
 constexpr std::uint8_t full_block = 219;
+constexpr auto bar_interval = std::chrono::milliseconds(40);
 }  // namespace
 
 FileOpsEnvironment::FileOpsEnvironment(DiskCall& disk, OsServices& os, ProgramState& state, Dialogs& dialogs,
@@ -41,6 +42,8 @@ void FileOpsEnvironment::invalidateTreeFile(char drive) {
 
 std::uint8_t FileOpsEnvironment::ask(const fileop_texts::Question& question, std::string_view title,
                                      std::string_view first, std::string_view second, std::string_view inserted) {
+  if (progress_ending_) closeProgress();
+  showProgressBar();
   Boxes& boxes = dialogs_.boxes();
   // The title is the command's own when the question names none.
   const std::string titleText = question.title == "^I" ? std::string(title) : std::string(question.title);
@@ -57,7 +60,9 @@ std::uint8_t FileOpsEnvironment::ask(const fileop_texts::Question& question, std
 }
 
 void FileOpsEnvironment::showProgress(std::string_view title, std::span<const std::string> lines, bool bar) {
-  closeProgress();
+  // A box left to close later gives way to this one (in its place when of the same size).
+  if (!progress_ending_) closeProgress();
+  progress_ending_ = false;
   std::vector<std::string> owned;
   owned.emplace_back(title);
   for (const auto& line : lines) {
@@ -77,35 +82,64 @@ void FileOpsEnvironment::showProgress(std::string_view title, std::span<const st
   std::vector<BoxLine> boxLines(owned.begin(), owned.end());
   const BoxDescriptor box = makeBox(box_roles::progress, SaveAreaId::progress, boxLines);
   Boxes& boxes = dialogs_.boxes();
-  const BoxGeometry geometry = boxes.showBoxOnce(box, progress_column, progress_row);
-  progress_shown_ = true;
   bar_filled_ = -1;
-  if (bar) {
+  bar_row_ = -1;
+  bar_width_ = 0;
+  bar_waiting_ = false;
+  // The empty bar is drawn into the box before it is shown.
+  boxes.showBoxOnce(box, progress_column, progress_row, {}, [&](const BoxGeometry& geometry) {
+    if (!bar) return;
     bar_row_ = geometry.lineRow(static_cast<int>(boxLines.size()) - 1);
     bar_width_ = widest;
     bar_column_ = centredStart(geometry.centre, widest);
-    setProgressBar(0, 1);
-  } else {
-    bar_row_ = -1;
-    bar_width_ = 0;
-  }
+    drawProgressBar(0, 1);
+  });
+  progress_shown_ = true;
+  bar_shown_at_ = std::chrono::steady_clock::now();
+}
+
+bool FileOpsEnvironment::drawProgressBar(std::uint64_t done, std::uint64_t total) {
+  if (bar_row_ < 0) return false;
+  const std::uint64_t width = static_cast<std::uint64_t>(bar_width_);
+  const int filled = static_cast<int>(total == 0 ? width : std::min(width, width * done / total));
+  if (filled == bar_filled_) return false;
+  bar_filled_ = filled;
+  Screen& screen = dialogs_.boxes().screen();
+  if (bar_row_ >= screen.rows()) return false;
+  for (int i = 0; i < bar_width_ && bar_column_ + i < screen_columns; ++i)
+    screen.buffer().at(bar_column_ + i, bar_row_).character = i < filled ? full_block : light_shade;
+  return true;
 }
 
 void FileOpsEnvironment::setProgressBar(std::uint64_t done, std::uint64_t total) {
-  if (bar_row_ < 0) return;
-  const std::uint64_t width = static_cast<std::uint64_t>(bar_width_);
-  const int filled = static_cast<int>(total == 0 ? width : std::min(width, width * done / total));
-  if (filled == bar_filled_) return;
-  bar_filled_ = filled;
-  Screen& screen = dialogs_.boxes().screen();
-  if (bar_row_ >= screen.rows()) return;
-  for (int i = 0; i < bar_width_ && bar_column_ + i < screen_columns; ++i)
-    screen.buffer().at(bar_column_ + i, bar_row_).character = i < filled ? full_block : light_shade;
-  screen.showRectangle(Rect{bar_column_, bar_row_, bar_width_, 1});
+  if (drawProgressBar(done, total)) bar_waiting_ = true;
+  if (!bar_waiting_) return;
+  // A bar that moves faster than anyone can see is shown a few times a
+  // second; what it reached meanwhile is shown with the next box or question.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - bar_shown_at_ < bar_interval) return;
+  showProgressBar();
+  bar_shown_at_ = now;
+}
+
+void FileOpsEnvironment::showProgressBar() {
+  if (!bar_waiting_) return;
+  bar_waiting_ = false;
+  if (bar_row_ >= 0) dialogs_.boxes().screen().showRectangle(Rect{bar_column_, bar_row_, bar_width_, 1});
+}
+
+void FileOpsEnvironment::closeProgressLater() {
+  if (!progress_shown_ || progress_ending_) return;
+  bar_waiting_ = false;  // the box goes or gives way to the next, shown whole
+  dialogs_.boxes().closeBoxLater(SaveAreaId::progress);
+  progress_ending_ = true;
+  bar_row_ = -1;
 }
 
 void FileOpsEnvironment::closeProgress() {
   if (!progress_shown_) return;
+  progress_ending_ = false;
+  bar_waiting_ = false;
   dialogs_.boxes().closeBox(SaveAreaId::progress);
   progress_shown_ = false;
   bar_row_ = -1;

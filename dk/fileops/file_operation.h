@@ -4,6 +4,7 @@
 // operations work in (disk calls through the wrapper, the diskette check,
 // the interrupt keys, the questions and the progress box).
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -106,6 +107,9 @@ class FileOpsEnvironment {
   // Fills `filled` of the bar's cells.
   void setProgressBar(std::uint64_t done, std::uint64_t total);
   void closeProgress();
+  // Closes it when anything else is shown, unless that is the next progress
+  // box, which then simply takes its place (one file of a tree after another).
+  void closeProgressLater();
   [[nodiscard]] int progressBarWidth() const { return bar_width_; }
   [[nodiscard]] int progressBarFilled() const { return bar_filled_; }
 
@@ -121,6 +125,12 @@ class FileOpsEnvironment {
   std::optional<DiskCall> own_disk_;
   DiskCall& disk_;
   bool progress_shown_ = false;
+  bool progress_ending_ = false;  // shown, to be closed later
+  bool bar_waiting_ = false;      // the bar moved since it was last shown
+  std::chrono::steady_clock::time_point bar_shown_at_{};
+  // The bar's cells for `done` of `total`; whether any changed.
+  bool drawProgressBar(std::uint64_t done, std::uint64_t total);
+  void showProgressBar();
   int bar_row_ = -1;
   int bar_column_ = 0;
   int bar_width_ = 0;

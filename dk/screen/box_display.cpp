@@ -43,6 +43,7 @@ BoxGeometry Boxes::showBox(const BoxDescriptor& box, int column, int row, const 
 }
 
 BoxGeometry Boxes::show(const BoxDescriptor& box, int column, int row, const BoxCall& call, bool zooming) {
+  settle();
   const BoxGeometry geometry = place(box, column, row, call);
   // A free slot, else the oldest (a box that was never closed).
   SavedArea* slot = &saved_[0];
@@ -67,20 +68,64 @@ BoxGeometry Boxes::show(const BoxDescriptor& box, int column, int row, const Box
 }
 
 BoxGeometry Boxes::showBoxOnce(const BoxDescriptor& box, int column, int row, const BoxCall& call) {
+  return showBoxOnce(box, column, row, call, {});
+}
+
+BoxGeometry Boxes::showBoxOnce(const BoxDescriptor& box, int column, int row, const BoxCall& call,
+                               const DrawInside& inside) {
   const bool zooming = !zoomed_once_ && screen_.state().options().zooming_boxes != 0;
+  if (closing_ == box.save_area && !zooming) {
+    closing_.reset();
+    const BoxGeometry geometry = place(box, column, row, call);
+    SavedArea* open = latest(box.save_area);
+    const Rect area = clipToScreen(geometry.area(), screen_.rows());
+    if (open != nullptr && open->area.column == area.column && open->area.row == area.row &&
+        open->area.width == area.width && open->area.height == area.height) {
+      // What the box before covered is what this one covers.
+      if (area.width != 0 && area.height != 0)
+        screen_.restoreRectangle(std::span<const Cell>(open->cells).first(cellCount(area)), area);
+      open->order = next_order_++;
+      drawBox(screen_.buffer(), geometry, box.lines, attributesOf(box), strings(call.inserted), shadowStyle(),
+              screen_.rows());
+      if (inside) inside(geometry);
+      screen_.showRectangle(area);
+      return geometry;
+    }
+    closeBox(box.save_area);
+  }
   const BoxGeometry geometry = show(box, column, row, call, zooming);
   zoomed_once_ = true;
+  if (inside) inside(geometry);
   screen_.showRectangle(clipToScreen(geometry.area(), screen_.rows()));
   return geometry;
 }
 
-void Boxes::closeBox(SaveAreaId id) {
-  SavedArea* latest = nullptr;
+Boxes::SavedArea* Boxes::latest(SaveAreaId id) {
+  SavedArea* found = nullptr;
   for (SavedArea& candidate : saved_)
-    if (candidate.order != 0 && candidate.id == id && (latest == nullptr || candidate.order > latest->order))
-      latest = &candidate;
-  if (latest == nullptr) return;
-  SavedArea& saved = *latest;
+    if (candidate.order != 0 && candidate.id == id && (found == nullptr || candidate.order > found->order))
+      found = &candidate;
+  return found;
+}
+
+void Boxes::closeBoxLater(SaveAreaId id) {
+  if (closing_ && *closing_ != id) settle();
+  if (latest(id) != nullptr) closing_ = id;
+}
+
+void Boxes::settle() {
+  if (!closing_) return;
+  const SaveAreaId id = *closing_;
+  closing_.reset();
+  closeBox(id);
+}
+
+void Boxes::closeBox(SaveAreaId id) {
+  if (closing_ && *closing_ != id) settle();
+  closing_.reset();
+  SavedArea* open = latest(id);
+  if (open == nullptr) return;
+  SavedArea& saved = *open;
   saved.order = 0;
   if (saved.area.width == 0 || saved.area.height == 0) return;
   screen_.restoreRectangle(std::span<const Cell>(saved.cells).first(cellCount(saved.area)), saved.area);

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,8 +50,16 @@ class Boxes {
   // The same, zooming only for the first box since the once-flag was
   // cleared; the box is shown at once.
   BoxGeometry showBoxOnce(const BoxDescriptor& box, int column, int row, const BoxCall& call = {});
+  // The same, `inside` drawing into the box (a progress bar) before it is shown.
+  using DrawInside = std::function<void(const BoxGeometry&)>;
+  BoxGeometry showBoxOnce(const BoxDescriptor& box, int column, int row, const BoxCall& call, const DrawInside& inside);
   // Restores the save area into the screen buffer and shows the rectangle.
   void closeBox(SaveAreaId area);
+  // Closes the latest box of `area` when anything else is shown or closed,
+  // unless that is a box shown once of the same area and size: that one
+  // takes its place at once, the screen under both put back only in the
+  // buffer (so a tree's files follow each other in one box).
+  void closeBoxLater(SaveAreaId area);
 
   // The four attributes of a descriptor's roles (a role of 0 gives the
   // normal attribute).
@@ -83,6 +93,11 @@ class Boxes {
   std::uint32_t next_order_ = 1;
   int error_offset_ = 0;
   bool zoomed_once_ = false;
+  std::optional<SaveAreaId> closing_;  // the area closeBoxLater named
+  // The latest box of `area`; nullptr when none is open.
+  SavedArea* latest(SaveAreaId area);
+  // The box closeBoxLater left open is closed now.
+  void settle();
 };
 
 }  // namespace dk

@@ -242,10 +242,12 @@ DosResult<FileHandle> DosServices::open(std::string_view path, OpenAccess mode) 
   if (!resolved.ok()) return Result::failure(resolved.error);
   const ResolvedPath& where = resolved.value;
   if (DosError e = reach(where.drive, false)) return Result::failure(e);
-  auto status = drives_->status(where);
+  // Only an open for writing asks whether the file is read-only.
+  auto status = accessOf(mode) == 0 ? drives_->kind(where) : drives_->status(where);
   if (!status.ok()) return Result::failure(status.error);
   if (!status.value.exists) return Result::failure(dos_error::file_not_found);
-  if (where.isRoot() || status.value.directory) return Result::failure(dos_error::access_denied);
+  // A FIFO, socket or device node is no file DOS could open.
+  if (where.isRoot() || status.value.directory || status.value.special) return Result::failure(dos_error::access_denied);
   if (accessOf(mode) != 0 && status.value.read_only) return Result::failure(dos_error::access_denied);
   // A file another program holds open: compatibility mode goes ahead, a
   // sharing mode is refused.

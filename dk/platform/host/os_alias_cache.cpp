@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -369,11 +370,21 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::listing(const std::string
 }
 
 std::optional<AliasCache::Entry> AliasCache::find(const std::string& directory, const FcbName& name, int& error,
-                                                  ino_t inode) {
+                                                  ino_t inode, bool* current) {
   auto it = cached_.find(directory);
+  if (it != cached_.end() && watchedCurrent(it->second, inode)) {
+    // (What listing() would hand out, without looking it up again.)
+    used(it->second);
+    error = 0;
+    if (current != nullptr) *current = true;
+    const Entry* entry = it->second.listing->find(name);
+    return entry != nullptr ? std::optional<Entry>(*entry) : std::nullopt;
+  }
+  if (current != nullptr) *current = false;
   bool fresh = it == cached_.end();
   auto list = listing(directory, error, {}, inode);
   if (list == nullptr) return std::nullopt;
+  if (current != nullptr) *current = unchanged(directory, inode);
   if (const Entry* entry = list->find(name)) return *entry;
   const Cached& c = cached_[directory];
   if (!fresh && c.watch < 0 && nowNanoseconds() - std::max(c.read_ns, c.followed_ns) > recheck_after_ns) {
@@ -477,6 +488,7 @@ void AliasCache::removed(const std::string& directory, const FcbName& dosName) {
 // --- Watching ----------------------------------------------------------------------
 
 AliasCache::~AliasCache() {
+  if (ready_fd_ >= 0) ::close(ready_fd_);
   if (notify_fd_ >= 0) ::close(notify_fd_);
   if (mounts_fd_ >= 0) ::close(mounts_fd_);
 }
@@ -490,6 +502,17 @@ void AliasCache::watchChanges() {
   if (notify_fd_ < 0) {
     ::close(mounts_fd_);
     mounts_fd_ = -1;
+    return;
+  }
+  // Asking an epoll instance whether either has something costs half a
+  // poll of both: the kernel marks them ready as the change is made.
+  ready_fd_ = ::epoll_create1(EPOLL_CLOEXEC);
+  epoll_event events{EPOLLIN, {.fd = notify_fd_}};
+  epoll_event mounts{EPOLLPRI, {.fd = mounts_fd_}};
+  if (ready_fd_ >= 0 && (::epoll_ctl(ready_fd_, EPOLL_CTL_ADD, notify_fd_, &events) != 0 ||
+                         ::epoll_ctl(ready_fd_, EPOLL_CTL_ADD, mounts_fd_, &mounts) != 0)) {
+    ::close(ready_fd_);
+    ready_fd_ = -1;
   }
 }
 
@@ -543,11 +566,24 @@ void AliasCache::release(int watch, const std::string& directory) {
 
 void AliasCache::noticeChanges() {
   if (notify_fd_ < 0) return;
-  pollfd waiting[2] = {{notify_fd_, POLLIN, 0}, {mounts_fd_, POLLPRI, 0}};
-  if (::poll(waiting, 2, 0) <= 0) return;
-  if ((waiting[1].revents & (POLLPRI | POLLERR)) != 0)
+  bool mounted = false;
+  bool events = false;
+  if (ready_fd_ >= 0) {
+    epoll_event ready[2];
+    const int count = ::epoll_wait(ready_fd_, ready, 2, 0);
+    for (int i = 0; i < count; ++i) {
+      if (ready[i].data.fd == mounts_fd_ && (ready[i].events & (EPOLLPRI | EPOLLERR)) != 0) mounted = true;
+      if (ready[i].data.fd == notify_fd_ && (ready[i].events & EPOLLIN) != 0) events = true;
+    }
+  } else {
+    pollfd waiting[2] = {{notify_fd_, POLLIN, 0}, {mounts_fd_, POLLPRI, 0}};
+    if (::poll(waiting, 2, 0) <= 0) return;
+    mounted = (waiting[1].revents & (POLLPRI | POLLERR)) != 0;
+    events = (waiting[0].revents & POLLIN) != 0;
+  }
+  if (mounted)
     for (auto& [directory, cached] : cached_) cached.modified_ns = stale;
-  if ((waiting[0].revents & POLLIN) != 0) takeEvents();
+  if (events) takeEvents();
 }
 
 void AliasCache::takeEvents() {

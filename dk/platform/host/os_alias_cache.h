@@ -126,7 +126,10 @@ class AliasCache {
   // Looks a DOS name up; on a miss a listing that was not read just now is
   // read again once (unless it is watched), so that a stale listing never
   // hides an entry.
-  std::optional<Entry> find(const std::string& hostDirectory, const FcbName& name, int& error, ino_t inode = 0);
+  // `current`, when given, learns whether the listing is a watched one no
+  // event made stale (as unchanged() would say).
+  std::optional<Entry> find(const std::string& hostDirectory, const FcbName& name, int& error, ino_t inode = 0,
+                            bool* current = nullptr);
   // The directory changed (DK itself changed it): its listing is read
   // again when next asked for.
   void invalidate(const std::string& hostDirectory);
@@ -171,6 +174,7 @@ class AliasCache {
   std::unordered_map<std::string, Cached> cached_;
   int notify_fd_ = -1;  // the inotify instance; -1: nothing watched
   int mounts_fd_ = -1;  // /proc/self/mountinfo, polled for changes of the mount table
+  int ready_fd_ = -1;   // an epoll instance holding both (-1: they are polled)
   std::unordered_map<int, std::vector<std::string>> watched_;  // watch -> the directories it watches
   std::unordered_map<dev_t, bool> watchable_;                   // per file system: events can be trusted
 };

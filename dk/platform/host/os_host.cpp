@@ -205,7 +205,7 @@ DosError HostOs::readProgramImage(FileHandle handle, const FilePieces& take) {
       done += static_cast<std::uint64_t>(got);
     }
   }
-  ::lseek(fd, 0, SEEK_END);
+  opened->position = static_cast<off_t>(info.st_size);  // at the end, as a read of it all leaves it
   return dos_error::none;
 }
 

@@ -37,11 +37,16 @@ bool HostDrives::copyRange(DriveFile& from, DriveFile& to, std::size_t count, st
   auto& target = static_cast<HostFile&>(to);
   moved = 0;
   if (source.fd < 0 || target.fd < 0 || !source.device.empty() || !target.device.empty()) return false;
+  target.opened.reset();
   // Any failure (no such copy between these file systems, a full disk, an
   // input/output error) is left to reading and writing, which report it.
   const int failure = hostCall(target.drive, true, [&] {
     while (moved < count) {
-      const ssize_t put = ::copy_file_range(source.fd, nullptr, target.fd, nullptr, count - moved, 0);
+      loff_t in_at = source.position;
+      loff_t out_at = target.position;
+      const ssize_t put = ::copy_file_range(source.fd, &in_at, target.fd, &out_at, count - moved, 0);
+      source.position = in_at;
+      target.position = out_at;
       if (put < 0 && errno == EINTR) continue;
       if (put < 0) return errno;
       if (put == 0) break;
@@ -56,11 +61,20 @@ void HostDrives::copyFileDetails(DriveFile& from, DriveFile& to) {
   auto& source = static_cast<HostFile&>(from);
   auto& target = static_cast<HostFile&>(to);
   struct stat info {};
-  if (source.fd < 0 || target.fd < 0 || ::fstat(source.fd, &info) != 0) return;
+  if (source.fd < 0 || target.fd < 0) return;
+  if (source.opened) {
+    info = *source.opened;
+  } else if (::fstat(source.fd, &info) != 0) {
+    return;
+  }
   target.source_time = info.st_mtim;
   // As cp: a new file gets the source's permission bits less the mask; the
   // owner keeps the right to write (read-only is the DOS attribute's to say).
-  if (target.created) ::fchmod(target.fd, ((info.st_mode & 07777) & ~creationMask() & ~07000) | S_IWUSR);
+  if (!target.created) return;
+  const mode_t mode = ((info.st_mode & 07777) & ~creationMask() & ~07000) | S_IWUSR;
+  if (target.opened && (target.opened->st_mode & 07777) == mode) return;  // made with it already
+  ::fchmod(target.fd, mode);
+  target.opened.reset();
 }
 
 DriveAnswer HostDrives::copyLink(const ResolvedPath& from, const ResolvedPath& to) {

@@ -91,8 +91,9 @@ DosResult<HostDrives::Place> HostDrives::locate(const ResolvedPath& path, ino_t 
     if (!name) return Result::failure(last ? dos_error::file_not_found : dos_error::path_not_found);
     out.host_directory = out.host;
     int error = 0;
-    auto entry = aliases_.find(out.host, *name, error, out.inode);
-    const bool listed = last && entry && aliases_.unchanged(out.host, out.inode);
+    bool current = false;
+    auto entry = aliases_.find(out.host, *name, error, out.inode, last ? &current : nullptr);
+    const bool listed = last && entry && current;
     if (error != 0) {
       if (host::isCritical(error)) return Result::failure(dos_error::drive_not_ready);
       return Result::failure(error == EACCES ? dos_error::access_denied : dos_error::path_not_found);
@@ -466,9 +467,12 @@ DriveAnswer HostDrives::open(const ResolvedPath& path, OpenAccess access, std::u
   if (!where.ok()) return DriveAnswer::failed(where.error);
   // A FIFO, socket or device node is not a file DOS could open: it is not
   // opened at all, and the open cannot block on one put in its place.
+  // (An entry a current watched listing names a regular file is one; the
+  // open's own look at the descriptor below checks it again.)
   const struct stat* known = recentStatus(path);
   const bool special = known != nullptr ? !S_ISREG(known->st_mode) && !S_ISDIR(known->st_mode)
-                                        : host::isSpecialFile(where.value.host);
+                       : where.value.listed_type == DT_REG ? false
+                                                           : host::isSpecialFile(where.value.host);
   if (special) return DriveAnswer::failed(dos_error::access_denied);
   int flags = (accessOf(access) == 0 ? O_RDONLY : accessOf(access) == 1 ? O_WRONLY : O_RDWR) | O_CLOEXEC |
               O_NONBLOCK | O_NOCTTY;
@@ -479,7 +483,9 @@ DriveAnswer HostDrives::open(const ResolvedPath& path, OpenAccess access, std::u
   });
   if (failure == ENXIO) return DriveAnswer::failed(dos_error::access_denied);  // a FIFO nobody reads
   if (failure != 0) return answerOf(failure, accessOf(access) != 0, dosErrorOf);
-  if (!host::keepRegularFile(opened->fd)) return DriveAnswer::failed(dos_error::access_denied);
+  struct stat info {};
+  if (!host::keepRegularFile(opened->fd, &info)) return DriveAnswer::failed(dos_error::access_denied);
+  opened->opened = info;
   opened->drive = path.drive;
   opened->host_path = where.value.host;
   file = std::move(opened);
@@ -496,14 +502,16 @@ DriveAnswer HostDrives::create(const ResolvedPath& path, std::uint8_t attributes
   auto opened = std::make_unique<HostFile>();
   int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (mustBeNew ? O_EXCL : O_TRUNC);
   struct stat info {};
+  bool cut = false;  // then `info` no longer holds
   int failure = hostCall(path.drive, true, [&] {
     opened->fd = ::open(where.value.host.c_str(), flags, 0666);
     if (opened->fd < 0) return errno;
     // Only a regular file is cut to nothing; a FIFO or device node is refused.
     if (::fstat(opened->fd, &info) != 0 || !S_ISREG(info.st_mode)) return EACCES;
-    ::fcntl(opened->fd, F_SETFL, ::fcntl(opened->fd, F_GETFL) & ~O_NONBLOCK);
     // (An empty file is left alone: ext4 flushes a file cut to nothing when it is closed.)
-    return (info.st_size != 0 && ::ftruncate(opened->fd, 0) != 0) ? errno : 0;
+    if (info.st_size == 0) return 0;
+    cut = true;
+    return ::ftruncate(opened->fd, 0) != 0 ? errno : 0;
   });
   if (failure != 0) {
     return answerOf(failure, true, [&](int error) {
@@ -521,6 +529,7 @@ DriveAnswer HostDrives::create(const ResolvedPath& path, std::uint8_t attributes
     storeAttributes(where.value.host, attributes);
   } else {
     opened->stored = where.value.exists;
+    if (!cut) opened->opened = info;
   }
   opened->created = !existed;
   opened->drive = path.drive;
@@ -533,30 +542,34 @@ DriveAnswer HostDrives::read(DriveFile& file, std::span<std::uint8_t> buffer, st
   auto& f = static_cast<HostFile&>(file);
   if (f.fd < 0) return DriveAnswer::hardware(critical_code::not_ready);  // a device nobody mapped
   ssize_t got = 0;
+  const bool device = !f.device.empty();
   auto attempt = [&] {
     do {
-      got = ::read(f.fd, buffer.data(), buffer.size());
+      got = device ? ::read(f.fd, buffer.data(), buffer.size()) : ::pread(f.fd, buffer.data(), buffer.size(), f.position);
     } while (got < 0 && errno == EINTR);
     return got < 0 ? errno : 0;
   };
-  int failure = f.device.empty() ? hostCall(f.drive, false, attempt) : attempt();
+  int failure = device ? attempt() : hostCall(f.drive, false, attempt);
   if (failure != 0) return answerOf(failure, false, dosErrorOf);
   moved = static_cast<std::size_t>(got);
+  if (!device) f.position += got;
   return DriveAnswer::fine();
 }
 
 DriveAnswer HostDrives::write(DriveFile& file, std::span<const std::uint8_t> buffer, std::size_t& moved) {
   auto& f = static_cast<HostFile&>(file);
   if (!f.device.empty()) return writeDevice(f, buffer, moved);
+  f.opened.reset();
   int failure = hostCall(f.drive, true, [&] {
     while (moved < buffer.size()) {
-      ssize_t put = ::write(f.fd, buffer.data() + moved, buffer.size() - moved);
+      ssize_t put = ::pwrite(f.fd, buffer.data() + moved, buffer.size() - moved, f.position);
       if (put < 0) {
         if (errno == EINTR) continue;
         return errno;
       }
       if (put == 0) return 0;
       moved += static_cast<std::size_t>(put);
+      f.position += put;
     }
     return 0;
   });
@@ -567,7 +580,8 @@ DriveAnswer HostDrives::write(DriveFile& file, std::span<const std::uint8_t> buf
 
 DriveAnswer HostDrives::truncate(DriveFile& file) {
   auto& f = static_cast<HostFile&>(file);
-  off_t at = ::lseek(f.fd, 0, SEEK_CUR);
+  f.opened.reset();
+  const off_t at = f.device.empty() ? f.position : ::lseek(f.fd, 0, SEEK_CUR);
   int failure = hostCall(f.drive, true, [&] { return ::ftruncate(f.fd, at) != 0 ? errno : 0; });
   return answerOf(failure, true, dosErrorOf);
 }
@@ -575,14 +589,23 @@ DriveAnswer HostDrives::truncate(DriveFile& file) {
 DosResult<std::uint64_t> HostDrives::seek(DriveFile& file, std::int64_t offset, SeekOrigin origin) {
   auto& f = static_cast<HostFile&>(file);
   if (f.fd < 0) return {dos_error::none, 0};
+  using Result = DosResult<std::uint64_t>;
+  if (f.device.empty() && origin != SeekOrigin::end) {
+    const off_t from = origin == SeekOrigin::start ? 0 : f.position;
+    if (offset < -from) return Result::failure(dos_error::invalid_function);
+    f.position = from + static_cast<off_t>(offset);
+    return {dos_error::none, static_cast<std::uint64_t>(f.position)};
+  }
   int whence = origin == SeekOrigin::start ? SEEK_SET : origin == SeekOrigin::current ? SEEK_CUR : SEEK_END;
   off_t at = ::lseek(f.fd, static_cast<off_t>(offset), whence);
-  if (at < 0) return DosResult<std::uint64_t>::failure(dos_error::invalid_function);
+  if (at < 0) return Result::failure(dos_error::invalid_function);
+  if (f.device.empty()) f.position = at;
   return {dos_error::none, static_cast<std::uint64_t>(at)};
 }
 
 OsServices::FileTime HostDrives::fileTime(DriveFile& file) {
   auto& f = static_cast<HostFile&>(file);
+  if (f.fd >= 0 && f.opened) return fileTimeOf(f.opened->st_mtime);
   struct stat info {};
   if (f.fd < 0 || ::fstat(f.fd, &info) != 0) return now();
   return fileTimeOf(info.st_mtime);
@@ -591,6 +614,7 @@ OsServices::FileTime HostDrives::fileTime(DriveFile& file) {
 void HostDrives::setFileTime(DriveFile& file, OsServices::FileTime stamp) {
   auto& f = static_cast<HostFile&>(file);
   if (f.fd < 0) return;
+  f.opened.reset();
   timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;

@@ -77,6 +77,14 @@ class HostDrives final : public DriveBackEnd {
     bool reconnect = false;  // a device that failed: connected again before the next write
     bool created = false;    // made by the create that opened it
     bool stored = true;      // it may have stored attributes (false: made by DK without them)
+    // Where the next read or write of a file is: kept here, so that moving
+    // it costs no host call (a device is read and written where it is).
+    off_t position = 0;
+    // The file's status as its open or create found it, kept while nothing
+    // is written, cut or stamped through the handle: as DOS keeps a file's
+    // time and size with its handle, its stamp and details are taken from
+    // there.
+    std::optional<struct stat> opened;
     // A copy's source modification time, kept at full precision when the
     // copy is given the source's stamp.
     std::optional<timespec> source_time;

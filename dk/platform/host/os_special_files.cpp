@@ -13,12 +13,10 @@ bool isSpecialFile(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
 }
 
-bool keepRegularFile(int& fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return true;
-  }
+bool keepRegularFile(int& fd, struct stat* info) {
+  struct stat own {};
+  struct stat& status = info != nullptr ? *info : own;
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return true;
   ::close(fd);
   fd = -1;
   return false;
