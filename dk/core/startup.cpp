@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <utility>
 #include <vector>
 
@@ -266,7 +266,9 @@ std::optional<int> captureScreen(Program& p) {
   }
   const ScreenStatus status = display.enterScreen();
   if (status != ScreenStatus::ready) {
-    std::cerr << screenStatusMessage(status) << '\n';
+    const std::string_view message = screenStatusMessage(status);
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    std::fputc('\n', stderr);
     return exit_code::memory;
   }
   // A terminal knows its size once it is entered: 43 or 50 rows possible or not.
