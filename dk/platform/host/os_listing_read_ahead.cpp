@@ -187,6 +187,10 @@ void AliasCache::readAheadOne(Ahead& ahead, int notifyFd) {
 
 void AliasCache::readAhead(const std::string& directory, bool everyEntry, const FcbName* after) {
   if (read_ahead_window_ == 0 || notify_fd_ < 0) return;
+  // Once the cache is full every listing read ahead makes another be let go,
+  // and a walk over more directories than it keeps (find file over a large
+  // tree) loses more by that than reading ahead saves.
+  if (cached_.size() >= capacity_) return;
   auto it = cached_.find(directory);
   if (it == cached_.end() || !watchedCurrent(it->second, it->second.inode)) return;
   const Listing& listing = *it->second.listing;
