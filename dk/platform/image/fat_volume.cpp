@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -234,6 +235,29 @@ Outcome Volume::writeAt(std::uint64_t offset, std::span<const std::uint8_t> buff
   return Outcome::ok;
 }
 
+Outcome Volume::writeAt(std::uint64_t offset, std::span<const iovec> pieces) {
+  if (!writable_) return Outcome::read_only;
+  std::vector<iovec> left(pieces.begin(), pieces.end());
+  std::size_t first = 0;
+  while (first < left.size()) {
+    const int count = static_cast<int>(std::min<std::size_t>(left.size() - first, IOV_MAX));
+    ssize_t put = ::pwritev(fd_, left.data() + first, count, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return Outcome::io_error;
+    offset += static_cast<std::uint64_t>(put);
+    // Past the pieces written whole, into the one written in part.
+    for (auto done = static_cast<std::size_t>(put); done > 0 && first < left.size();) {
+      const std::size_t piece = std::min(done, left[first].iov_len);
+      left[first].iov_base = static_cast<char*>(left[first].iov_base) + piece;
+      left[first].iov_len -= piece;
+      done -= piece;
+      if (left[first].iov_len == 0) ++first;
+    }
+    while (first < left.size() && left[first].iov_len == 0) ++first;
+  }
+  return Outcome::ok;
+}
+
 Outcome Volume::keep(std::uint64_t offset, std::size_t bytes) {
   const std::uint32_t bps = geometry_.bytes_per_sector;
   const std::uint64_t first = sectorStart(offset);
@@ -275,7 +299,6 @@ Outcome Volume::directoryWrite(std::uint64_t offset, std::span<const std::uint8_
   const std::uint32_t bps = geometry_.bytes_per_sector;
   // Every sector touched is kept first, so a part of one keeps the rest.
   if (Outcome o = keep(offset, buffer.size()); o != Outcome::ok) return o;
-  listed_.clear();
   for (std::size_t done = 0; done < buffer.size();) {
     const std::uint64_t at = offset + done;
     const std::uint64_t start = sectorStart(at);
@@ -286,6 +309,7 @@ Outcome Volume::directoryWrite(std::uint64_t offset, std::span<const std::uint8_
     dirty_.insert(start);
     done += piece;
   }
+  patchListings(offset, buffer.size());
   return Outcome::ok;
 }
 
@@ -293,7 +317,7 @@ void Volume::freshDirectoryCluster(std::uint16_t cluster, std::span<const std::u
   const std::uint32_t bps = geometry_.bytes_per_sector;
   const std::uint64_t start = geometry_.clusterOffset(cluster);
   stageData(start, bytes);
-  listed_.clear();
+  forgetListings(start, bytes.size());
   for (std::size_t s = 0; s < bytes.size(); s += bps) {
     sectors_[start + s].assign(bytes.begin() + static_cast<std::ptrdiff_t>(s),
                                bytes.begin() + static_cast<std::ptrdiff_t>(s + bps));
@@ -334,39 +358,41 @@ Outcome Volume::commit() {
   if (damaged_) return Outcome::damaged;
   if (!writable_) return Outcome::read_only;
   if (Outcome o = flushData(false); o != Outcome::ok) return o;
-  const std::uint32_t bps = geometry_.bytes_per_sector;
-  // Each copy of the table in turn, a run of changed sectors in one write.
-  if (tables) {
-    for (std::uint32_t c = 0; c < geometry_.fat_count; ++c)
-      for (std::uint32_t s = 0; s < geometry_.sectors_per_fat;) {
-        if (!dirty_sectors_[s]) {
-          ++s;
-          continue;
-        }
-        std::uint32_t stop = s;
-        while (stop < geometry_.sectors_per_fat && dirty_sectors_[stop]) ++stop;
-        std::span<const std::uint8_t> run(table_.data() + std::size_t{s} * bps, std::size_t{stop - s} * bps);
-        if (Outcome o = writeAt(geometry_.fatOffset(c) + std::uint64_t{s} * bps, run); o != Outcome::ok) return o;
-        s = stop;
-      }
-    std::fill(dirty_sectors_.begin(), dirty_sectors_.end(), false);
-  }
+  if (tables)
+    if (Outcome o = writeTables(); o != Outcome::ok) return o;
   // Then the directory sectors, in offset order, adjacent ones in one write.
-  std::vector<std::uint8_t> run;
+  const std::uint32_t bps = geometry_.bytes_per_sector;
+  std::vector<iovec> run;
   for (auto it = dirty_.begin(); it != dirty_.end();) {
     const std::uint64_t start = *it;
     run.clear();
-    std::uint64_t next = start;
-    while (it != dirty_.end() && *it == next) {
-      const std::vector<std::uint8_t>& sector = sectors_.at(next);
-      run.insert(run.end(), sector.begin(), sector.end());
-      next += bps;
-      ++it;
+    for (std::uint64_t next = start; it != dirty_.end() && *it == next; next += bps, ++it) {
+      std::vector<std::uint8_t>& sector = sectors_.at(next);
+      run.push_back({sector.data(), sector.size()});
     }
     if (Outcome o = writeAt(start, run); o != Outcome::ok) return o;
   }
   dirty_.clear();
   noteStamp();
+  return Outcome::ok;
+}
+
+// Each copy of the table in turn, a run of changed sectors in one write.
+Outcome Volume::writeTables() {
+  const std::uint32_t bps = geometry_.bytes_per_sector;
+  for (std::uint32_t c = 0; c < geometry_.fat_count; ++c)
+    for (std::uint32_t s = 0; s < geometry_.sectors_per_fat;) {
+      if (!dirty_sectors_[s]) {
+        ++s;
+        continue;
+      }
+      std::uint32_t stop = s;
+      while (stop < geometry_.sectors_per_fat && dirty_sectors_[stop]) ++stop;
+      std::span<const std::uint8_t> run(table_.data() + std::size_t{s} * bps, std::size_t{stop - s} * bps);
+      if (Outcome o = writeAt(geometry_.fatOffset(c) + std::uint64_t{s} * bps, run); o != Outcome::ok) return o;
+      s = stop;
+    }
+  std::fill(dirty_sectors_.begin(), dirty_sectors_.end(), false);
   return Outcome::ok;
 }
 
@@ -428,7 +454,10 @@ Outcome Volume::allocate(std::uint32_t count, std::vector<std::uint16_t>& cluste
 }
 
 void Volume::freeChain(const std::vector<std::uint16_t>& clusters) {
-  for (std::uint16_t c : clusters) setFatEntry(c, 0);
+  for (std::uint16_t c : clusters) {
+    setFatEntry(c, 0);
+    listed_.erase(c);  // a directory's listing goes with the directory
+  }
 }
 
 // --- Directories -----------------------------------------------------------------------
@@ -454,64 +483,161 @@ Outcome Volume::slots(Directory directory, std::vector<std::uint64_t>& offsets) 
   return Outcome::ok;
 }
 
-Outcome Volume::scan(Directory directory, const std::function<bool(const std::uint8_t* slot, std::uint64_t offset)>& visit) {
-  std::vector<Run> all;
-  if (Outcome o = runs(directory, all); o != Outcome::ok) return o;
-  const std::uint32_t bps = geometry_.bytes_per_sector;
-  for (const Run& run : all) {
-    if (Outcome o = keep(run.offset, run.bytes); o != Outcome::ok) return o;
-    for (std::uint64_t sector = run.offset; sector < run.offset + run.bytes; sector += bps) {
-      const std::uint8_t* bytes = sectors_.at(sector).data();
-      for (std::uint32_t k = 0; k < bps; k += 32)
-        if (!visit(bytes + k, sector + k)) return Outcome::ok;
-    }
+std::optional<std::uint64_t> Volume::Listing::placeOf(std::uint64_t offset) const {
+  std::uint64_t before = 0;
+  for (const Run& run : runs) {
+    if (offset >= run.offset && offset < run.offset + run.bytes) return before + (offset - run.offset);
+    before += run.bytes;
   }
-  return Outcome::ok;
+  return std::nullopt;
 }
 
-Outcome Volume::listing(Directory directory, const std::vector<Entry>*& entries) {
+std::optional<std::uint64_t> Volume::Listing::offsetOf(std::uint64_t place) const {
+  for (const Run& run : runs) {
+    if (place < run.bytes) return run.offset + place;
+    place -= run.bytes;
+  }
+  return std::nullopt;
+}
+
+std::uint64_t Volume::Listing::size() const {
+  std::uint64_t bytes = 0;
+  for (const Run& run : runs) bytes += run.bytes;
+  return bytes;
+}
+
+const std::uint8_t* Volume::keptSlot(std::uint64_t offset) const {
+  const std::uint64_t start = sectorStart(offset);
+  auto it = sectors_.find(start);
+  return it == sectors_.end() ? nullptr : it->second.data() + (offset - start);
+}
+
+Outcome Volume::listing(Directory directory, const Listing*& kept) {
   auto it = listed_.find(directory.cluster);
   if (it == listed_.end()) {
-    std::vector<Entry> all;
-    if (Outcome o = readDirectory(directory, all); o != Outcome::ok) return o;
-    it = listed_.emplace(directory.cluster, std::move(all)).first;
+    Listing read;
+    if (Outcome o = readDirectory(directory, read); o != Outcome::ok) return o;
+    it = listed_.emplace(directory.cluster, std::move(read)).first;
   }
-  entries = &it->second;
+  kept = &it->second;
   return Outcome::ok;
 }
 
 Outcome Volume::list(Directory directory, std::vector<Entry>& entries, bool withLabels) {
   entries.clear();
-  const std::vector<Entry>* all = nullptr;
-  if (Outcome o = listing(directory, all); o != Outcome::ok) return o;
-  for (const Entry& e : *all)
+  const Listing* kept = nullptr;
+  if (Outcome o = listing(directory, kept); o != Outcome::ok) return o;
+  for (const Entry& e : kept->entries)
     if (withLabels || (e.attributes & attribute_label) == 0) entries.push_back(e);
   return Outcome::ok;
 }
 
-Outcome Volume::readDirectory(Directory directory, std::vector<Entry>& entries) {
-  bool bad = false;
-  Outcome o = scan(directory, [&](const std::uint8_t* slot, std::uint64_t offset) {
-    bool end = false;
-    auto entry = decodeEntry(std::span<const std::uint8_t, 32>(slot, 32), offset, end);
-    if (end) return false;
-    if (!entry) return true;
-    if (entry->first_cluster != 0 && (entry->first_cluster < 2 || entry->first_cluster >= geometry_.cluster_count + 2)) {
-      bad = true;
-      return false;
+Outcome Volume::readDirectory(Directory directory, Listing& listing) {
+  if (Outcome o = runs(directory, listing.runs); o != Outcome::ok) return o;
+  const std::uint32_t bps = geometry_.bytes_per_sector;
+  const std::uint64_t size = listing.size();
+  listing.end = size;
+  listing.free_from = size;
+  std::uint64_t place = 0;
+  for (const Run& run : listing.runs) {
+    if (Outcome o = keep(run.offset, run.bytes); o != Outcome::ok) return o;
+    for (std::uint64_t sector = run.offset; sector < run.offset + run.bytes; sector += bps) {
+      const std::uint8_t* bytes = sectors_.at(sector).data();
+      for (std::uint32_t k = 0; k < bps; k += 32, place += 32) {
+        const std::uint8_t* slot = bytes + k;
+        if (slot[0] == deleted) listing.free_from = std::min(listing.free_from, place);
+        bool end = false;
+        auto entry = decodeEntry(std::span<const std::uint8_t, 32>(slot, 32), sector + k, end);
+        if (end) {
+          listing.end = place;
+          listing.free_from = std::min(listing.free_from, place);
+          return Outcome::ok;
+        }
+        if (!entry) continue;
+        if (!sound(*entry)) return damage();
+        listing.entries.push_back(*entry);
+      }
     }
-    entries.push_back(*entry);
+  }
+  return Outcome::ok;
+}
+
+void Volume::patchListings(std::uint64_t offset, std::size_t bytes) {
+  const std::uint64_t first = offset - (offset - geometry_.offset) % 32;
+  for (auto it = listed_.begin(); it != listed_.end();) {
+    bool kept = true;
+    for (std::uint64_t slot = first; kept && slot < offset + bytes; slot += 32)
+      if (auto place = it->second.placeOf(slot)) kept = patch(it->second, slot, *place);
+    it = kept ? std::next(it) : listed_.erase(it);
+  }
+}
+
+bool Volume::patch(Listing& listing, std::uint64_t slot, std::uint64_t place) {
+  if (place > listing.end) return true;  // beyond the end mark: not listed
+  const std::uint8_t* bytes = keptSlot(slot);
+  if (bytes == nullptr) return false;
+  bool end = false;
+  auto entry = decodeEntry(std::span<const std::uint8_t, 32>(bytes, 32), slot, end);
+  if (entry && !sound(*entry)) return false;  // read again, and found damaged then
+  if (end || bytes[0] == deleted) listing.free_from = std::min(listing.free_from, place);
+  else if (place == listing.free_from) listing.free_from += 32;
+  auto& entries = listing.entries;
+  auto at = std::partition_point(entries.begin(), entries.end(),
+                                 [&](const Entry& e) { return listing.placeOf(e.slot).value_or(0) < place; });
+  if (place == listing.end) {
+    if (end) return true;
+    // The end mark was written over: what follows, up to the next one, is listed now.
+    if (entry) entries.push_back(*entry);
+    return extend(listing, place + 32);
+  }
+  if (end) {  // a new end mark: what follows it is no longer listed
+    entries.erase(at, entries.end());
+    listing.end = place;
     return true;
+  }
+  const bool listed = at != entries.end() && at->slot == slot;
+  if (listed && entry) *at = *entry;
+  else if (listed) entries.erase(at);
+  else if (entry) entries.insert(at, *entry);
+  return true;
+}
+
+bool Volume::extend(Listing& listing, std::uint64_t place) {
+  for (;; place += 32) {
+    auto offset = listing.offsetOf(place);
+    if (!offset) {
+      listing.end = place;
+      return true;
+    }
+    const std::uint8_t* bytes = keptSlot(*offset);
+    if (bytes == nullptr) return false;
+    bool end = false;
+    auto entry = decodeEntry(std::span<const std::uint8_t, 32>(bytes, 32), *offset, end);
+    if (end) {
+      listing.end = place;
+      listing.free_from = std::min(listing.free_from, place);
+      return true;
+    }
+    if (bytes[0] == deleted) listing.free_from = std::min(listing.free_from, place);
+    if (!entry) continue;
+    if (!sound(*entry)) return false;
+    listing.entries.push_back(*entry);
+  }
+}
+
+void Volume::forgetListings(std::uint64_t offset, std::uint64_t bytes) {
+  std::erase_if(listed_, [&](const auto& kept) {
+    for (const Run& run : kept.second.runs)
+      if (run.offset < offset + bytes && offset < run.offset + run.bytes) return true;
+    return false;
   });
-  if (o != Outcome::ok) return o;
-  return bad ? damage() : Outcome::ok;
 }
 
 Outcome Volume::find(Directory directory, const std::array<std::uint8_t, 11>& name, std::optional<Entry>& entry) {
   entry.reset();
-  const std::vector<Entry>* entries = nullptr;
-  if (Outcome o = listing(directory, entries); o != Outcome::ok) return o;
-  for (const Entry& e : *entries)
+  const Listing* kept = nullptr;
+  if (Outcome o = listing(directory, kept); o != Outcome::ok) return o;
+  for (const Entry& e : kept->entries)
     if ((e.attributes & attribute_label) == 0 && e.name == name) {
       entry = e;
       break;
@@ -578,15 +704,19 @@ Outcome Volume::writeEntry(const Entry& entry) {
 Outcome Volume::createEntry(Directory directory, Entry& entry) {
   if (!writable()) return damaged_ ? Outcome::damaged : Outcome::read_only;
   // The first free or deleted slot.
+  const Listing* kept = nullptr;
+  if (Outcome o = listing(directory, kept); o != Outcome::ok) return o;
   std::optional<std::uint64_t> free;
-  if (Outcome o = scan(directory,
-                       [&](const std::uint8_t* slot, std::uint64_t offset) {
-                         if (slot[0] != 0x00 && slot[0] != deleted) return true;
-                         free = offset;
-                         return false;
-                       });
-      o != Outcome::ok)
-    return o;
+  for (std::uint64_t place = kept->free_from;; place += 32) {
+    auto offset = kept->offsetOf(place);
+    if (!offset) break;
+    if (Outcome o = keep(*offset, 32); o != Outcome::ok) return o;
+    const std::uint8_t* slot = keptSlot(*offset);
+    if (slot[0] == 0x00 || slot[0] == deleted) {
+      free = *offset;
+      break;
+    }
+  }
   if (free) {
     entry.slot = *free;
     return directoryWrite(entry.slot, encodeEntry(entry));
@@ -599,6 +729,7 @@ Outcome Volume::createEntry(Directory directory, Entry& entry) {
   if (Outcome o = allocate(1, added); o != Outcome::ok) return o;
   freshDirectoryCluster(added[0], std::vector<std::uint8_t>(geometry_.clusterBytes(), 0));
   setFatEntry(clusters.back(), added[0]);
+  listed_.erase(directory.cluster);  // its chain is longer now
   entry.slot = geometry_.clusterOffset(added[0]);
   return directoryWrite(entry.slot, encodeEntry(entry));
 }
