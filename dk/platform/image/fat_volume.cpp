@@ -144,7 +144,7 @@ Volume& Volume::operator=(Volume&& other) noexcept {
   sectors_ = std::move(other.sectors_);
   dirty_ = std::move(other.dirty_);
   data_ = std::move(other.data_);
-  data_bytes_ = std::exchange(other.data_bytes_, 0);
+  staged_ = std::move(other.staged_);
   return *this;
 }
 
@@ -330,25 +330,27 @@ void Volume::stageData(std::uint64_t offset, std::span<const std::uint8_t> bytes
   // A cluster that once held a directory holds file data now.
   const std::uint32_t bps = geometry_.bytes_per_sector;
   if (!sectors_.empty())
-    for (std::uint64_t s = sectorStart(offset); s < offset + bytes.size(); s += bps) {
-      sectors_.erase(s);
-      dirty_.erase(s);
-    }
-  if (!data_.empty() && data_.back().offset + data_.back().bytes.size() == offset)
-    data_.back().bytes.insert(data_.back().bytes.end(), bytes.begin(), bytes.end());
+    for (std::uint64_t s = sectorStart(offset); s < offset + bytes.size(); s += bps)
+      if (sectors_.erase(s) != 0) dirty_.erase(s);
+  if (!data_.empty() && data_.back().offset + data_.back().bytes == offset)
+    data_.back().bytes += bytes.size();
   else
-    data_.push_back(Piece{offset, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
-  data_bytes_ += bytes.size();
+    data_.push_back(Piece{offset, staged_.size(), bytes.size()});
+  staged_.insert(staged_.end(), bytes.begin(), bytes.end());
 }
 
 Outcome Volume::flushData(bool stamp) {
   if (data_.empty()) return Outcome::ok;
-  std::vector<Piece> pieces = std::exchange(data_, {});
-  data_bytes_ = 0;
-  for (const Piece& piece : pieces)
-    if (Outcome o = writeAt(piece.offset, piece.bytes); o != Outcome::ok) return o;
-  if (stamp) noteStamp();
-  return Outcome::ok;
+  Outcome written = Outcome::ok;
+  for (const Piece& piece : data_) {
+    written = writeAt(piece.offset, std::span<const std::uint8_t>(staged_).subspan(piece.from, piece.bytes));
+    if (written != Outcome::ok) break;
+  }
+  // Written or not, it is no longer staged (the room it took is kept for the next).
+  data_.clear();
+  staged_.clear();
+  if (written == Outcome::ok && stamp) noteStamp();
+  return written;
 }
 
 Outcome Volume::commit() {
@@ -869,7 +871,7 @@ Outcome Volume::writeFile(Entry& file, std::uint64_t position, std::span<const s
   // as DOS does), which commits the data, then the table, then the entry.
   // A long file's data goes ahead on its own now and then: data alone in
   // clusters no entry on the disk names yet changes nothing.
-  if (data_bytes_ >= staged_data_limit)
+  if (staged_.size() >= staged_data_limit)
     if (Outcome o = flushData(); o != Outcome::ok) return o;
   if (position + moved > file.size) file.size = static_cast<std::uint32_t>(position + moved);
   return moved < buffer.size() ? Outcome::full : grown;

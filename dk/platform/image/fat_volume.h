@@ -240,12 +240,15 @@ class Volume {
   // changed ones wait in `dirty_` (in offset order) for the commit.
   std::unordered_map<std::uint64_t, std::vector<std::uint8_t>> sectors_;
   std::set<std::uint64_t> dirty_;
+  // File data not yet written, in the order it came: where each piece goes
+  // and where it is in `staged_`.
   struct Piece {
     std::uint64_t offset = 0;
-    std::vector<std::uint8_t> bytes;
+    std::size_t from = 0;
+    std::size_t bytes = 0;
   };
-  std::vector<Piece> data_;  // file data not yet written, in the order it came
-  std::size_t data_bytes_ = 0;
+  std::vector<Piece> data_;
+  std::vector<std::uint8_t> staged_;
   std::uint32_t free_clusters_ = 0;
   std::uint32_t next_free_ = 2;
   std::map<std::uint16_t, Listing> listed_;  // by the directory's first cluster (0 for the root)
