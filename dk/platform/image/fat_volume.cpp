@@ -331,7 +331,10 @@ void Volume::stageData(std::uint64_t offset, std::span<const std::uint8_t> bytes
   const std::uint32_t bps = geometry_.bytes_per_sector;
   if (!sectors_.empty())
     for (std::uint64_t s = sectorStart(offset); s < offset + bytes.size(); s += bps)
-      if (sectors_.erase(s) != 0) dirty_.erase(s);
+      if (sectors_.erase(s) != 0) {
+        dirty_.erase(s);
+        forgetListings(s, bps);
+      }
   if (!data_.empty() && data_.back().offset + data_.back().bytes == offset)
     data_.back().bytes += bytes.size();
   else
