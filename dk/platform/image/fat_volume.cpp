@@ -37,6 +37,20 @@ constexpr std::uint8_t attribute_directory = 0x10;
 constexpr std::uint8_t long_name = 0x0F;
 constexpr std::uint8_t deleted = 0xE5;
 
+// Two 11-byte names compared as an 8-byte and a 4-byte word (overlapping),
+// not by a call per entry of a directory searched.
+bool sameName(const std::array<std::uint8_t, 11>& a, const std::array<std::uint8_t, 11>& b) {
+  std::uint64_t a8 = 0;
+  std::uint64_t b8 = 0;
+  std::uint32_t a4 = 0;
+  std::uint32_t b4 = 0;
+  std::memcpy(&a8, a.data(), 8);
+  std::memcpy(&b8, b.data(), 8);
+  std::memcpy(&a4, a.data() + 7, 4);
+  std::memcpy(&b4, b.data() + 7, 4);
+  return a8 == b8 && a4 == b4;
+}
+
 std::array<std::uint8_t, 32> encodeEntry(const Entry& entry) {
   std::array<std::uint8_t, 32> b{};
   std::copy(entry.name.begin(), entry.name.end(), b.begin());
@@ -643,7 +657,7 @@ Outcome Volume::find(Directory directory, const std::array<std::uint8_t, 11>& na
   const Listing* kept = nullptr;
   if (Outcome o = listing(directory, kept); o != Outcome::ok) return o;
   for (const Entry& e : kept->entries)
-    if ((e.attributes & attribute_label) == 0 && e.name == name) {
+    if ((e.attributes & attribute_label) == 0 && sameName(e.name, name)) {
       entry = e;
       break;
     }
