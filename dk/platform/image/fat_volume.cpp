@@ -151,6 +151,8 @@ Volume& Volume::operator=(Volume&& other) noexcept {
   geometry_ = other.geometry_;
   table_ = std::move(other.table_);
   dirty_sectors_ = std::move(other.dirty_sectors_);
+  dirty_from_ = other.dirty_from_;
+  dirty_to_ = other.dirty_to_;
   free_clusters_ = other.free_clusters_;
   next_free_ = other.next_free_;
   stamp_ = other.stamp_;
@@ -205,6 +207,8 @@ Outcome Volume::loadTables() {
     if (copy != table_) damaged_ = true;
   }
   dirty_sectors_.assign(geometry_.sectors_per_fat, false);
+  dirty_from_ = UINT32_MAX;
+  dirty_to_ = 0;
   free_clusters_ = 0;
   for (std::uint32_t c = 2; c < geometry_.cluster_count + 2; ++c)
     if (fatEntry(c) == 0) ++free_clusters_;
@@ -371,7 +375,7 @@ Outcome Volume::flushData(bool stamp) {
 }
 
 Outcome Volume::commit() {
-  const bool tables = std::find(dirty_sectors_.begin(), dirty_sectors_.end(), true) != dirty_sectors_.end();
+  const bool tables = dirty_from_ < dirty_to_;
   if (data_.empty() && !tables && dirty_.empty()) return Outcome::ok;
   // A volume found damaged on the way keeps what was staged off the disk.
   if (damaged_) return Outcome::damaged;
@@ -400,18 +404,20 @@ Outcome Volume::commit() {
 Outcome Volume::writeTables() {
   const std::uint32_t bps = geometry_.bytes_per_sector;
   for (std::uint32_t c = 0; c < geometry_.fat_count; ++c)
-    for (std::uint32_t s = 0; s < geometry_.sectors_per_fat;) {
+    for (std::uint32_t s = dirty_from_; s < dirty_to_;) {
       if (!dirty_sectors_[s]) {
         ++s;
         continue;
       }
       std::uint32_t stop = s;
-      while (stop < geometry_.sectors_per_fat && dirty_sectors_[stop]) ++stop;
+      while (stop < dirty_to_ && dirty_sectors_[stop]) ++stop;
       std::span<const std::uint8_t> run(table_.data() + std::size_t{s} * bps, std::size_t{stop - s} * bps);
       if (Outcome o = writeAt(geometry_.fatOffset(c) + std::uint64_t{s} * bps, run); o != Outcome::ok) return o;
       s = stop;
     }
-  std::fill(dirty_sectors_.begin(), dirty_sectors_.end(), false);
+  std::fill(dirty_sectors_.begin() + dirty_from_, dirty_sectors_.begin() + dirty_to_, false);
+  dirty_from_ = UINT32_MAX;
+  dirty_to_ = 0;
   return Outcome::ok;
 }
 
@@ -438,8 +444,12 @@ void Volume::setFatEntry(std::uint32_t cluster, std::uint32_t value) {
     pair = (cluster & 1) != 0 ? (pair & 0x000F) | (value << 4) : (pair & 0xF000) | (value & 0xFFF);
     put16(table_, at, pair);
   }
-  dirty_sectors_[at / geometry_.bytes_per_sector] = true;
-  dirty_sectors_[(at + 1) / geometry_.bytes_per_sector] = true;
+  const std::uint32_t first = static_cast<std::uint32_t>(at / geometry_.bytes_per_sector);
+  const std::uint32_t last = static_cast<std::uint32_t>((at + 1) / geometry_.bytes_per_sector);
+  dirty_sectors_[first] = true;
+  dirty_sectors_[last] = true;
+  dirty_from_ = std::min(dirty_from_, first);
+  dirty_to_ = std::max(dirty_to_, last + 1);
 }
 
 Outcome Volume::chain(std::uint16_t first, std::vector<std::uint16_t>& clusters) {

@@ -236,6 +236,8 @@ class Volume {
   Geometry geometry_{};
   std::vector<std::uint8_t> table_;       // the first allocation table
   std::vector<bool> dirty_sectors_;       // of the table, to be written to every copy
+  std::uint32_t dirty_from_ = UINT32_MAX;  // the changed sectors lie in [dirty_from_, dirty_to_)
+  std::uint32_t dirty_to_ = 0;
   // Directory sectors read so far, by their offset in the image file; the
   // changed ones wait in `dirty_` (in offset order) for the commit.
   std::unordered_map<std::uint64_t, std::vector<std::uint8_t>> sectors_;
