@@ -257,7 +257,9 @@ Outcome Volume::writeAt(std::uint64_t offset, std::span<const iovec> pieces) {
   if (!writable_) return Outcome::read_only;
   std::vector<iovec> left(pieces.begin(), pieces.end());
   std::size_t first = 0;
-  while (first < left.size()) {
+  for (;;) {
+    while (first < left.size() && left[first].iov_len == 0) ++first;
+    if (first == left.size()) return Outcome::ok;
     const int count = static_cast<int>(std::min<std::size_t>(left.size() - first, IOV_MAX));
     ssize_t put = ::pwritev(fd_, left.data() + first, count, static_cast<off_t>(offset));
     if (put < 0 && errno == EINTR) continue;
@@ -271,9 +273,7 @@ Outcome Volume::writeAt(std::uint64_t offset, std::span<const iovec> pieces) {
       done -= piece;
       if (left[first].iov_len == 0) ++first;
     }
-    while (first < left.size() && left[first].iov_len == 0) ++first;
   }
-  return Outcome::ok;
 }
 
 Outcome Volume::keep(std::uint64_t offset, std::size_t bytes) {
