@@ -401,6 +401,16 @@ TEST_F(DiskImage, KeptListingsFollowEveryChangeAsAFreshReadingShowsIt) {
   ASSERT_EQ(writeFile(*os, "A:\\NEXT\\Y.TXT", "y"), dos_error::none);
   EXPECT_EQ(findNames(*os, "A:\\NEXT\\*.*"), (std::vector<std::string>{".", "..", "Y.TXT"}));
   same("made again");
+  // More directories than listings are kept.
+  for (int i = 0; i < 70; ++i) {
+    const std::string directory = "A:\\D" + std::to_string(i);
+    ASSERT_EQ(os->makeDirectory(directory), dos_error::none);
+    ASSERT_EQ(writeFile(*os, directory + "\\IN.TXT", "in"), dos_error::none);
+  }
+  ASSERT_EQ(writeFile(*os, "A:\\D0\\MORE.TXT", "more"), dos_error::none);
+  ASSERT_EQ(os->deleteFile("A:\\D69\\IN.TXT"), dos_error::none);
+  for (const std::string mask : {"A:\\*.*", "A:\\D0\\*.*", "A:\\D69\\*.*"})
+    EXPECT_EQ(findNames(*os, mask), fresh(mask)) << mask;
   EXPECT_TRUE(critical.seen.empty());
 }
 

@@ -29,6 +29,9 @@ void put32(std::span<std::uint8_t> b, std::size_t at, std::uint32_t v) {
 }
 bool powerOfTwo(std::uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
+// Directory listings kept at most.
+constexpr std::size_t listings_kept = 64;
+
 // File data staged beyond this is written ahead of the commit.
 constexpr std::size_t staged_data_limit = 1 << 20;
 
@@ -546,6 +549,9 @@ Outcome Volume::listing(Directory directory, const Listing*& kept) {
   if (it == listed_.end()) {
     Listing read;
     if (Outcome o = readDirectory(directory, read); o != Outcome::ok) return o;
+    // Every directory write looks at every listing kept: a walk over many
+    // directories starts afresh now and then.
+    if (listed_.size() >= listings_kept) listed_.clear();
     it = listed_.emplace(directory.cluster, std::move(read)).first;
   }
   kept = &it->second;
