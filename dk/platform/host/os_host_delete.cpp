@@ -14,6 +14,7 @@
 
 #include "dk/platform/host/os_host_drives.h"
 #include "dk/platform/host/os_host_errors.h"
+#include "dk/platform/host/os_host_file_delete.h"
 
 namespace dk {
 
@@ -27,32 +28,16 @@ constexpr std::size_t deleting_threads = 4;
 struct Doomed {
   std::size_t index = 0;  // in the caller's paths
   HostDrives::Place place;
-  int failure = 0;       // errno of the unlink
+  host::FileDeletion done;
   bool tried = false;
-  bool missing = false;  // not there when looked at
-  bool refused = false;  // a directory, a link to one, or read-only
 };
 
-// Looks at the entry as the DOS rules see it (a link as what it points to)
-// and unlinks it when it is a file that is not read-only.
 void deleteOne(int directoryFd, Doomed& doomed) {
   const std::string& host = doomed.place.host;
   const bool relative = directoryFd >= 0;
-  const char* name = relative ? host.c_str() + host.rfind('/') + 1 : host.c_str();
-  const int at = relative ? directoryFd : AT_FDCWD;
   doomed.tried = true;
-  struct stat info {};
-  if (::fstatat(at, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    doomed.missing = true;
-    return;
-  }
-  // A dangling link is a file that cannot be opened: it goes.
-  if (S_ISLNK(info.st_mode) && ::fstatat(at, name, &info, 0) != 0) info.st_mode = S_IFREG | S_IWUSR;
-  if (S_ISDIR(info.st_mode) || (info.st_mode & S_IWUSR) == 0) {
-    doomed.refused = true;
-    return;
-  }
-  doomed.failure = ::unlinkat(at, name, 0) != 0 ? errno : 0;
+  doomed.done = host::deleteIfFile(relative ? directoryFd : AT_FDCWD,
+                                   relative ? host.c_str() + host.rfind('/') + 1 : host.c_str());
 }
 
 }  // namespace
@@ -101,7 +86,9 @@ void HostDrives::deleteFiles(std::span<const ResolvedPath> paths, std::span<std:
       if (answers[i]->critical) break;
       continue;
     }
-    doomed.push_back({i, std::move(where.value)});
+    Doomed& d = doomed.emplace_back();
+    d.index = i;
+    d.place = std::move(where.value);
   }
   if (doomed.empty()) return;
 
@@ -122,7 +109,7 @@ void HostDrives::deleteFiles(std::span<const ResolvedPath> paths, std::span<std:
   auto work = [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end && !stop.load(std::memory_order_relaxed); ++k) {
       deleteOne(directory_fd.fd, doomed[k]);
-      if (host::isCritical(doomed[k].failure)) stop.store(true, std::memory_order_relaxed);
+      if (host::isCritical(doomed[k].done.failure)) stop.store(true, std::memory_order_relaxed);
     }
   };
   const std::size_t threads = std::min(deleting_threads, doomed.size() / files_per_thread);
@@ -139,13 +126,13 @@ void HostDrives::deleteFiles(std::span<const ResolvedPath> paths, std::span<std:
   for (const Doomed& d : doomed) {
     if (!d.tried) continue;
     std::optional<DriveAnswer>& answer = answers[d.index];
-    if (d.missing) {
+    if (d.done.missing) {
       answer = DriveAnswer::failed(dos_error::file_not_found);
-    } else if (d.refused) {
+    } else if (d.done.refused) {
       answer = DriveAnswer::failed(dos_error::access_denied);
     } else {
-      followRemoved(d.place, paths[d.index], d.failure);
-      answer = host::answerOf(d.failure, true, host::dosErrorOf);
+      followRemoved(d.place, paths[d.index], d.done.failure);
+      answer = host::answerOf(d.done.failure, true, host::dosErrorOf);
     }
   }
   recent_.reset();
