@@ -296,7 +296,7 @@ TEST_F(FileOpsHost, TroubleInTheMiddleOfManySmallFilesIsMetForItsFileAndNothingI
       {"a write fault, abort, moved", Trouble::hardware_abort, OperationMode::move, "", true},
       {"a write fault, retry, moved", Trouble::hardware_retry, OperationMode::move, "", false},
   };
-  constexpr int files = 40;
+  constexpr int files = 300;  // more than one batch
   auto content = [](int f) { return std::string(static_cast<std::size_t>(3000 + f * 37), static_cast<char>('a' + f % 26)); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -306,12 +306,12 @@ TEST_F(FileOpsHost, TroubleInTheMiddleOfManySmallFilesIsMetForItsFileAndNothingI
     if (c.trouble == Trouble::fifo) {
       ASSERT_EQ(::mkfifo(area("tree/m.dat").c_str(), 0600), 0);
     }
-    // From the 20th writing call on E: on (about the 19th file), every one fails.
+    // From the 150th writing call on E: on (about the 149th file, in the second batch), every one fails.
     int writes = 0;
     bool broken = true;
     machine.fault = [&](DriveNumber drive, bool writing) {
       if (c.trouble == Trouble::fifo || drive != 4 || !writing) return 0;
-      return ++writes >= 20 && broken ? EIO : 0;
+      return ++writes >= 150 && broken ? EIO : 0;
     };
     critical.seen.clear();
     critical.answers = c.trouble == Trouble::hardware_retry ? std::vector{CriticalAnswer::retry} : std::vector<CriticalAnswer>{};
