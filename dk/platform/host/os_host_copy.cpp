@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dk/platform/host/os_host_drives.h"
+#include "dk/platform/host/os_host_descriptor.h"
 #include "dk/platform/host/os_host_errors.h"
 #include "dk/platform/host/os_host_file_delete.h"
 
@@ -54,26 +55,6 @@ struct NewCopy {
   bool copied = false;
   bool deleting = false;
   host::FileDeletion deletion;
-};
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  [[nodiscard]] int get() const { return fd_; }
-  // Closed now: the errno of the close, 0 when it went well.
-  int close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd >= 0 && ::close(fd) != 0 ? errno : 0;
-  }
-
- private:
-  int fd_;
 };
 
 // All of `in` into the new `out`, ending where a read comes short at the
@@ -120,7 +101,7 @@ const char* nameIn(const std::string& host) { return host.c_str() + host.rfind('
 // a target made for a copy that then failed is removed again.
 void copyOne(int fromDirectory, int toDirectory, NewCopy& copy, std::atomic<bool>& inKernel) {
   copy.tried = true;
-  Descriptor in{::openat(fromDirectory, nameIn(copy.from.host), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+  host::Descriptor in{::openat(fromDirectory, nameIn(copy.from.host), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
   struct stat info {};
   if (in.get() < 0 || ::fstat(in.get(), &info) != 0) {
     copy.failure = errno;
@@ -132,7 +113,7 @@ void copyOne(int fromDirectory, int toDirectory, NewCopy& copy, std::atomic<bool
     return;
   }
   const char* target = nameIn(copy.to.host);
-  Descriptor out{::openat(toDirectory, target, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, copyMode(info.st_mode))};
+  host::Descriptor out{::openat(toDirectory, target, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, copyMode(info.st_mode))};
   if (out.get() < 0) {
     copy.failure = errno;
     return;
@@ -180,8 +161,8 @@ void HostDrives::copyNewFiles(std::span<const ResolvedPath> from, std::span<cons
     copy.to = std::move(target.value);
   }
   if (copies.empty()) return;
-  const Descriptor fromDirectory{::open(copies.front().from.host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  const Descriptor toDirectory{::open(copies.front().to.host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  const host::Descriptor fromDirectory{::open(copies.front().from.host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  const host::Descriptor toDirectory{::open(copies.front().to.host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (fromDirectory.get() < 0 || toDirectory.get() < 0) return;
 
   // At the first hardware-level failure the others stop.
@@ -200,16 +181,7 @@ void HostDrives::copyNewFiles(std::span<const ResolvedPath> from, std::span<cons
       }
     }
   };
-  const std::size_t threads = std::min(copying_threads, copies.size() / copies_per_thread);
-  if (threads <= 1) {
-    work(0, copies.size());
-  } else {
-    const std::size_t pieces = threads * 2;
-    const std::size_t piece = (copies.size() + pieces - 1) / pieces;
-    for (std::size_t begin = 0; begin < copies.size(); begin += piece)
-      pool_.submit([&work, begin, end = std::min(begin + piece, copies.size())] { work(begin, end); }, threads);
-    pool_.wait();
-  }
+  pool_.forEachOn(copies.size(), std::min(copying_threads, copies.size() / copies_per_thread), work);
 
   for (const NewCopy& copy : copies) {
     if (!copy.copied) continue;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dk/platform/host/os_host_drives.h"
+#include "dk/platform/host/os_host_descriptor.h"
 #include "dk/platform/host/os_host_errors.h"
 #include "dk/platform/host/os_host_file_delete.h"
 
@@ -96,32 +97,18 @@ void HostDrives::deleteFiles(std::span<const ResolvedPath> paths, std::span<std:
   const std::string& directory = doomed.front().place.host_directory;
   const bool together = std::all_of(doomed.begin(), doomed.end(),
                                     [&](const Doomed& d) { return d.place.host_directory == directory; });
-  struct Descriptor {
-    int fd;
-    ~Descriptor() {
-      if (fd >= 0) ::close(fd);
-    }
-  } directory_fd{together ? ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1};
+  const host::Descriptor directory_fd{together ? ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1};
 
   // At the first hardware-level failure the others stop: nothing more is
   // deleted before the failure was answered.
   std::atomic<bool> stop{false};
   auto work = [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end && !stop.load(std::memory_order_relaxed); ++k) {
-      deleteOne(directory_fd.fd, doomed[k]);
+      deleteOne(directory_fd.get(), doomed[k]);
       if (host::isCritical(doomed[k].done.failure)) stop.store(true, std::memory_order_relaxed);
     }
   };
-  const std::size_t threads = std::min(deleting_threads, doomed.size() / files_per_thread);
-  if (threads <= 1) {
-    work(0, doomed.size());
-  } else {
-    const std::size_t pieces = threads * 2;
-    const std::size_t piece = (doomed.size() + pieces - 1) / pieces;
-    for (std::size_t begin = 0; begin < doomed.size(); begin += piece)
-      pool_.submit([&work, begin, end = std::min(begin + piece, doomed.size())] { work(begin, end); }, threads);
-    pool_.wait();
-  }
+  pool_.forEachOn(doomed.size(), std::min(deleting_threads, doomed.size() / files_per_thread), work);
 
   for (const Doomed& d : doomed) {
     if (!d.tried) continue;
