@@ -193,10 +193,12 @@ class Volume {
   // Brings a write of directory bytes into the listings kept; a listing it
   // cannot bring up to date is dropped, to be read again when needed.
   void patchListings(std::uint64_t offset, std::size_t bytes);
+  // One slot of the listing written; false when the listing is to be read again.
   [[nodiscard]] bool patch(Listing& listing, std::uint64_t slot, std::uint64_t place);
   // Lists the slots from `place` on up to the next end mark (after the old one was written over).
   [[nodiscard]] bool extend(Listing& listing, std::uint64_t place);
-  // Drops the listings of the directories held by `clusters` (freed or made afresh).
+  // Drops the listings of the directories holding image bytes in [offset, offset + bytes)
+  // (a cluster made afresh, or taken over by file data).
   void forgetListings(std::uint64_t offset, std::uint64_t bytes);
   // Where the volume's sector holding the byte at `offset` starts.
   [[nodiscard]] std::uint64_t sectorStart(std::uint64_t offset) const {
