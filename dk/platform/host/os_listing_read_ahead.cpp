@@ -12,6 +12,8 @@
 // go and the directory is read by the caller.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +43,12 @@ constexpr std::chrono::microseconds patience{50};
 constexpr std::size_t siblings_ahead = 8;
 // A listing read ahead and not asked for within this is let go.
 constexpr std::int64_t kept_unasked_ns = 1'000'000'000;
+// The same for one read ahead deeper, below a directory read ahead: a walk
+// that is a few tens of directories behind gets there within milliseconds.
+constexpr std::int64_t kept_unasked_deep_ns = 50'000'000;
+// A walk read ahead deeper has this many times the window read ahead at
+// most: the directories below and after those it goes into next.
+constexpr std::size_t deep_window_factor = 8;
 
 std::int64_t monotonicNanoseconds() {
   timespec t{};
@@ -66,6 +74,7 @@ struct AliasCache::Ahead {
   dev_t device = 0;  // its parent's: a directory mounted there is not read ahead
   std::uint64_t generation = 0;
   bool every_entry = false;  // the stored attributes of every entry are wanted, not only of subdirectories
+  bool deep = false;         // its subdirectories are read ahead too, once it is read
   enum class State { waiting, reading, read } state = State::waiting;
   // Set by the reading thread; nothing in `listing` when it was not read.
   std::shared_ptr<Listing> listing;
@@ -76,6 +85,9 @@ struct AliasCache::Ahead {
 };
 
 struct AliasCache::AheadQueue {
+  AheadQueue(std::size_t most, std::atomic<std::size_t>& pending) : window(most), count(pending) {}
+  const std::size_t window;
+  std::atomic<std::size_t>& count;  // the cache's ahead_count_
   std::mutex mutex;
   std::condition_variable work;
   std::condition_variable finished;
@@ -83,10 +95,15 @@ struct AliasCache::AheadQueue {
   std::unordered_map<std::string, std::shared_ptr<Ahead>> all;  // waiting, being read or read
   std::vector<std::thread> threads;
   bool stopping = false;
+  bool ending = false;  // all is being let go: nothing more is queued below those read
   bool taker_waiting = false;
   std::size_t idle = 0;  // reading threads asleep
 
   void serve(int notifyFd) {
+    // Woken for work, a reading thread does not take the core from the walk
+    // that woke it: it waits for its turn.
+    sched_param batch{};
+    ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &batch);
     std::unique_lock lock(mutex);
     for (;;) {
       ++idle;
@@ -98,11 +115,47 @@ struct AliasCache::AheadQueue {
       ahead->state = Ahead::State::reading;
       lock.unlock();
       readAheadOne(*ahead, notifyFd);
+      std::vector<std::shared_ptr<Ahead>> next = ahead->deep ? below(*ahead) : std::vector<std::shared_ptr<Ahead>>{};
       lock.lock();
       ahead->state = Ahead::State::read;
       ahead->done_at = monotonicNanoseconds();
       if (taker_waiting) finished.notify_all();
+      if (!next.empty() && !ending && queueFirst(next) && idle > 0) work.notify_all();
     }
+  }
+
+  // The subdirectories of a directory read ahead deeper, to be read ahead
+  // in turn. (The cache's own listings are not known here: one kept already
+  // is let go when the walk asks for it.)
+  static std::vector<std::shared_ptr<Ahead>> below(const Ahead& ahead) {
+    std::vector<std::shared_ptr<Ahead>> out;
+    if (ahead.listing == nullptr) return out;
+    for (const Entry& entry : ahead.listing->entries) {
+      if (entry.type != DT_DIR || entry.host_name.empty() || entry.host_name.front() == '.') continue;
+      auto next = std::make_shared<Ahead>();
+      next->directory = joined(ahead.directory, entry.host_name);
+      next->inode = entry.inode;
+      next->device = ahead.info.st_dev;
+      next->generation = ahead.generation;
+      next->every_entry = ahead.every_entry;
+      next->deep = true;
+      out.push_back(std::move(next));
+    }
+    return out;
+  }
+
+  // Queues those not queued yet, wanted first (a walk goes down into them
+  // next), as far as the window of a deep walk has room; whether any was.
+  bool queueFirst(std::vector<std::shared_ptr<Ahead>>& wanted) {
+    std::erase_if(wanted, [&](const auto& next) { return all.count(next->directory) != 0; });
+    const std::size_t most = window * deep_window_factor;
+    wanted.resize(std::min(wanted.size(), most - std::min(most, all.size())));
+    for (auto next = wanted.rbegin(); next != wanted.rend(); ++next) {
+      all.emplace((*next)->directory, *next);
+      waiting.push_front(*next);
+    }
+    count += wanted.size();
+    return !wanted.empty();
   }
 
   // Takes the directory out of the queue; nothing when it is not there. One
@@ -187,10 +240,6 @@ void AliasCache::readAheadOne(Ahead& ahead, int notifyFd) {
 
 void AliasCache::readAhead(const std::string& directory, bool everyEntry, const FcbName* after) {
   if (read_ahead_window_ == 0 || notify_fd_ < 0) return;
-  // Once the cache is full every listing read ahead makes another be let go,
-  // and a walk over more directories than it keeps (find file over a large
-  // tree) loses more by that than reading ahead saves.
-  if (cached_.size() >= capacity_) return;
   auto it = cached_.find(directory);
   if (it == cached_.end() || !watchedCurrent(it->second, it->second.inode)) return;
   const Listing& listing = *it->second.listing;
@@ -205,13 +254,13 @@ void AliasCache::readAhead(const std::string& directory, bool everyEntry, const 
     end = std::min(end, begin + siblings_ahead);
   }
   if (ahead_count_ > 0) expireReadAhead();
-  if (!ahead_) ahead_ = std::make_unique<AheadQueue>();
+  if (!ahead_) ahead_ = std::make_unique<AheadQueue>(read_ahead_window_, ahead_count_);
   readAheadBelow(directory, std::span(listing.entries).subspan(begin, end - begin), it->second.device, generation_,
-                 everyEntry);
+                 everyEntry, readAheadDeep());
 }
 
 void AliasCache::readAheadBelow(const std::string& directory, std::span<const Entry> entries, dev_t device,
-                                std::uint64_t generation, bool everyEntry) {
+                                std::uint64_t generation, bool everyEntry, bool deep) {
   std::vector<std::shared_ptr<Ahead>> wanted;
   for (const Entry& entry : entries) {
     // Walks pass over the names starting with "." (hidden) mostly.
@@ -224,6 +273,7 @@ void AliasCache::readAheadBelow(const std::string& directory, std::span<const En
     ahead->device = device;
     ahead->generation = generation;
     ahead->every_entry = everyEntry;
+    ahead->deep = deep;
     wanted.push_back(std::move(ahead));
   }
   if (wanted.empty()) return;
@@ -234,13 +284,13 @@ void AliasCache::readAheadBelow(const std::string& directory, std::span<const En
     std::erase_if(wanted, [&](const auto& ahead) { return queue.all.count(ahead->directory) != 0; });
     // Those of the directory searched now are wanted before those still
     // waiting from before (a walk goes down first); the last of those make room.
-    while (queue.all.size() + wanted.size() > read_ahead_window_ && !queue.waiting.empty()) {
+    const std::size_t window = read_ahead_window_ * (deep ? deep_window_factor : 1);
+    while (queue.all.size() + wanted.size() > window && !queue.waiting.empty()) {
       queue.all.erase(queue.waiting.back()->directory);
       queue.waiting.pop_back();
       --ahead_count_;
     }
-    if (queue.all.size() + wanted.size() > read_ahead_window_)
-      wanted.resize(read_ahead_window_ - std::min(read_ahead_window_, queue.all.size()));
+    if (queue.all.size() + wanted.size() > window) wanted.resize(window - std::min(window, queue.all.size()));
     for (auto ahead = wanted.rbegin(); ahead != wanted.rend(); ++ahead) {
       queue.all.emplace((*ahead)->directory, *ahead);
       queue.waiting.push_front(*ahead);
@@ -307,13 +357,14 @@ void AliasCache::letGo(Ahead& ahead) {
 void AliasCache::expireReadAhead() {
   if (!ahead_) return;
   const std::int64_t now = monotonicNanoseconds();
-  if (now - expired_at_ < kept_unasked_ns / 4) return;
+  if (now - expired_at_ < kept_unasked_deep_ns / 4) return;
   expired_at_ = now;
   std::vector<std::shared_ptr<Ahead>> old;
   {
     std::lock_guard lock(ahead_->mutex);
     for (auto it = ahead_->all.begin(); it != ahead_->all.end();) {
-      if (it->second->state == Ahead::State::read && now - it->second->done_at > kept_unasked_ns) {
+      const std::int64_t kept = it->second->deep ? kept_unasked_deep_ns : kept_unasked_ns;
+      if (it->second->state == Ahead::State::read && now - it->second->done_at > kept) {
         old.push_back(std::move(it->second));
         it = ahead_->all.erase(it);
       } else {
@@ -337,12 +388,21 @@ bool AliasCache::readAheadIdle() const {
 
 void AliasCache::endReadAhead() {
   if (!ahead_) return;
-  std::vector<std::string> directories;
-  {
+  auto ending = [&](bool on) {
     std::lock_guard lock(ahead_->mutex);
-    for (const auto& [directory, ahead] : ahead_->all) directories.push_back(directory);
+    ahead_->ending = on;
+  };
+  ending(true);
+  for (;;) {
+    std::vector<std::string> directories;
+    {
+      std::lock_guard lock(ahead_->mutex);
+      for (const auto& [directory, ahead] : ahead_->all) directories.push_back(directory);
+    }
+    if (directories.empty()) break;
+    for (const auto& directory : directories) dropReadAhead(directory);
   }
-  for (const auto& directory : directories) dropReadAhead(directory);
+  ending(false);
 }
 
 }  // namespace dk
