@@ -261,27 +261,31 @@ void AliasCache::readAhead(const std::string& directory, bool everyEntry, const 
 
 void AliasCache::readAheadBelow(const std::string& directory, std::span<const Entry> entries, dev_t device,
                                 std::uint64_t generation, bool everyEntry, bool deep) {
-  std::vector<std::shared_ptr<Ahead>> wanted;
+  std::vector<std::pair<std::string, ino_t>> paths;
   for (const Entry& entry : entries) {
     // Walks pass over the names starting with "." (hidden) mostly.
     if (entry.type != DT_DIR || entry.host_name.empty() || entry.host_name.front() == '.') continue;
     std::string path = joined(directory, entry.host_name);
-    if (cached_.count(path) != 0) continue;
-    auto ahead = std::make_shared<Ahead>();
-    ahead->directory = std::move(path);
-    ahead->inode = entry.inode;
-    ahead->device = device;
-    ahead->generation = generation;
-    ahead->every_entry = everyEntry;
-    ahead->deep = deep;
-    wanted.push_back(std::move(ahead));
+    if (cached_.count(path) == 0) paths.emplace_back(std::move(path), entry.inode);
   }
-  if (wanted.empty()) return;
+  if (paths.empty()) return;
   AheadQueue& queue = *ahead_;
   std::size_t sleeping = 0;
+  std::vector<std::shared_ptr<Ahead>> wanted;
   {
     std::lock_guard lock(queue.mutex);
-    std::erase_if(wanted, [&](const auto& ahead) { return queue.all.count(ahead->directory) != 0; });
+    // (Mostly queued already, by the walk before or by a reading thread.)
+    for (auto& [path, inode] : paths) {
+      if (queue.all.count(path) != 0) continue;
+      auto ahead = std::make_shared<Ahead>();
+      ahead->directory = std::move(path);
+      ahead->inode = inode;
+      ahead->device = device;
+      ahead->generation = generation;
+      ahead->every_entry = everyEntry;
+      ahead->deep = deep;
+      wanted.push_back(std::move(ahead));
+    }
     // Those of the directory searched now are wanted before those still
     // waiting from before (a walk goes down first); the last of those make room.
     const std::size_t window = read_ahead_window_ * (deep ? deep_window_factor : 1);
@@ -298,7 +302,7 @@ void AliasCache::readAheadBelow(const std::string& directory, std::span<const En
     ahead_count_ += wanted.size();
     while (queue.threads.size() < reading_threads && queue.threads.size() < queue.waiting.size())
       queue.threads.emplace_back([&queue, fd = notify_fd_] { queue.serve(fd); });
-    sleeping = queue.idle;
+    sleeping = wanted.empty() ? 0 : queue.idle;
   }
   if (sleeping == 1 || (sleeping > 1 && wanted.size() == 1))
     queue.work.notify_one();
