@@ -124,6 +124,24 @@ TEST_F(ReadAheadTest, AWalkOverMoreDirectoriesThanTheCacheKeepsGetsEachOnceInThe
   }
 }
 
+TEST_F(ReadAheadTest, WhatAnotherProgramChangesIsSeenWhileTheWatchesOfListingsLetGoAreTakenDownTogether) {
+  // Fewer listings kept than the tree has: the walks let listings go and read
+  // the same directories again while their old watches wait to be taken down.
+  for (std::size_t capacity : {1u, 16u, 40u}) {
+  AliasCache ahead(capacity);
+  ahead.watchChanges();
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(::testing::Message() << capacity << " kept, round " << round);
+    std::vector<Visit> seen = walked(ahead, root);
+    ASSERT_EQ(seen.size(), 85u);
+    for (const Visit& visit : seen) std::ofstream(visit.directory + "/made in round " + std::to_string(round)) << "x";
+    AliasCache plain(8, 262'144, 0);
+    plain.watchChanges();
+    EXPECT_EQ(walked(ahead, root), walked(plain, root));
+  }
+}
+}
+
 struct Change {
   const char* name;
   // Changes `directory` (read ahead, not yet asked for) as another program would.
@@ -187,6 +205,40 @@ TEST_F(ReadAheadTest, ADirectoryAnotherProgramChangedAfterItWasReadAheadIsSeenCh
     expectListedAsOnDisk(*listing, directory);
     std::filesystem::remove_all(directory + " old");
   }
+}
+
+TEST_F(ReadAheadTest, AListingReadAgainBeforeItsOldWatchWasTakenDownIsSeenUnwatchedAfterwards) {
+  AliasCache cache(2);
+  readRootAhead(cache);  // (the reading threads take the watches down)
+  int error = 0;
+  const std::string kept = root + "/sub directory 0";
+  const ino_t inode = inodeOf(kept);
+  ASSERT_NE(cache.listing(kept, error, {}, inode), nullptr);
+  // Let go, and read again at once: its watch is the one let go.
+  for (int i = 0; i < 2; ++i) {
+    const std::string other = dir.path() + "/other " + std::to_string(i);
+    ::mkdir(other.c_str(), 0755);
+    ASSERT_NE(cache.listing(other, error, {}, inodeOf(other)), nullptr);
+  }
+  ASSERT_NE(cache.listing(kept, error, {}, inode), nullptr);
+  ASSERT_TRUE(cache.unchanged(kept, inode));
+  // Enough other listings let go (the kept one used in between) that the
+  // watches are taken down.
+  for (int i = 2; i < 200; ++i) {
+    const std::string other = dir.path() + "/other " + std::to_string(i);
+    ::mkdir(other.c_str(), 0755);
+    ASSERT_NE(cache.listing(other, error, {}, inodeOf(other)), nullptr);
+    ASSERT_NE(cache.listing(kept, error, {}, inode), nullptr);
+  }
+  ASSERT_TRUE(waitFor([&] {
+    cache.noticeChanges();
+    return !cache.unchanged(kept, inode);
+  }));
+  std::ofstream(kept + "/made later.txt") << "new";
+  cache.noticeChanges();
+  auto listing = cache.listing(kept, error, {}, inode);
+  ASSERT_NE(listing, nullptr);
+  expectListedAsOnDisk(*listing, kept);
 }
 
 TEST_F(ReadAheadTest, ADirectoryReadAheadDeeperForAWalkLargerThanTheCacheIsSeenChanged) {

@@ -201,6 +201,9 @@ class AliasCache {
   void takeEvents();
   int watchOf(int directoryFd, dev_t device, const std::string& hostDirectory);
   void release(int watch, const std::string& hostDirectory);
+  // Takes a watch down: while a walk is read ahead, together with others on
+  // a reading thread (its IN_IGNORED comes later, as for any watch taken down).
+  void unwatch(int watch);
   // The listing of a directory DK changed, ready to be changed in place;
   // nothing when none is kept or the directory is no longer the one listed.
   Listing* following(const std::string& hostDirectory);
@@ -263,6 +266,7 @@ class AliasCache {
   std::uint64_t generation_ = 0;
   std::int64_t expired_at_ = 0;  // when those not asked for were last let go (monotonic)
   std::unique_ptr<AheadQueue> ahead_;
+  std::vector<int> unwatched_;  // watches let go, to be taken down together
 };
 
 }  // namespace dk

@@ -49,6 +49,10 @@ constexpr std::int64_t kept_unasked_deep_ns = 50'000'000;
 // A walk read ahead deeper has this many times the window read ahead at
 // most: the directories below and after those it goes into next.
 constexpr std::size_t deep_window_factor = 8;
+// Watches let go as listings are (a walk larger than the cache lets one go
+// for each directory it reads) are taken down this many at a time, on a
+// reading thread.
+constexpr std::size_t unwatched_together = 64;
 
 std::int64_t monotonicNanoseconds() {
   timespec t{};
@@ -92,6 +96,7 @@ struct AliasCache::AheadQueue {
   std::condition_variable work;
   std::condition_variable finished;
   std::deque<std::shared_ptr<Ahead>> waiting;                    // the first wanted first
+  std::vector<int> unwatch;                                      // watches to take down
   std::unordered_map<std::string, std::shared_ptr<Ahead>> all;  // waiting, being read or read
   std::vector<std::thread> threads;
   bool stopping = false;
@@ -107,9 +112,17 @@ struct AliasCache::AheadQueue {
     std::unique_lock lock(mutex);
     for (;;) {
       ++idle;
-      work.wait(lock, [&] { return stopping || !waiting.empty(); });
+      work.wait(lock, [&] { return stopping || !waiting.empty() || !unwatch.empty(); });
       --idle;
       if (stopping) return;
+      if (!unwatch.empty()) {
+        std::vector<int> watches;
+        watches.swap(unwatch);
+        lock.unlock();
+        for (int watch : watches) ::inotify_rm_watch(notifyFd, watch);
+        lock.lock();
+        continue;
+      }
       std::shared_ptr<Ahead> ahead = std::move(waiting.front());
       waiting.pop_front();
       ahead->state = Ahead::State::reading;
@@ -236,6 +249,27 @@ void AliasCache::readAheadOne(Ahead& ahead, int notifyFd) {
     if (length >= 0)
       entry.stored_attributes = parseDosAttribute(std::span<const std::uint8_t>(value, static_cast<std::size_t>(length)));
   }
+}
+
+void AliasCache::unwatch(int watch) {
+  // A watch taken down later than it was let go cannot hide a change: until
+  // then it reports as before, and a listing that got the same watch meanwhile
+  // (the same directory read again) learns from its IN_IGNORED that it is
+  // no longer watched.
+  if (!ahead_ || ahead_->threads.empty()) {
+    ::inotify_rm_watch(notify_fd_, watch);
+    return;
+  }
+  unwatched_.push_back(watch);
+  if (unwatched_.size() < unwatched_together) return;
+  bool sleeping = false;
+  {
+    std::lock_guard lock(ahead_->mutex);
+    ahead_->unwatch.insert(ahead_->unwatch.end(), unwatched_.begin(), unwatched_.end());
+    sleeping = ahead_->idle > 0;
+  }
+  unwatched_.clear();
+  if (sleeping) ahead_->work.notify_one();
 }
 
 void AliasCache::readAhead(const std::string& directory, bool everyEntry, const FcbName* after) {
