@@ -79,7 +79,8 @@ struct AliasCache::Ahead {
   std::uint64_t generation = 0;
   bool every_entry = false;  // the stored attributes of every entry are wanted, not only of subdirectories
   bool deep = false;         // its subdirectories are read ahead too, once it is read
-  enum class State { waiting, reading, read } state = State::waiting;
+  enum class State { waiting, reading, read };
+  std::atomic<State> state{State::waiting};  // changed under the queue's lock
   // Set by the reading thread; nothing in `listing` when it was not read.
   std::shared_ptr<Listing> listing;
   struct stat info {};
@@ -188,6 +189,35 @@ struct AliasCache::AheadQueue {
       if (ahead->state != Ahead::State::read) return nullptr;
     }
     all.erase(directory);
+    return ahead;
+  }
+
+  // The same for a walk that reads the directory itself rather than wait:
+  // it never sleeps (a thread woken late on a busy machine would lose more
+  // than the reading saves), and gives up when the queue is busy or the
+  // listing is not read within `patience`.
+  std::shared_ptr<Ahead> takeWithoutSleeping(const std::string& directory, std::chrono::nanoseconds patience) {
+    const auto until = std::chrono::steady_clock::now() + patience;
+    std::unique_lock lock(mutex, std::defer_lock);
+    auto locked = [&] {
+      while (!lock.try_lock())
+        if (std::chrono::steady_clock::now() > until) return false;
+      return true;
+    };
+    if (!locked()) return nullptr;
+    auto it = all.find(directory);
+    if (it == all.end()) return nullptr;
+    std::shared_ptr<Ahead> ahead = it->second;
+    if (ahead->state == Ahead::State::reading) {
+      lock.unlock();
+      while (ahead->state != Ahead::State::read)
+        if (std::chrono::steady_clock::now() > until) return nullptr;
+      if (!locked()) return nullptr;
+      it = all.find(directory);
+      if (it == all.end() || it->second != ahead) return nullptr;
+    }
+    if (ahead->state == Ahead::State::waiting) waiting.erase(std::find(waiting.begin(), waiting.end(), ahead));
+    all.erase(it);
     return ahead;
   }
 
@@ -307,7 +337,16 @@ void AliasCache::readAheadBelow(const std::string& directory, std::span<const En
   std::size_t sleeping = 0;
   std::vector<std::shared_ptr<Ahead>> wanted;
   {
-    std::lock_guard lock(queue.mutex);
+    // A walk read ahead deeper does not sleep for the queue (a reading thread
+    // has most of it queued already): busy, it is left for the next time.
+    std::unique_lock lock(queue.mutex, std::defer_lock);
+    if (deep) {
+      const auto until = std::chrono::steady_clock::now() + patience;
+      while (!lock.try_lock())
+        if (std::chrono::steady_clock::now() > until) return;
+    } else {
+      lock.lock();
+    }
     // (Mostly queued already, by the walk before or by a reading thread.)
     for (auto& [path, inode] : paths) {
       if (queue.all.count(path) != 0) continue;
@@ -346,7 +385,7 @@ void AliasCache::readAheadBelow(const std::string& directory, std::span<const En
 
 void AliasCache::adoptReadAhead(const std::string& directory, ino_t inode) {
   if (!ahead_) return;
-  std::shared_ptr<Ahead> ahead = ahead_->take(directory, patience);
+  std::shared_ptr<Ahead> ahead = ahead_->takeWithoutSleeping(directory, patience);
   if (!ahead) return;
   --ahead_count_;
   const bool current = ahead->listing != nullptr && ahead->generation == generation_ &&
