@@ -9,20 +9,20 @@ constexpr std::uint8_t all_but_label = 0x37;
 }
 
 WalkResult walkDirectory(FileOpsEnvironment& env, std::string_view directory, const EntryOperation& operation,
-                         bool reportTooLong, bool directoriesOnly) {
+                         bool reportTooLong, bool directoriesOnly, bool guarded) {
   return walkDirectoryRecords(
       env, directory,
       [&operation](std::string_view path, const FindRecord& record) { return operation(path, record.attribute); },
-      reportTooLong, directoriesOnly);
+      reportTooLong, directoriesOnly, guarded);
 }
 
 WalkResult walkDirectoryRecords(FileOpsEnvironment& env, std::string_view directory, const RecordOperation& operation,
-                                bool reportTooLong, bool directoriesOnly) {
+                                bool reportTooLong, bool directoriesOnly, bool guarded) {
   if (directory.size() > walk_path_maximum) {
     if (reportTooLong) env.ask(fileop_texts::path_too_long, fileop_texts::title_error, directory);
     return WalkResult::some_not_done;
   }
-  if (env.entryKind(directory) == EntryKind::link) return WalkResult::some_not_done;
+  if (!guarded && env.entryKind(directory) == EntryKind::link) return WalkResult::some_not_done;
 
   std::string path(directory);
   if (!path.empty() && path.back() != '\\' && path.back() != ':') path += '\\';
