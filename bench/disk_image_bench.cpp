@@ -1,5 +1,6 @@
 // Copying 1,000 small files (10 directories of 100, 100-4,000 bytes) from a
-// host drive into a fresh 32 MB FAT16 image: through DK's DOS services, and
+// host drive into a fresh 32 MB FAT16 image: through DK's DOS services (one
+// file at a time, and a directory's files together), and
 // with `mcopy -s` (mtools) in the same run.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "bench/host_drive.h"
@@ -60,7 +62,7 @@ void copyFile(dk::OsServices& dos, const std::string& from, const std::string& t
 
 // Each iteration: a fresh image as A: beside the host tree as D:, then
 // (timed) the ten directories made and `perFile(os, directory, file)` for
-// each of their hundred files. The machine of the run before is ended
+// each of their hundred files (or `perFile(os, directory)` once for each). The machine of the run before is ended
 // outside the time taken unless `teardown` (closing the watches of the host
 // directories read waits for the kernel, about 10 ms, which DK does once,
 // when it ends).
@@ -82,7 +84,11 @@ void intoFreshImages(benchmark::State& state, PerFile perFile, bool teardown = f
     state.ResumeTiming();
     for (int d = 0; d < 10; ++d) {
       if (os.makeDirectory("A:\\DIR" + std::to_string(d)) != 0) std::abort();
-      for (int f = 0; f < 100; ++f) perFile(os, d, f);
+      if constexpr (std::is_invocable_v<PerFile, dk::HostOs&, int>) {
+        perFile(os, d);
+      } else {
+        for (int f = 0; f < 100; ++f) perFile(os, d, f);
+      }
     }
   }
   state.SetItemsProcessed(state.iterations() * 1000);
@@ -105,6 +111,22 @@ void BM_DkCopiesIntoImageWithTeardown(benchmark::State& state) {
       true);
 }
 BENCHMARK(BM_DkCopiesIntoImageWithTeardown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The way a copy into a directory it has just made goes: the directory's
+// files handed to the machine together (a batch holds up to 128).
+void BM_DkCopiesIntoImageTogether(benchmark::State& state) {
+  std::vector<dk::OsServices::NewFileCopy> files;
+  std::vector<dk::OsServices::NewFileCopied> done;
+  intoFreshImages(state, [&](dk::HostOs& os, int d) {
+    files.clear();
+    for (int f = 0; f < 100; ++f) files.push_back({"D:\\" + fileName(d, f), "A:\\" + fileName(d, f)});
+    done.assign(files.size(), {});
+    os.copyNewFiles(files, false, done);
+    for (const auto& one : done)
+      if (!one.copied) std::abort();
+  });
+}
+BENCHMARK(BM_DkCopiesIntoImageTogether)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // The image's part alone: the same 1,000 files written from memory (create,
 // write, set the time, close), no host file read.

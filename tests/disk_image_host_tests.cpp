@@ -589,6 +589,164 @@ TEST_F(DiskImage, KilledInTheMiddleOfACopyLeavesAtMostLostClusters) {
   }
 }
 
+// --- Files given to the image together -----------------------------------------------
+
+// `count` files of the host directory SRC, each to a name of its own in the image's COPY.
+std::vector<OsServices::NewFileCopy> newCopies(int count, const std::string& from = "SRC") {
+  std::vector<OsServices::NewFileCopy> files;
+  for (int i = 0; i < count; ++i)
+    files.push_back({"D:\\" + from + "\\F" + std::to_string(i) + ".TXT", "A:\\COPY\\F" + std::to_string(i) + ".TXT"});
+  return files;
+}
+
+// A line of `mdir -a` for a file: name, extension and size.
+std::string mdirLine(const std::string& name, const std::string& extension, std::size_t size) {
+  std::string line = name + std::string(9 - name.size(), ' ') + extension;
+  const std::string digits = std::to_string(size);
+  return line + std::string(10 - digits.size(), ' ') + digits;
+}
+
+// All the files are on the image when the call returns, with their
+// sources' bytes and times and the archive attribute; a name the image
+// has already and a missing source are left to the copy of one file.
+TEST_F(DiskImage, FilesFromTheHostGoInTogether) {
+  for (bool fat16 : {false, true}) {
+    SCOPED_TRACE(fat16 ? "FAT16" : "FAT12");
+    ::unlink(image().c_str());
+    makeImage(fat16);
+    std::vector<std::string> contents;
+    // Forty files: COPY grows past its first cluster; sizes of none to several clusters.
+    for (int i = 0; i < 40; ++i) {
+      contents.push_back(randomBytes(static_cast<std::size_t>(i * 397 % 5000), static_cast<unsigned>(i)));
+      host.write("src/f" + std::to_string(i) + ".txt", contents.back());
+    }
+    ASSERT_EQ(run("touch -d '2024-06-01 10:20:30' " + quoted(host / "src/f5.txt")).status, 0);
+    mount();
+    ASSERT_EQ(os->makeDirectory("A:\\COPY"), dos_error::none);
+    ASSERT_EQ(writeFile(*os, "A:\\COPY\\F3.TXT", "there"), dos_error::none);
+    std::vector<OsServices::NewFileCopy> files = newCopies(40);
+    files.push_back({"D:\\SRC\\NONE.TXT", "A:\\COPY\\NONE.TXT"});
+    std::vector<OsServices::NewFileCopied> done(files.size());
+    ASSERT_TRUE(os->copiesNewFiles(3, 0));
+    os->copyNewFiles(files, false, done);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      EXPECT_EQ(done[i].copied, i != 3 && i != 40) << i;
+      EXPECT_FALSE(done[i].source_deleted) << i;
+    }
+    // Seen by another program before DK lets the image go.
+    const std::string listing = mtools("mdir -/ -a -i " + quoted(image()) + " ::").output;
+    EXPECT_TRUE(critical.seen.empty());
+    os.reset();
+
+    expectClean();
+    for (int i = 0; i < 40; ++i) {
+      const std::size_t size = i == 3 ? 5 : contents[static_cast<std::size_t>(i)].size();
+      EXPECT_NE(listing.find(mdirLine("F" + std::to_string(i), "TXT", size)), std::string::npos) << i << "\n" << listing;
+    }
+    EXPECT_EQ(listing.find("NONE"), std::string::npos) << listing;
+    EXPECT_NE(listing.find(mdirLine("F5", "TXT", contents[5].size()) + " 2024-06-01  10:20"), std::string::npos)
+        << listing;
+    for (int i : {0, 7, 39}) {
+      const std::string out = work / ("out" + std::to_string(i));
+      ASSERT_EQ(mtools("mcopy -n -i " + quoted(image()) + " ::COPY/F" + std::to_string(i) + ".TXT " + quoted(out)).status, 0);
+      EXPECT_EQ(fileBytes(out), contents[static_cast<std::size_t>(i)]) << i;
+    }
+    const std::string attributes = mtools("mattrib -i " + quoted(image()) + " ::COPY/F7.TXT").output;
+    std::istringstream letters(attributes.substr(0, attributes.find("::")));
+    std::string set, more;
+    letters >> set >> more;
+    EXPECT_EQ(set + more, "A") << attributes;
+  }
+}
+
+// A move deletes the sources of the files copied, as deleteFile would: a
+// read-only one is left for the caller's own delete.
+TEST_F(DiskImage, FilesMovedTogetherLoseOnlyTheSourcesCopied) {
+  makeImage();
+  for (int i = 0; i < 6; ++i) host.write("src/f" + std::to_string(i) + ".txt", "file " + std::to_string(i));
+  ASSERT_EQ(::chmod((host / "src/f2.txt").c_str(), 0444), 0);
+  mount();
+  ASSERT_EQ(os->makeDirectory("A:\\COPY"), dos_error::none);
+  std::vector<OsServices::NewFileCopy> files = newCopies(6);
+  std::vector<OsServices::NewFileCopied> done(files.size());
+  os->copyNewFiles(files, true, done);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_TRUE(done[static_cast<std::size_t>(i)].copied) << i;
+    EXPECT_EQ(done[static_cast<std::size_t>(i)].source_deleted, i != 2) << i;
+    EXPECT_EQ(host.exists("src/f" + std::to_string(i) + ".txt"), i == 2) << i;
+  }
+  EXPECT_EQ(os->getAttributes("D:\\SRC\\F1.TXT").error, dos_error::file_not_found);
+  os.reset();
+  expectClean();
+  EXPECT_NE(mtools("mdir -a -i " + quoted(image()) + " ::COPY").output.find(mdirLine("F2", "TXT", 6)), std::string::npos);
+}
+
+// The files that fit go in; the first that does not, and every one after
+// it, leave no entry and no cluster behind.
+TEST_F(DiskImage, ABatchThatFillsTheFloppyStopsAtTheFileThatDoesNotFit) {
+  makeImage();
+  work.write("fill.bin", std::string(1400000, 'f'));
+  mcopyIn(work / "fill.bin", "FILL.BIN");
+  for (int i = 0; i < 10; ++i) host.write("src/f" + std::to_string(i) + ".txt", std::string(10000, 'a'));
+  mount();
+  ASSERT_EQ(os->makeDirectory("A:\\COPY"), dos_error::none);
+  const std::uint32_t free = os->freeSpace(0).value.free_clusters;
+  const std::uint32_t fit = (free - 1) / 20;  // a file takes 20 clusters; COPY may take one more
+  ASSERT_GT(fit, 0u);
+  ASSERT_LT(fit, 10u);
+  std::vector<OsServices::NewFileCopy> files = newCopies(10);
+  std::vector<OsServices::NewFileCopied> done(files.size());
+  os->copyNewFiles(files, false, done);
+  for (std::uint32_t i = 0; i < 10; ++i) EXPECT_EQ(done[i].copied, i < fit) << i;
+  EXPECT_EQ(os->freeSpace(0).value.free_clusters, free - fit * 20);
+  EXPECT_EQ(os->getAttributes("A:\\COPY\\F" + std::to_string(fit) + ".TXT").error, dos_error::file_not_found);
+  os.reset();
+  expectClean();
+  const std::string listing = mtools("mdir -b -i " + quoted(image()) + " ::COPY").output;
+  EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), static_cast<std::ptrdiff_t>(fit)) << listing;
+}
+
+// Ended after any write of a batch, the image has at most lost clusters;
+// the batch goes in as its data, each table copy and its directory's
+// sectors, a few writes in all.
+TEST_F(DiskImage, EndedAfterAnyWriteOfABatchTheImageHasAtMostLostClusters) {
+  makeImage();
+  work.write("old.txt", std::string(3000, 'o'));
+  mcopyIn(work / "old.txt", "OLD.TXT");
+  for (int i = 0; i < 30; ++i) host.write("src/f" + std::to_string(i) + ".txt", randomBytes(200 + i * 150, 7));
+  mount();
+  ASSERT_EQ(os->makeDirectory("A:\\COPY"), dos_error::none);
+  const std::string before = fileBytes(image());
+  struct stat info {};
+  ASSERT_EQ(::stat(image().c_str(), &info), 0);
+  WriteLog& log = writeLog();
+  log = WriteLog{true, info.st_dev, info.st_ino, {}};
+  std::vector<OsServices::NewFileCopy> files = newCopies(30);
+  std::vector<OsServices::NewFileCopied> done(files.size());
+  os->copyNewFiles(files, false, done);
+  log.recording = false;
+  for (const auto& one : done) EXPECT_TRUE(one.copied);
+  const std::vector<std::pair<off_t, std::string>> writes = std::move(log.writes);
+  os.reset();
+  expectClean();
+  ASSERT_EQ(fileBytes(image()), [&] {
+    std::string all = before;
+    for (const auto& [offset, bytes] : writes) all.replace(static_cast<std::size_t>(offset), bytes.size(), bytes);
+    return all;
+  }()) << "every write to the image was seen";
+  // The data (with COPY's second cluster among it), two table copies, COPY's two clusters.
+  EXPECT_LE(writes.size(), 5u);
+
+  std::string state = before;
+  for (std::size_t k = 0; k < writes.size(); ++k) {
+    state.replace(static_cast<std::size_t>(writes[k].first), writes[k].second.size(), writes[k].second);
+    std::ofstream(image(), std::ios::binary | std::ios::trunc) << state;
+    const Ran fsck = run("fsck.fat -n " + quoted(image()));
+    EXPECT_EQ(faultsOf(fsck.output), "") << "ended after write " << k + 1 << " of " << writes.size() << ":\n"
+                                         << fsck.output;
+  }
+}
+
 // --- Bad images ------------------------------------------------------------------
 
 struct Damage {

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dk/core/dos_types.h"
 #include "dk/core/os_services.h"
@@ -171,6 +172,18 @@ class DriveBackEnd {
   virtual void copyNewFiles(std::span<const ResolvedPath> /*from*/, std::span<const ResolvedPath> /*to*/,
                             bool /*deleteSources*/, std::span<OsServices::NewFileCopied> /*done*/) {}
   virtual bool copiesNewFiles(DriveNumber /*from*/, DriveNumber /*to*/) { return false; }
+  // Files read from another back end, written to the new names `to` of one
+  // directory together: `taken[i]` is set for each file that is complete
+  // on the medium when the call returns; one not taken leaves no entry and
+  // no space used behind. takesNewFiles says whether the drive takes any
+  // (the default takes none).
+  struct NewFileData {
+    std::vector<std::uint8_t> bytes;
+    OsServices::FileTime stamp{};
+  };
+  virtual void takeNewFiles(std::span<const ResolvedPath> /*to*/, std::span<const NewFileData> /*files*/,
+                            std::span<bool> /*taken*/) {}
+  virtual bool takesNewFiles(DriveNumber /*to*/) { return false; }
   // `to` (missing) made a link with the text of the link `from`.
   virtual DriveAnswer copyLink(const ResolvedPath& /*from*/, const ResolvedPath& /*to*/) {
     return DriveAnswer::failed(dos_error::invalid_function);

@@ -1,5 +1,8 @@
 #include "dk/platform/dos/drive_router.h"
 
+#include <optional>
+#include <vector>
+
 namespace dk {
 
 struct DriveRouter::RoutedFile final : DriveFile {
@@ -107,6 +110,90 @@ DriveAnswer DriveRouter::copyLink(const ResolvedPath& from, const ResolvedPath& 
 
 void DriveRouter::criticalErrorRaised(const CriticalError& error) {
   (error.character_device ? *rest_ : of(error.drive)).criticalErrorRaised(error);
+}
+
+}  // namespace dk
+
+namespace dk {
+
+namespace {
+
+// A file larger than this is left to the copy of one file.
+constexpr std::size_t largest_file_read_whole = std::size_t{16} << 20;
+
+// All of a plain file of `owner` and its stamp, read through `scratch`;
+// false where it cannot be read so (missing, not a plain file, a failure),
+// `stop` at a hardware-level failure, after which nothing more is read.
+bool readWhole(DriveBackEnd& owner, const ResolvedPath& path, DriveBackEnd::NewFileData& data,
+               std::span<std::uint8_t> scratch, bool& stop) {
+  auto kind = owner.kind(path);
+  if (!kind.ok() || !kind.value.exists || kind.value.directory || kind.value.link || kind.value.special) return false;
+  std::unique_ptr<DriveFile> file;
+  DriveAnswer answer = owner.open(path, OpenAccess::read_only, file);
+  if (answer.critical) stop = true;
+  if (!answer.ok() || !file) return false;
+  data.stamp = owner.fileTime(*file);
+  bool whole = false;
+  while (!stop && data.bytes.size() <= largest_file_read_whole) {
+    std::size_t moved = 0;
+    answer = owner.read(*file, scratch, moved);
+    if (answer.critical) stop = true;
+    if (!answer.ok()) break;
+    if (moved == 0) {
+      whole = true;
+      break;
+    }
+    data.bytes.insert(data.bytes.end(), scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(moved));
+  }
+  owner.closing(*file, false);
+  return whole && !stop;
+}
+
+}  // namespace
+
+void DriveRouter::copyNewFiles(std::span<const ResolvedPath> from, std::span<const ResolvedPath> to,
+                               bool deleteSources, std::span<OsServices::NewFileCopied> done) {
+  if (from.empty() || to.empty()) return;
+  DriveBackEnd& source = of(from.front());
+  DriveBackEnd& target = of(to.front());
+  if (&source == &target && source.copiesNewFiles(from.front().drive, to.front().drive)) {
+    source.copyNewFiles(from, to, deleteSources, done);
+    return;
+  }
+  if (!target.takesNewFiles(to.front().drive)) return;
+  std::vector<NewFileData> files;
+  std::vector<ResolvedPath> sources, targets;
+  std::vector<std::size_t> index;
+  std::vector<std::uint8_t> scratch(std::size_t{1} << 16);
+  bool stop = false;
+  for (std::size_t i = 0; i < from.size() && !stop; ++i) {
+    NewFileData data;
+    if (!readWhole(source, from[i], data, scratch, stop)) continue;
+    files.push_back(std::move(data));
+    sources.push_back(from[i]);
+    targets.push_back(to[i]);
+    index.push_back(i);
+  }
+  if (files.empty()) return;
+  std::unique_ptr<bool[]> taken = std::make_unique<bool[]>(files.size());
+  target.takeNewFiles(targets, files, std::span(taken.get(), files.size()));
+
+  std::vector<ResolvedPath> deleting;
+  std::vector<std::size_t> deletingIndex;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    if (!taken[k]) continue;
+    done[index[k]].copied = true;
+    if (!deleteSources) continue;
+    deleting.push_back(std::move(sources[k]));
+    deletingIndex.push_back(index[k]);
+  }
+  if (deleting.empty()) return;
+  // The sources go only now that their copies are on the medium; one not
+  // deleted here is left to the caller's own delete.
+  std::vector<std::optional<DriveAnswer>> answers(deleting.size());
+  source.deleteFiles(deleting, answers);
+  for (std::size_t k = 0; k < deleting.size(); ++k)
+    done[deletingIndex[k]].source_deleted = answers[k] && answers[k]->ok();
 }
 
 }  // namespace dk

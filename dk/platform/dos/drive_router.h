@@ -78,14 +78,13 @@ class DriveRouter final : public DriveBackEnd {
   bool copyRange(DriveFile& from, DriveFile& to, std::size_t count, std::size_t& moved) override;
   void copyFileDetails(DriveFile& from, DriveFile& to) override;
   DriveAnswer copyLink(const ResolvedPath& from, const ResolvedPath& to) override;
-  // Inside one back end only.
+  // Inside a back end that copies them itself, by that back end; else into
+  // a drive that takes new files, read here one after another and given to
+  // it together.
   void copyNewFiles(std::span<const ResolvedPath> from, std::span<const ResolvedPath> to, bool deleteSources,
-                    std::span<OsServices::NewFileCopied> done) override {
-    if (!from.empty() && !to.empty() && &of(from.front()) == &of(to.front()))
-      of(from.front()).copyNewFiles(from, to, deleteSources, done);
-  }
+                    std::span<OsServices::NewFileCopied> done) override;
   bool copiesNewFiles(DriveNumber from, DriveNumber to) override {
-    return &of(from) == &of(to) && of(from).copiesNewFiles(from, to);
+    return (&of(from) == &of(to) && of(from).copiesNewFiles(from, to)) || of(to).takesNewFiles(to);
   }
   std::size_t readStandard(FileHandle handle, std::span<std::uint8_t> buffer) override {
     return rest_->readStandard(handle, buffer);

@@ -736,6 +736,20 @@ Outcome Volume::writeEntry(const Entry& entry) {
   return commit();
 }
 
+Outcome Volume::stageEntry(const Entry& entry) {
+  auto bytes = encodeEntry(entry);
+  return directoryWrite(entry.slot, bytes);
+}
+
+Outcome Volume::dropStaged(const Entry& entry) {
+  std::vector<std::uint16_t> clusters;
+  if (Outcome o = chain(entry.first_cluster, clusters); o != Outcome::ok) return o;
+  const std::array<std::uint8_t, 1> mark{deleted};
+  if (Outcome o = directoryWrite(entry.slot, mark); o != Outcome::ok) return o;
+  freeChain(clusters);
+  return Outcome::ok;
+}
+
 Outcome Volume::createEntry(Directory directory, Entry& entry) {
   if (!writable()) return damaged_ ? Outcome::damaged : Outcome::read_only;
   // The first free or deleted slot.

@@ -140,6 +140,11 @@ class Volume {
   // DOS writes its buffers then).
   Outcome createEntry(Directory directory, Entry& entry);  // entry.name etc. filled; slot set
   Outcome writeEntry(const Entry& entry);
+  // The entry's slot brought up to date, staged until the next commit.
+  Outcome stageEntry(const Entry& entry);
+  // Takes back an entry made by createEntry and its chain, both still
+  // staged only (never committed): the slot is free again, the clusters too.
+  Outcome dropStaged(const Entry& entry);
   // Writes what is staged: data, the table copies, the directory sectors.
   Outcome commit();
   // Marks the entry (and the long-name parts before it) deleted and frees its chain.

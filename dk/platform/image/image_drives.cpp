@@ -369,4 +369,65 @@ void ImageDrives::closing(DriveFile& file, bool written) {
   v->writeEntry(f.entry);
 }
 
+// Each file is entered and its data staged only when it fits whole (with a
+// cluster to spare for its directory to grow), so a file left out, and
+// every file after it, is there for the copy of one file to meet whatever
+// stopped it. Nothing reaches the disk before the one commit at the end.
+void ImageDrives::takeNewFiles(std::span<const ResolvedPath> to, std::span<const NewFileData> files,
+                               std::span<bool> taken) {
+  if (to.empty()) return;
+  fat::Volume* v = volume(to.front().drive);
+  if (v == nullptr || !v->writable()) return;
+  struct Made {
+    std::size_t index = 0;
+    fat::Directory parent;
+    fat::Entry entry;
+  };
+  std::vector<Made> made;
+  made.reserve(files.size());
+  const std::uint32_t clusterBytes = v->geometry().clusterBytes();
+  std::vector<std::uint8_t> padded;
+  for (std::size_t i = 0; i < files.size() && i < to.size(); ++i) {
+    if (to[i].drive != to.front().drive) continue;
+    Found found;
+    const DriveAnswer a = locate(to[i], found);
+    if (a.critical) break;
+    auto name = diskName(to[i].lastComponent());
+    if (!a.ok() || found.entry || !name) continue;
+    const std::vector<std::uint8_t>& bytes = files[i].bytes;
+    const std::uint64_t needed = (bytes.size() + clusterBytes - 1) / clusterBytes + (found.parent.cluster != 0 ? 1 : 0);
+    if (needed > v->freeClusters() || bytes.size() > 0xFFFFFFFFu) break;
+    Made& m = made.emplace_back();
+    m.index = i;
+    m.parent = found.parent;
+    m.entry.name = *name;
+    m.entry.attributes = 0x20;
+    m.entry.time = files[i].stamp.time;
+    m.entry.date = files[i].stamp.date;
+    if (v->createEntry(m.parent, m.entry) != fat::Outcome::ok) {
+      made.pop_back();
+      break;
+    }
+    // Written out to the end of its last cluster, the data of one file
+    // runs on into the next one's, and all of it goes in a few writes.
+    padded.assign(bytes.begin(), bytes.end());
+    padded.resize((bytes.size() + clusterBytes - 1) / clusterBytes * clusterBytes, 0);
+    std::size_t moved = 0;
+    const fat::Outcome wrote = v->writeFile(m.entry, 0, padded, moved);
+    m.entry.size = static_cast<std::uint32_t>(bytes.size());
+    if (wrote != fat::Outcome::ok || moved != padded.size() || v->stageEntry(m.entry) != fat::Outcome::ok) {
+      (void)v->dropStaged(m.entry);
+      made.pop_back();
+      break;
+    }
+  }
+  if (made.empty()) return;
+  if (v->commit() != fat::Outcome::ok) {
+    // What reached the disk of it goes again, in the order that keeps the disk sound.
+    for (const Made& m : made) (void)v->removeEntry(m.parent, m.entry);
+    return;
+  }
+  for (const Made& m : made) taken[m.index] = true;
+}
+
 }  // namespace dk

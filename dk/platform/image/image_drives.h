@@ -67,6 +67,11 @@ class ImageDrives final : public DriveBackEnd {
   OsServices::FileTime fileTime(DriveFile& file) override;
   void setFileTime(DriveFile& file, OsServices::FileTime stamp) override;
   void closing(DriveFile& file, bool written) override;
+  // The files go in together: all their data, then each table copy's
+  // changed sectors, then each changed directory sector, once.
+  void takeNewFiles(std::span<const ResolvedPath> to, std::span<const NewFileData> files,
+                    std::span<bool> taken) override;
+  bool takesNewFiles(DriveNumber to) override { return hasDrive(to); }
   OsServices::FileTime now() override { return clock_(); }
 
  private:
