@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -126,6 +127,80 @@ TEST_F(DiskImageInTerminal, F5CopiesThreeFilesIntoTheImage) {
   for (const char* line : {"ONE      TXT         3", "THREE    TXT         5", "TWO      TXT      3000"})
     EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
   EXPECT_EQ(output(mtools + "mtype -i '" + image + "' ::THREE.TXT"), "three");
+}
+
+// F5 of a host directory to the image: the tree is in the image with the
+// files' sizes, times and attributes, as fsck.fat and mdir see it.
+TEST_F(DiskImageInTerminal, F5CopiesATreeIntoTheImage) {
+  for (int i = 0; i < 30; ++i)
+    work.write("tree/f" + std::to_string(i) + ".txt", std::string(static_cast<std::size_t>(i * 211 % 1800), 'x'));
+  work.write("tree/deep/inner.txt", "inner");
+  work.write("tree/locked.txt", "locked");
+  ASSERT_EQ(std::system(("touch -d '2024-06-01 10:20:30' '" + (work / "tree/f4.txt") + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("chmod 444 '" + (work / "tree/locked.txt") + "'").c_str()), 0);
+  start();
+  chooseDrive("M-F1", "a", "D");
+  ASSERT_TRUE(dk->waitForText("TREE")) << screen();
+  dk->sendKeys({"F5"});
+  ASSERT_TRUE(dk->waitForText("Copy \"TREE\" to")) << screen();
+  ASSERT_TRUE(dk->waitForText("A:\\   "));
+  dk->sendKeys({"Enter"});
+  chooseDrive("M-F1", "a", "D");
+  ASSERT_TRUE(leftPanelShows("TREE")) << screen();
+  quit();
+
+  expectClean();
+  const std::string listing = output(mtools + "mdir -/ -a -i '" + image + "' ::");
+  for (int i = 0; i < 30; ++i) {
+    const std::string name = "F" + std::to_string(i);
+    const std::string size = std::to_string(i * 211 % 1800);
+    const std::string line = name + std::string(9 - name.size(), ' ') + "TXT" + std::string(10 - size.size(), ' ') + size;
+    EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
+  }
+  EXPECT_NE(listing.find("F4       TXT       844 2024-06-01  10:20"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("INNER    TXT         5"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("LOCKED   TXT         6"), std::string::npos) << listing;
+  EXPECT_EQ(output(mtools + "mtype -i '" + image + "' ::TREE/DEEP/INNER.TXT"), "inner");
+  // The attribute letters mattrib shows before the name.
+  auto attributes = [&](const std::string& file) {
+    const std::string shown = output(mtools + "mattrib -i '" + image + "' ::" + file);
+    std::string letters;
+    for (char c : shown.substr(0, shown.find("::")))
+      if (c != ' ') letters += c;
+    return letters;
+  };
+  EXPECT_EQ(attributes("TREE/LOCKED.TXT"), "AR");
+  EXPECT_EQ(attributes("TREE/F9.TXT"), "A");
+}
+
+// A tree whose files fill the floppy in the middle: the files that fit are
+// in, the question comes for the first that does not, and Abort leaves no
+// part of it behind.
+TEST_F(DiskImageInTerminal, ATreeThatFillsTheImageAsksForTheFileThatDoesNotFit) {
+  home.write("fill.bin", std::string(1400000, 'f'));
+  mcopyIn(home / "fill.bin", "FILL.BIN");
+  const int used = usedClusters();
+  ASSERT_GT(used, 2700);
+  for (int i = 0; i < 10; ++i) work.write("tree/f" + std::to_string(i) + ".bin", std::string(10000, 'b'));
+  start();
+  chooseDrive("M-F1", "a", "D");
+  ASSERT_TRUE(dk->waitForText("TREE")) << screen();
+  dk->sendKeys({"F5"});
+  ASSERT_TRUE(dk->waitForText("Copy \"TREE\" to")) << screen();
+  ASSERT_TRUE(dk->waitForText("A:\\   "));
+  dk->sendKeys({"Enter"});
+  ASSERT_TRUE(dk->waitForText("There isn't enough room to copy")) << screen();
+  dk->sendKeys({"Enter"});  // Abort
+  ASSERT_TRUE(dk->waitForTextGone("There isn't enough room to copy")) << screen();
+  quit();
+
+  expectClean();
+  const std::string listing = output(mtools + "mdir -b -i '" + image + "' ::TREE");
+  const auto copied = std::count(listing.begin(), listing.end(), '\n');
+  EXPECT_GT(copied, 0) << listing;
+  EXPECT_LT(copied, 10) << listing;
+  // TREE's cluster and twenty for each file copied, nothing for the one that did not fit.
+  EXPECT_EQ(usedClusters(), used + 1 + 20 * static_cast<int>(copied)) << listing;
 }
 
 // Ctrl-F4 on the image drive writes the label into the image, where
