@@ -551,8 +551,10 @@ TEST_F(DiskImage, EndedAfterAnyWriteTheImageHasAtMostLostClusters) {
 // DK leaves at most clusters no file holds: never cross-linked files or a
 // damaged directory.
 TEST_F(DiskImage, KilledInTheMiddleOfACopyLeavesAtMostLostClusters) {
+  for (int k = 0; k < 8; ++k) host.write("src/f" + std::to_string(k) + ".txt", randomBytes(300 + k * 400, 4));
+  for (bool together : {false, true})
   for (int files : {1, 6, 15}) {
-    SCOPED_TRACE(files);
+    SCOPED_TRACE(std::to_string(files) + (together ? " batches" : " files"));
     ::unlink(image().c_str());
     makeImage();
     int progress[2];
@@ -565,6 +567,19 @@ TEST_F(DiskImage, KilledInTheMiddleOfACopyLeavesAtMostLostClusters) {
       if (os->makeDirectory("A:\\COPY") != dos_error::none) ::_exit(2);
       const std::string block = randomBytes(512, 6);
       std::vector<std::uint8_t> bytes(block.begin(), block.end());
+      for (int i = 0; together; ++i) {
+        // Eight host files at a time, over the eight of sixty batches before.
+        std::vector<OsServices::NewFileCopy> batch;
+        for (int k = 0; k < 8; ++k) {
+          const std::string name = "A:\\COPY\\B" + std::to_string(i % 60) + "K" + std::to_string(k) + ".BIN";
+          (void)os->deleteFile(name);
+          batch.push_back({"D:\\SRC\\F" + std::to_string(k) + ".TXT", name});
+        }
+        std::vector<OsServices::NewFileCopied> done(batch.size());
+        os->copyNewFiles(batch, false, done);
+        if (!done.front().copied) ::_exit(4);
+        if (i + 1 == files) (void)!::write(progress[1], "x", 1);
+      }
       for (int i = 0;; ++i) {
         auto handle = os->create("A:\\COPY\\F" + std::to_string(i % 60) + ".BIN", 0);
         if (!handle.ok()) ::_exit(3);
