@@ -29,7 +29,7 @@ class SizeWalk {
  private:
   WalkResult walk(std::string_view directory) {
     if (may_enter_ && !may_enter_(directory)) return WalkResult::all_done;
-    return walkDirectoryRecords(env_, directory, operation_, false);
+    return walkDirectoryRecords(env_, directory, operation_, false, OsServices::WalkSearch::sizes);
   }
 
   FileOpsEnvironment& env_;

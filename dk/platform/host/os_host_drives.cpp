@@ -83,10 +83,10 @@ dev_t HostDrives::listedDevice(const Place& where) {
 void HostDrives::walkingInto(const ResolvedPath& path, const Place& where) {
   walked_into_ = where.host;
   // A walk of directories alone had them read ahead by the search of the parent.
-  if (!walk_every_entry_ || !where.exists || where.root || where.listed_type != DT_DIR || path.components.empty())
+  if (walk_kind_ == OsServices::WalkSearch::directories || !where.exists || where.root ||
+      where.listed_type != DT_DIR || path.components.empty())
     return;
-  if (auto name = toFcbName(path.components.back()))
-    aliases_.readAhead(where.host_directory, walk_every_entry_, &*name);
+  if (auto name = toFcbName(path.components.back())) aliases_.readAhead(where.host_directory, aheadAttributes(), &*name);
 }
 
 DosResult<HostDrives::Place> HostDrives::locate(const ResolvedPath& path, ino_t rootInode) {

@@ -65,7 +65,7 @@ struct AliasCache::Ahead {
   ino_t inode = 0;   // as its parent lists it
   dev_t device = 0;  // its parent's: a directory mounted there is not read ahead
   std::uint64_t generation = 0;
-  bool every_entry = false;  // the stored attributes of every entry are wanted, not only of subdirectories
+  AheadAttributes attributes = AheadAttributes::of_directories;  // whose stored attributes are read
   enum class State { waiting, reading, read } state = State::waiting;
   // Set by the reading thread; nothing in `listing` when it was not read.
   std::shared_ptr<Listing> listing;
@@ -169,9 +169,11 @@ void AliasCache::readAheadOne(Ahead& ahead, int notifyFd) {
   // The walk's search wants the stored attributes of its subdirectories (of
   // its files too when the walk looks at them): read here, with the change
   // time they hold for (setting them changes it).
+  if (ahead.attributes == AheadAttributes::none) return;
+  const bool files = ahead.attributes == AheadAttributes::of_every_entry;
   std::atomic<bool> have_getxattrat{true};
   for (const Entry& entry : ahead.listing->entries) {
-    if (entry.type != DT_DIR && !(ahead.every_entry && entry.type == DT_REG)) continue;
+    if (entry.type != DT_DIR && !(files && entry.type == DT_REG)) continue;
     struct stat status {};
     if (::fstatat(fd, entry.host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
         (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode)))
@@ -185,7 +187,7 @@ void AliasCache::readAheadOne(Ahead& ahead, int notifyFd) {
   }
 }
 
-void AliasCache::readAhead(const std::string& directory, bool everyEntry, const FcbName* after) {
+void AliasCache::readAhead(const std::string& directory, AheadAttributes attributes, const FcbName* after) {
   if (read_ahead_window_ == 0 || notify_fd_ < 0) return;
   // Once the cache is full every listing read ahead makes another be let go,
   // and a walk over more directories than it keeps (find file over a large
@@ -207,11 +209,11 @@ void AliasCache::readAhead(const std::string& directory, bool everyEntry, const 
   if (ahead_count_ > 0) expireReadAhead();
   if (!ahead_) ahead_ = std::make_unique<AheadQueue>();
   readAheadBelow(directory, std::span(listing.entries).subspan(begin, end - begin), it->second.device, generation_,
-                 everyEntry);
+                 attributes);
 }
 
 void AliasCache::readAheadBelow(const std::string& directory, std::span<const Entry> entries, dev_t device,
-                                std::uint64_t generation, bool everyEntry) {
+                                std::uint64_t generation, AheadAttributes attributes) {
   std::vector<std::shared_ptr<Ahead>> wanted;
   for (const Entry& entry : entries) {
     // Walks pass over the names starting with "." (hidden) mostly.
@@ -223,7 +225,7 @@ void AliasCache::readAheadBelow(const std::string& directory, std::span<const En
     ahead->inode = entry.inode;
     ahead->device = device;
     ahead->generation = generation;
-    ahead->every_entry = everyEntry;
+    ahead->attributes = attributes;
     wanted.push_back(std::move(ahead));
   }
   if (wanted.empty()) return;
