@@ -17,13 +17,13 @@ WalkResult walkDirectory(FileOpsEnvironment& env, std::string_view directory, co
 }
 
 WalkResult walkDirectoryRecords(FileOpsEnvironment& env, std::string_view directory, const RecordOperation& operation,
-                                bool reportTooLong, OsServices::WalkSearch search) {
+                                bool reportTooLong, OsServices::WalkSearch search, bool guarded) {
   const bool directoriesOnly = search == OsServices::WalkSearch::directories;
   if (directory.size() > walk_path_maximum) {
     if (reportTooLong) env.ask(fileop_texts::path_too_long, fileop_texts::title_error, directory);
     return WalkResult::some_not_done;
   }
-  if (env.entryKind(directory) == EntryKind::link) return WalkResult::some_not_done;
+  if (!guarded && env.entryKind(directory) == EntryKind::link) return WalkResult::some_not_done;
 
   std::string path(directory);
   if (!path.empty() && path.back() != '\\' && path.back() != ':') path += '\\';

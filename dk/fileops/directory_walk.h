@@ -24,9 +24,12 @@ WalkResult walkDirectory(FileOpsEnvironment& env, std::string_view directory, co
 
 // The same walk for operations that need the search record of each entry
 // (its size, date and time), as much of it as `search` says.
+// `guarded`: a walk guard let the walk into `directory` just now, so it
+// is known to be no link.
 using RecordOperation = std::function<EntryResult(std::string_view path, const FindRecord& record)>;
 WalkResult walkDirectoryRecords(FileOpsEnvironment& env, std::string_view directory, const RecordOperation& operation,
                                 bool reportTooLong = true,
-                                OsServices::WalkSearch search = OsServices::WalkSearch::every_entry);
+                                OsServices::WalkSearch search = OsServices::WalkSearch::every_entry,
+                                bool guarded = false);
 
 }  // namespace dk
