@@ -253,6 +253,12 @@ class AliasCache {
   // ahead before the last of them is not taken.
   std::uint64_t generation_ = 0;
   std::int64_t expired_at_ = 0;  // when those not asked for were last let go (monotonic)
+  // The entries [from, end) of the listing of `siblings_of_` (of
+  // `siblings_count_` entries) were last looked at for reading ahead.
+  std::string siblings_of_;
+  std::size_t siblings_from_ = 0;
+  std::size_t siblings_end_ = 0;
+  std::size_t siblings_count_ = 0;
   std::unique_ptr<AheadQueue> ahead_;
 };
 

@@ -37,8 +37,11 @@ constexpr unsigned reading_threads = 3;
 // reads the directory itself (a reading thread may have lost its core).
 constexpr std::chrono::microseconds patience{50};
 // How many entries after the subdirectory a walk goes into are looked at
-// for more to read ahead.
-constexpr std::size_t siblings_ahead = 8;
+// for more to read ahead: once fewer than `siblings_low` of those looked at
+// before are left, the next `siblings_ahead` (one hand-off to the reading
+// threads for several directories).
+constexpr std::size_t siblings_ahead = 16;
+constexpr std::size_t siblings_low = 8;
 // A listing read ahead and not asked for within this is let go.
 constexpr std::int64_t kept_unasked_ns = 1'000'000'000;
 
@@ -204,7 +207,14 @@ void AliasCache::readAhead(const std::string& directory, AheadAttributes attribu
     auto at = listing.by_dos_name.find(*after);
     if (at == listing.by_dos_name.end()) return;
     begin = at->second + 1;
+    if (directory == siblings_of_ && begin >= siblings_from_ && begin + siblings_low <= siblings_end_ &&
+        listing.entries.size() == siblings_count_)
+      return;
     end = std::min(end, begin + siblings_ahead);
+    siblings_of_ = directory;
+    siblings_from_ = begin;
+    siblings_end_ = end;
+    siblings_count_ = listing.entries.size();
   }
   if (ahead_count_ > 0) expireReadAhead();
   if (!ahead_) ahead_ = std::make_unique<AheadQueue>();
