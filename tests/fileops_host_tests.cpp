@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "dk/core/path_text.h"
 #include "dk/fileops/copy_engine.h"
@@ -268,6 +270,92 @@ TEST_F(FileOpsHost, ATreeOfAThousandFilesComparesEqualWithDiffAndKeepsItsTimes) 
       const std::uint16_t sourceDate = from[i].date, sourceTime = from[i].time;
       EXPECT_EQ(copiedDate, sourceDate) << name;
       EXPECT_EQ(copiedTime, sourceTime) << name;
+    }
+  }
+}
+
+// The small files of a directory the copy has just made go many at a time;
+// a trouble in the middle of them (a FIFO, a hardware-level failure of the
+// target disk) is met for its file as the copy of one file meets it, and
+// nothing is lost: every file is, complete, in the
+// target or (not copied, or the copy of a move) still in the source.
+TEST_F(FileOpsHost, TroubleInTheMiddleOfManySmallFilesIsMetForItsFileAndNothingIsLost) {
+  if (!machine.otherIsAnotherFileSystem()) GTEST_SKIP() << "no second file system";
+  enum class Trouble : std::uint8_t { fifo, hardware_abort, hardware_retry };
+  struct Case {
+    const char* name;
+    Trouble trouble;
+    OperationMode mode;
+    const char* shown;  // the question asked for the file, "" for a critical error
+    bool aborted;
+  };
+  const Case cases[] = {
+      {"a FIFO, copied", Trouble::fifo, OperationMode::copy, "Can't open the file", false},
+      {"a FIFO, moved", Trouble::fifo, OperationMode::move, "Can't open the file", false},
+      {"a write fault, abort", Trouble::hardware_abort, OperationMode::copy, "", true},
+      {"a write fault, abort, moved", Trouble::hardware_abort, OperationMode::move, "", true},
+      {"a write fault, retry, moved", Trouble::hardware_retry, OperationMode::move, "", false},
+  };
+  constexpr int files = 300;  // more than one batch
+  auto content = [](int f) { return std::string(static_cast<std::size_t>(3000 + f * 37), static_cast<char>('a' + f % 26)); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(area("tree"));
+    std::filesystem::remove_all(machine.other + "/tree");
+    for (int f = 0; f < files; ++f) machine.dir.write("tree/f" + std::to_string(f) + ".dat", content(f));
+    if (c.trouble == Trouble::fifo) {
+      ASSERT_EQ(::mkfifo(area("tree/m.dat").c_str(), 0600), 0);
+    }
+    // From the 150th writing call on E: on (about the 149th file, in the second batch), every one fails.
+    int writes = 0;
+    bool broken = true;
+    machine.fault = [&](DriveNumber drive, bool writing) {
+      if (c.trouble == Trouble::fifo || drive != 4 || !writing) return 0;
+      return ++writes >= 150 && broken ? EIO : 0;
+    };
+    critical.seen.clear();
+    critical.answers = c.trouble == Trouble::hardware_retry ? std::vector{CriticalAnswer::retry} : std::vector<CriticalAnswer>{};
+    critical.onCall = [&](const CriticalError&) { broken = c.trouble != Trouble::hardware_retry; };
+    bench.screens.clear();
+    bench.keys({enter_key});
+    PanelRecord panel = bench.panelOn("D:\\");
+    bench.cursorOn(panel, "TREE");
+    const SelectionLoopResult result = run(panel, "E:\\", c.mode);
+    machine.fault = nullptr;
+    critical.onCall = nullptr;
+    EXPECT_EQ(result.aborted, c.aborted);
+    if (*c.shown != 0) {
+      EXPECT_EQ(bench.shown(c.shown), 1);
+    }
+    EXPECT_EQ(critical.seen.size(), c.trouble == Trouble::hardware_abort || c.trouble == Trouble::hardware_retry ? 1u : 0u);
+    int copied = 0;
+    for (int f = 0; f < files; ++f) {
+      const std::string name = "tree/f" + std::to_string(f) + ".dat";
+      const bool there = std::filesystem::exists(machine.other + "/" + name);
+      const bool left = machine.dir.exists(name);
+      if (there) {
+        std::ifstream in(machine.other + "/" + name, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), content(f)) << name;
+        ++copied;
+      }
+      EXPECT_TRUE(there || left) << name;
+      if (left) {
+        EXPECT_EQ(machine.dir.read(name), content(f)) << name;
+      }
+      // A move leaves no source of a file it completed; a copy leaves every source.
+      if (c.mode == OperationMode::move && there && !c.aborted) {
+        EXPECT_FALSE(left) << name;
+      }
+      if (c.mode == OperationMode::copy) {
+        EXPECT_TRUE(left) << name;
+      }
+    }
+    EXPECT_FALSE(std::filesystem::exists(machine.other + "/tree/m.dat"));
+    if (c.aborted) {
+      EXPECT_GT(copied, 0);
+      EXPECT_LT(copied, files);
+    } else {
+      EXPECT_EQ(copied, files);
     }
   }
 }

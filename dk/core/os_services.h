@@ -202,6 +202,29 @@ class OsServices {
   // no link; 1 on a machine without links.
   virtual DosError copyLink(std::string_view /*from*/, std::string_view /*to*/) { return dos_error::invalid_function; }
 
+  // Copies files of one directory to new names in another, several at once
+  // where the machine can. A file is copied when its target was made (it
+  // must not exist), given all of the source as its open found it, the
+  // source's time and permission bits (less the file-creation mask) and the
+  // archive attribute alone, and closed without error; a file not copied
+  // leaves no target behind, and the caller copies it itself, meeting
+  // whatever stopped it there (a full disk, a hardware-level failure) as it
+  // would. With `deleteSources` the source of each file copied is then
+  // deleted as deleteFile does, where nothing refuses it. copiesNewFiles
+  // says whether the machine copies any files this way between the two
+  // drives (this one copies none: the caller copies them one at a time).
+  struct NewFileCopy {
+    std::string source;
+    std::string target;
+  };
+  struct NewFileCopied {
+    bool copied = false;
+    bool source_deleted = false;
+  };
+  virtual void copyNewFiles(std::span<const NewFileCopy> /*files*/, bool /*deleteSources*/,
+                            std::span<NewFileCopied> /*done*/) {}
+  virtual bool copiesNewFiles(DriveNumber /*from*/, DriveNumber /*to*/) { return false; }
+
   // --- Directories and drives --------------------------------------------
   // make: 5 when the name exists, 3 when the parent is missing or the path
   // too long. remove: 5 when not empty, 16 for a current directory.

@@ -592,6 +592,94 @@ EntryResult CopyEngine::copyFile(std::string_view source, const std::string& tar
   return deleteSource(source);
 }
 
+// --- Many small files at once --------------------------------------------------
+
+namespace {
+// A file up to this size goes with others; a batch holds up to this many
+// files and bytes (the interrupt keys are looked at between batches).
+constexpr std::uint32_t batched_file_size = 1u << 20;
+constexpr std::size_t batch_files = 128;
+constexpr std::uint64_t batch_bytes = std::uint64_t{8} << 20;
+constexpr std::uint8_t kept_attributes = attribute::read_only | attribute::hidden | attribute::system;
+}  // namespace
+
+WalkResult CopyEngine::walkIntoNewDirectory(std::string_view source, const std::string& made) {
+  std::vector<PendingCopy> pending;
+  std::uint64_t bytes = 0;
+  bool allDone = true;
+  auto flush = [&] {
+    bytes = 0;
+    const EntryResult result = copyPending(pending, made);
+    if (result == EntryResult::not_done) allDone = false;
+    return result;
+  };
+  const WalkResult walked =
+      walkDirectoryRecords(env_, source, [&](std::string_view path, const FindRecord& record) {
+        // A file that keeps attributes beyond the archive bit, a large one and
+        // a directory go on their own, after the files before them.
+        const bool small = (record.attribute & (attribute::directory | kept_attributes)) == 0 &&
+                           record.size <= batched_file_size;
+        if (small) {
+          pending.push_back({std::string(path), record.attribute});
+          bytes += record.size;
+          if (pending.size() < batch_files && bytes < batch_bytes) return EntryResult::done;
+          return flush();
+        }
+        if (flush() == EntryResult::abort) return EntryResult::abort;
+        return (*this)(path, record.attribute);
+      });
+  if (walked == WalkResult::abort) return walked;
+  if (flush() == EntryResult::abort) return WalkResult::abort;
+  return walked == WalkResult::all_done && allDone ? WalkResult::all_done : WalkResult::some_not_done;
+}
+
+// Each file the machine copied (and, for a move, whose source it deleted) is
+// done; every other one is copied on its own as if the batch had not been:
+// it meets there whatever stopped it (a full disk, an error, a question).
+EntryResult CopyEngine::copyPending(std::vector<PendingCopy>& pending, const std::string& made) {
+  if (pending.empty()) return EntryResult::done;
+  const bool moving = state_.mode != OperationMode::copy;
+  std::vector<OsServices::NewFileCopy> files;
+  files.reserve(pending.size());
+  for (const PendingCopy& p : pending) {
+    auto target = resolveTarget(p.source);
+    // (Only a target in the directory made, with a name of its own.)
+    const bool inMade = target && target->size() <= target_path_maximum && target->size() > made.size() &&
+                        target->starts_with(made) && (*target)[made.size()] == '\\' &&
+                        target->find('\\', made.size() + 1) == std::string::npos;
+    files.push_back({p.source, inMade ? *target : std::string{}});
+  }
+  if (!env_.disketteCheck(files.front().source) || !env_.disketteCheck(made)) return EntryResult::abort;
+  const std::vector<std::string> lines{std::string(moving ? texts::moving_file : texts::copying_file),
+                                       displayPath(files.front().source), std::string(texts::to),
+                                       displayPath(files.front().target.empty() ? made : files.front().target)};
+  env_.showProgress(title(), lines, true);
+  std::vector<OsServices::NewFileCopied> done(files.size());
+  (void)env_.disk()([&](OsServices& dos) {
+    dos.copyNewFiles(files, moving, done);
+    return dos_error::none;
+  });
+  EntryResult result = EntryResult::done;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    EntryResult one = EntryResult::done;
+    if (done[i].copied) {
+      state_.changed = true;
+      if (moving && !done[i].source_deleted) one = deleteSource(files[i].source);
+    } else {
+      one = (*this)(files[i].source, pending[i].attributes);
+    }
+    if (one == EntryResult::abort) {
+      pending.clear();
+      return EntryResult::abort;
+    }
+    if (one == EntryResult::not_done) result = EntryResult::not_done;
+  }
+  env_.setProgressBar(1, 1);
+  env_.closeProgressLater();
+  pending.clear();
+  return result;
+}
+
 // --- Directories -------------------------------------------------------------------
 
 // A link to a directory is never followed: the target becomes a link with
@@ -669,7 +757,18 @@ EntryResult CopyEngine::directoryBranch(std::string_view source, const std::stri
   }
 
   env_.closeProgress();
-  const WalkResult walked = walkDirectory(env_, source, operation());
+  // Into a directory this copy has just made no target is there yet, so no
+  // question can arise for its files.
+  const bool intoNew = made == dos_error::none && (state_.mode == OperationMode::copy ||
+                                                   (state_.mode == OperationMode::move && !sameDrive(source, target)));
+  const WalkResult walked = intoNew && !isNetworkPath(source) && !isNetworkPath(target) &&
+                                    env_.disk()([&](OsServices& dos) {
+                                      return DosResult<bool>{dos_error::none,
+                                                             dos.copiesNewFiles(static_cast<DriveNumber>(sourceDrive - 'A'),
+                                                                                static_cast<DriveNumber>(targetDrive - 'A'))};
+                                    }).value
+                                ? walkIntoNewDirectory(source, target)
+                                : walkDirectory(env_, source, operation());
   if (walked == WalkResult::abort) return EntryResult::abort;
   if (!moving) return walked == WalkResult::all_done ? EntryResult::done : EntryResult::not_done;
 

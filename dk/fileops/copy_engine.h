@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dk/fileops/directory_walk.h"
 #include "dk/fileops/file_operation.h"
@@ -43,6 +44,14 @@ class CopyEngine {
   EntryResult renameFile(std::string_view source, const std::string& target, std::uint8_t attributes);
   EntryResult copyFile(std::string_view source, const std::string& target, std::uint8_t attributes);
   EntryResult deleteSource(std::string_view source);
+  // The walk of a directory whose target `made` this copy has just made:
+  // its small files go to the machine many at a time.
+  WalkResult walkIntoNewDirectory(std::string_view source, const std::string& made);
+  struct PendingCopy {
+    std::string source;
+    std::uint8_t attributes = 0;
+  };
+  EntryResult copyPending(std::vector<PendingCopy>& pending, const std::string& made);
   bool sameDrive(std::string_view source, std::string_view target);
   // The current directory of the current drive, taken once for each entry
   // the operation is given (nothing the operation does changes it).

@@ -612,6 +612,29 @@ DosError DosServices::copyLink(std::string_view from, std::string_view to) {
   return withRetries(target.value.drive, {}, true, [&] { return drives_->copyLink(source.value, target.value); });
 }
 
+void DosServices::copyNewFiles(std::span<const NewFileCopy> files, bool deleteSources, std::span<NewFileCopied> done) {
+  // Only files of one drive to new names on one drive; a device name, a
+  // path that does not resolve or a drive that cannot be used now is left
+  // to the copies one at a time, which meet it as DOS does.
+  std::vector<ResolvedPath> from, to;
+  std::vector<std::size_t> index;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (deviceName(files[i].source) || deviceName(files[i].target)) continue;
+    auto source = resolve(files[i].source);
+    auto target = resolve(files[i].target);
+    if (!source.ok() || !target.ok() || source.value.isRoot() || target.value.isRoot()) continue;
+    if (!from.empty() && (source.value.drive != from.front().drive || target.value.drive != to.front().drive)) continue;
+    from.push_back(std::move(source.value));
+    to.push_back(std::move(target.value));
+    index.push_back(i);
+  }
+  if (from.empty()) return;
+  if (!drives_->reach(from.front().drive, deleteSources).ok() || !drives_->reach(to.front().drive, true).ok()) return;
+  std::vector<NewFileCopied> got(from.size());
+  drives_->copyNewFiles(from, to, deleteSources, got);
+  for (std::size_t k = 0; k < index.size(); ++k) done[index[k]] = got[k];
+}
+
 DosResult<std::uint8_t> DosServices::getAttributes(std::string_view path) {
   using Result = DosResult<std::uint8_t>;
   if (deviceName(path)) return {dos_error::none, device_attribute};

@@ -53,6 +53,11 @@ class DosServices : public OsServices {
   DosResult<std::size_t> copyRange(FileHandle from, FileHandle to, std::size_t count) override;
   DosError copyFileDetails(FileHandle from, FileHandle to) override;
   DosError copyLink(std::string_view from, std::string_view to) override;
+  void copyNewFiles(std::span<const NewFileCopy> files, bool deleteSources, std::span<NewFileCopied> done) override;
+  bool copiesNewFiles(DriveNumber from, DriveNumber to) override {
+    return from < drive_count && to < drive_count && drives_->hasDrive(from) && drives_->hasDrive(to) &&
+           drives_->copiesNewFiles(from, to);
+  }
   DosResult<std::uint8_t> getAttributes(std::string_view path) override;
   DosError setAttributes(std::string_view path, std::uint8_t attributes) override;
   DosError makeDirectory(std::string_view path) override;

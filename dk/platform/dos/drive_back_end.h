@@ -172,6 +172,12 @@ class DriveBackEnd {
   // `to` takes the details of `from` that DOS does not know (see
   // OsServices::copyFileDetails).
   virtual void copyFileDetails(DriveFile& /*from*/, DriveFile& /*to*/) {}
+  // The files `from` copied to the new names `to` of one directory each, as
+  // OsServices::copyNewFiles says; `done` is filled in for those copied.
+  // The default copies none (the caller copies them one at a time).
+  virtual void copyNewFiles(std::span<const ResolvedPath> /*from*/, std::span<const ResolvedPath> /*to*/,
+                            bool /*deleteSources*/, std::span<OsServices::NewFileCopied> /*done*/) {}
+  virtual bool copiesNewFiles(DriveNumber /*from*/, DriveNumber /*to*/) { return false; }
   // `to` (missing) made a link with the text of the link `from`.
   virtual DriveAnswer copyLink(const ResolvedPath& /*from*/, const ResolvedPath& /*to*/) {
     return DriveAnswer::failed(dos_error::invalid_function);

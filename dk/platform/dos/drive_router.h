@@ -81,6 +81,15 @@ class DriveRouter final : public DriveBackEnd {
   bool copyRange(DriveFile& from, DriveFile& to, std::size_t count, std::size_t& moved) override;
   void copyFileDetails(DriveFile& from, DriveFile& to) override;
   DriveAnswer copyLink(const ResolvedPath& from, const ResolvedPath& to) override;
+  // Inside one back end only.
+  void copyNewFiles(std::span<const ResolvedPath> from, std::span<const ResolvedPath> to, bool deleteSources,
+                    std::span<OsServices::NewFileCopied> done) override {
+    if (!from.empty() && !to.empty() && &of(from.front()) == &of(to.front()))
+      of(from.front()).copyNewFiles(from, to, deleteSources, done);
+  }
+  bool copiesNewFiles(DriveNumber from, DriveNumber to) override {
+    return &of(from) == &of(to) && of(from).copiesNewFiles(from, to);
+  }
   std::size_t readStandard(FileHandle handle, std::span<std::uint8_t> buffer) override {
     return rest_->readStandard(handle, buffer);
   }

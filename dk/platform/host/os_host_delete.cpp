@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "dk/platform/host/os_host_drives.h"
+#include "dk/platform/host/os_host_descriptor.h"
 #include "dk/platform/host/os_host_errors.h"
+#include "dk/platform/host/os_host_file_delete.h"
 
 namespace dk {
 
@@ -27,32 +29,16 @@ constexpr std::size_t deleting_threads = 4;
 struct Doomed {
   std::size_t index = 0;  // in the caller's paths
   HostDrives::Place place;
-  int failure = 0;       // errno of the unlink
+  host::FileDeletion done;
   bool tried = false;
-  bool missing = false;  // not there when looked at
-  bool refused = false;  // a directory, a link to one, or read-only
 };
 
-// Looks at the entry as the DOS rules see it (a link as what it points to)
-// and unlinks it when it is a file that is not read-only.
 void deleteOne(int directoryFd, Doomed& doomed) {
   const std::string& host = doomed.place.host;
   const bool relative = directoryFd >= 0;
-  const char* name = relative ? host.c_str() + host.rfind('/') + 1 : host.c_str();
-  const int at = relative ? directoryFd : AT_FDCWD;
   doomed.tried = true;
-  struct stat info {};
-  if (::fstatat(at, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    doomed.missing = true;
-    return;
-  }
-  // A dangling link is a file that cannot be opened: it goes.
-  if (S_ISLNK(info.st_mode) && ::fstatat(at, name, &info, 0) != 0) info.st_mode = S_IFREG | S_IWUSR;
-  if (S_ISDIR(info.st_mode) || (info.st_mode & S_IWUSR) == 0) {
-    doomed.refused = true;
-    return;
-  }
-  doomed.failure = ::unlinkat(at, name, 0) != 0 ? errno : 0;
+  doomed.done = host::deleteIfFile(relative ? directoryFd : AT_FDCWD,
+                                   relative ? host.c_str() + host.rfind('/') + 1 : host.c_str());
 }
 
 }  // namespace
@@ -101,7 +87,9 @@ void HostDrives::deleteFiles(std::span<const ResolvedPath> paths, std::span<std:
       if (answers[i]->critical) break;
       continue;
     }
-    doomed.push_back({i, std::move(where.value)});
+    Doomed& d = doomed.emplace_back();
+    d.index = i;
+    d.place = std::move(where.value);
   }
   if (doomed.empty()) return;
 
@@ -109,43 +97,29 @@ void HostDrives::deleteFiles(std::span<const ResolvedPath> paths, std::span<std:
   const std::string& directory = doomed.front().place.host_directory;
   const bool together = std::all_of(doomed.begin(), doomed.end(),
                                     [&](const Doomed& d) { return d.place.host_directory == directory; });
-  struct Descriptor {
-    int fd;
-    ~Descriptor() {
-      if (fd >= 0) ::close(fd);
-    }
-  } directory_fd{together ? ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1};
+  const host::Descriptor directory_fd{together ? ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1};
 
   // At the first hardware-level failure the others stop: nothing more is
   // deleted before the failure was answered.
   std::atomic<bool> stop{false};
   auto work = [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end && !stop.load(std::memory_order_relaxed); ++k) {
-      deleteOne(directory_fd.fd, doomed[k]);
-      if (host::isCritical(doomed[k].failure)) stop.store(true, std::memory_order_relaxed);
+      deleteOne(directory_fd.get(), doomed[k]);
+      if (host::isCritical(doomed[k].done.failure)) stop.store(true, std::memory_order_relaxed);
     }
   };
-  const std::size_t threads = std::min(deleting_threads, doomed.size() / files_per_thread);
-  if (threads <= 1) {
-    work(0, doomed.size());
-  } else {
-    const std::size_t pieces = threads * 2;
-    const std::size_t piece = (doomed.size() + pieces - 1) / pieces;
-    for (std::size_t begin = 0; begin < doomed.size(); begin += piece)
-      pool_.submit([&work, begin, end = std::min(begin + piece, doomed.size())] { work(begin, end); }, threads);
-    pool_.wait();
-  }
+  pool_.forEachOn(doomed.size(), std::min(deleting_threads, doomed.size() / files_per_thread), work);
 
   for (const Doomed& d : doomed) {
     if (!d.tried) continue;
     std::optional<DriveAnswer>& answer = answers[d.index];
-    if (d.missing) {
+    if (d.done.missing) {
       answer = DriveAnswer::failed(dos_error::file_not_found);
-    } else if (d.refused) {
+    } else if (d.done.refused) {
       answer = DriveAnswer::failed(dos_error::access_denied);
     } else {
-      followRemoved(d.place, paths[d.index], d.failure);
-      answer = host::answerOf(d.failure, true, host::dosErrorOf);
+      followRemoved(d.place, paths[d.index], d.done.failure);
+      answer = host::answerOf(d.done.failure, true, host::dosErrorOf);
     }
   }
   recent_.reset();

@@ -153,6 +153,10 @@ class HostDrives final : public DriveBackEnd {
   bool copyRange(DriveFile& from, DriveFile& to, std::size_t count, std::size_t& moved) override;
   void copyFileDetails(DriveFile& from, DriveFile& to) override;
   DriveAnswer copyLink(const ResolvedPath& from, const ResolvedPath& to) override;
+  // On a few of the pool's threads, relative to the two directories' descriptors (os_host_copy.cpp).
+  void copyNewFiles(std::span<const ResolvedPath> from, std::span<const ResolvedPath> to, bool deleteSources,
+                    std::span<OsServices::NewFileCopied> done) override;
+  bool copiesNewFiles(DriveNumber /*from*/, DriveNumber /*to*/) override { return true; }
   // Standard input, output and error of the process.
   std::size_t readStandard(FileHandle handle, std::span<std::uint8_t> buffer) override;
   std::size_t writeStandard(FileHandle handle, std::span<const std::uint8_t> buffer) override;

@@ -67,6 +67,24 @@ class WorkerPool {
     wait();
   }
 
+  // forEach on up to `threads` threads (the caller's included) whatever
+  // `count` is, in two pieces per thread: for work whose items each cost
+  // far more than the listing of an entry.
+  template <class Work>
+  void forEachOn(std::size_t count, std::size_t threads, Work&& work) {
+    if (threads <= 1) {
+      if (count > 0) work(std::size_t{0}, count);
+      return;
+    }
+    const std::size_t pieces = threads * 2;
+    const std::size_t piece = (count + pieces - 1) / pieces;
+    for (std::size_t begin = 0; begin < count; begin += piece) {
+      const std::size_t end = std::min(begin + piece, count);
+      submit([&work, begin, end] { work(begin, end); }, threads);
+    }
+    wait();
+  }
+
  private:
   void serve();
   bool runOne(std::unique_lock<std::mutex>& lock);

@@ -10,30 +10,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "dk/platform/host/os_host_descriptor.h"
+
 namespace dk {
 
 namespace {
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  [[nodiscard]] int get() const { return fd_; }
-  [[nodiscard]] bool valid() const { return fd_ >= 0; }
-  // Closes now; the close's errno or 0.
-  int close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd >= 0 && ::close(fd) != 0 ? errno : 0;
-  }
-
- private:
-  int fd_;
-};
+using host::Descriptor;
 
 std::string directoryOf(const std::string& path) {
   const auto slash = path.rfind('/');
