@@ -124,14 +124,32 @@ TEST_F(ReadAheadTest, AWalkOverMoreDirectoriesThanTheCacheKeepsGetsEachOnceInThe
   }
 }
 
+TEST_F(ReadAheadTest, WhatAnotherProgramChangesIsSeenWhileTheWatchesOfListingsLetGoAreTakenDownTogether) {
+  // Fewer listings kept than the tree has: the walks let listings go and read
+  // the same directories again while their old watches wait to be taken down.
+  for (std::size_t capacity : {1u, 16u, 40u}) {
+  AliasCache ahead(capacity);
+  ahead.watchChanges();
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(::testing::Message() << capacity << " kept, round " << round);
+    std::vector<Visit> seen = walked(ahead, root);
+    ASSERT_EQ(seen.size(), 85u);
+    for (const Visit& visit : seen) std::ofstream(visit.directory + "/made in round " + std::to_string(round)) << "x";
+    AliasCache plain(8, 262'144, 0);
+    plain.watchChanges();
+    EXPECT_EQ(walked(ahead, root), walked(plain, root));
+  }
+}
+}
+
 struct Change {
   const char* name;
   // Changes `directory` (read ahead, not yet asked for) as another program would.
   std::function<void(const std::string& directory)> make;
 };
 
-TEST_F(ReadAheadTest, ADirectoryAnotherProgramChangedAfterItWasReadAheadIsSeenChanged) {
-  const std::vector<Change> changes = {
+const std::vector<Change>& otherProgramsChanges() {
+  static const std::vector<Change> changes = {
       {"a file made", [](const std::string& d) { std::ofstream(d + "/made later.txt") << "new"; }},
       {"a file removed", [](const std::string& d) { ::unlink((d + "/a long file name 1.text").c_str()); }},
       {"a file renamed",
@@ -144,7 +162,32 @@ TEST_F(ReadAheadTest, ADirectoryAnotherProgramChangedAfterItWasReadAheadIsSeenCh
          std::ofstream(d + "/other.txt") << "other";
        }},
   };
-  for (const Change& change : changes) {
+  return changes;
+}
+
+// The entries of `listing` and those on disk in `directory`, sorted.
+void expectListedAsOnDisk(const AliasCache::Listing& listing, const std::string& directory) {
+  std::vector<std::string> seen, onDisk;
+  for (const auto& e : listing.entries)
+    if (!e.host_name.empty()) seen.push_back(e.host_name);
+  for (const auto& e : std::filesystem::directory_iterator(directory)) onDisk.push_back(e.path().filename());
+  std::sort(seen.begin(), seen.end());
+  std::sort(onDisk.begin(), onDisk.end());
+  EXPECT_EQ(seen, onDisk);
+}
+
+// The listing of `name` in `parent`, by the inode the parent's listing gives.
+std::shared_ptr<const AliasCache::Listing> listingBelow(AliasCache& cache, const AliasCache::Listing& parent,
+                                                        const std::string& parentPath, const std::string& name) {
+  auto entry = std::find_if(parent.entries.begin(), parent.entries.end(),
+                            [&](const auto& e) { return e.host_name == name; });
+  if (entry == parent.entries.end()) return nullptr;
+  int error = 0;
+  return cache.listing(parentPath + "/" + name, error, {}, entry->inode);
+}
+
+TEST_F(ReadAheadTest, ADirectoryAnotherProgramChangedAfterItWasReadAheadIsSeenChanged) {
+  for (const Change& change : otherProgramsChanges()) {
     SCOPED_TRACE(change.name);
     AliasCache cache;
     int error = 0;
@@ -157,18 +200,68 @@ TEST_F(ReadAheadTest, ADirectoryAnotherProgramChangedAfterItWasReadAheadIsSeenCh
     cache.noticeChanges();
     auto parent = cache.listing(root, error, {}, inodeOf(root));
     ASSERT_NE(parent, nullptr);
-    auto entry = std::find_if(parent->entries.begin(), parent->entries.end(),
-                              [](const auto& e) { return e.host_name == "sub directory 1"; });
-    ASSERT_NE(entry, parent->entries.end());
-    auto listing = cache.listing(directory, error, {}, entry->inode);
+    auto listing = listingBelow(cache, *parent, root, "sub directory 1");
     ASSERT_NE(listing, nullptr);
-    std::vector<std::string> seen, onDisk;
-    for (const auto& e : listing->entries)
-      if (!e.host_name.empty()) seen.push_back(e.host_name);
-    for (const auto& e : std::filesystem::directory_iterator(directory)) onDisk.push_back(e.path().filename());
-    std::sort(seen.begin(), seen.end());
-    std::sort(onDisk.begin(), onDisk.end());
-    EXPECT_EQ(seen, onDisk);
+    expectListedAsOnDisk(*listing, directory);
+    std::filesystem::remove_all(directory + " old");
+  }
+}
+
+TEST_F(ReadAheadTest, AListingReadAgainBeforeItsOldWatchWasTakenDownIsSeenUnwatchedAfterwards) {
+  AliasCache cache(2);
+  readRootAhead(cache);  // (the reading threads take the watches down)
+  int error = 0;
+  const std::string kept = root + "/sub directory 0";
+  const ino_t inode = inodeOf(kept);
+  ASSERT_NE(cache.listing(kept, error, {}, inode), nullptr);
+  // Let go, and read again at once: its watch is the one let go.
+  for (int i = 0; i < 2; ++i) {
+    const std::string other = dir.path() + "/other " + std::to_string(i);
+    ::mkdir(other.c_str(), 0755);
+    ASSERT_NE(cache.listing(other, error, {}, inodeOf(other)), nullptr);
+  }
+  ASSERT_NE(cache.listing(kept, error, {}, inode), nullptr);
+  ASSERT_TRUE(cache.unchanged(kept, inode));
+  // Enough other listings let go (the kept one used in between) that the
+  // watches are taken down.
+  for (int i = 2; i < 200; ++i) {
+    const std::string other = dir.path() + "/other " + std::to_string(i);
+    ::mkdir(other.c_str(), 0755);
+    ASSERT_NE(cache.listing(other, error, {}, inodeOf(other)), nullptr);
+    ASSERT_NE(cache.listing(kept, error, {}, inode), nullptr);
+  }
+  ASSERT_TRUE(waitFor([&] {
+    cache.noticeChanges();
+    return !cache.unchanged(kept, inode);
+  }));
+  std::ofstream(kept + "/made later.txt") << "new";
+  cache.noticeChanges();
+  auto listing = cache.listing(kept, error, {}, inode);
+  ASSERT_NE(listing, nullptr);
+  expectListedAsOnDisk(*listing, kept);
+}
+
+TEST_F(ReadAheadTest, ADirectoryReadAheadDeeperForAWalkLargerThanTheCacheIsSeenChanged) {
+  for (const Change& change : otherProgramsChanges()) {
+    SCOPED_TRACE(change.name);
+    // One listing kept: the cache is full from the first, and the reading
+    // threads go on below the directories they read.
+    AliasCache cache(1);
+    readRootAhead(cache);
+    ASSERT_TRUE(waitFor([&] { return cache.readAheadIdle(); }));
+    ASSERT_GT(cache.readAheadPending(), 4u);  // more than the root's subdirectories
+    const std::string middle = root + "/sub directory 1";
+    const std::string directory = middle + "/sub directory 2";
+    change.make(directory);
+    cache.noticeChanges();
+    int error = 0;
+    auto parent = cache.listing(root, error, {}, inodeOf(root));
+    ASSERT_NE(parent, nullptr);
+    auto above = listingBelow(cache, *parent, root, "sub directory 1");
+    ASSERT_NE(above, nullptr);
+    auto listing = listingBelow(cache, *above, middle, "sub directory 2");
+    ASSERT_NE(listing, nullptr);
+    expectListedAsOnDisk(*listing, directory);
     std::filesystem::remove_all(directory + " old");
   }
 }
@@ -188,40 +281,44 @@ TEST_F(ReadAheadTest, ADirectoryDkChangedAfterItWasReadAheadIsSeenChanged) {
 }
 
 TEST_F(ReadAheadTest, AWalkThatStopsLeavesNoWorkAndNoWatchesBehind) {
-  const int before = watchesHeld();
-  {
-    AliasCache cache;
-    cache.watchChanges();
-    int error = 0;
-    ASSERT_NE(cache.listing(root, error, {}, inodeOf(root)), nullptr);
-    cache.readAhead(root);
-    ASSERT_GT(cache.readAheadPending(), 0u);
-    // Nothing more is asked for: what was read ahead is let go a moment later.
-    ASSERT_TRUE(waitFor([&] {
-      cache.noticeChanges();
-      return cache.readAheadPending() == 0;
-    }));
-    EXPECT_EQ(watchesHeld(), before + 1);  // the root's listing alone
-    // Let go at once on request, also while still being read.
-    cache.readAhead(root);
-    cache.endReadAhead();
-    EXPECT_EQ(cache.readAheadPending(), 0u);
-    EXPECT_TRUE(cache.readAheadIdle());
-    EXPECT_EQ(watchesHeld(), before + 1);
-    // The directories asked for after that are read by the caller.
-    std::vector<Visit> out;
-    walk(cache, root, inodeOf(root), out);
-    EXPECT_EQ(out.size(), 85u);
+  // (With one listing kept the directories below those read ahead are read ahead too.)
+  for (std::size_t capacity : {1024u, 1u}) {
+    SCOPED_TRACE(capacity);
+    const int before = watchesHeld();
+    {
+      AliasCache cache(capacity);
+      cache.watchChanges();
+      int error = 0;
+      ASSERT_NE(cache.listing(root, error, {}, inodeOf(root)), nullptr);
+      cache.readAhead(root);
+      ASSERT_GT(cache.readAheadPending(), 0u);
+      // Nothing more is asked for: what was read ahead is let go a moment later.
+      ASSERT_TRUE(waitFor([&] {
+        cache.noticeChanges();
+        return cache.readAheadPending() == 0;
+      }));
+      EXPECT_EQ(watchesHeld(), before + 1);  // the root's listing alone
+      // Let go at once on request, also while still being read.
+      cache.readAhead(root);
+      cache.endReadAhead();
+      EXPECT_EQ(cache.readAheadPending(), 0u);
+      EXPECT_TRUE(cache.readAheadIdle());
+      EXPECT_EQ(watchesHeld(), before + 1);
+      // The directories asked for after that are read by the caller.
+      std::vector<Visit> out;
+      walk(cache, root, inodeOf(root), out);
+      EXPECT_EQ(out.size(), 85u);
+    }
+    {
+      // Ended with work still waiting: nothing hangs.
+      AliasCache cache(capacity);
+      cache.watchChanges();
+      int error = 0;
+      ASSERT_NE(cache.listing(root, error, {}, inodeOf(root)), nullptr);
+      cache.readAhead(root);
+    }
+    EXPECT_EQ(watchesHeld(), before);
   }
-  {
-    // Ended with work still waiting: nothing hangs.
-    AliasCache cache;
-    cache.watchChanges();
-    int error = 0;
-    ASSERT_NE(cache.listing(root, error, {}, inodeOf(root)), nullptr);
-    cache.readAhead(root);
-  }
-  EXPECT_EQ(watchesHeld(), before);
 }
 
 }  // namespace

@@ -9,11 +9,12 @@ constexpr std::uint8_t all_but_label = 0x37;
 }
 
 WalkResult walkDirectory(FileOpsEnvironment& env, std::string_view directory, const EntryOperation& operation,
-                         bool reportTooLong, bool directoriesOnly) {
+                         bool reportTooLong, bool directoriesOnly, bool guarded) {
   return walkDirectoryRecords(
       env, directory,
       [&operation](std::string_view path, const FindRecord& record) { return operation(path, record.attribute); },
-      reportTooLong, directoriesOnly ? OsServices::WalkSearch::directories : OsServices::WalkSearch::every_entry);
+      reportTooLong, directoriesOnly ? OsServices::WalkSearch::directories : OsServices::WalkSearch::every_entry,
+      guarded);
 }
 
 WalkResult walkDirectoryRecords(FileOpsEnvironment& env, std::string_view directory, const RecordOperation& operation,

@@ -19,13 +19,13 @@ enum class WalkResult : std::uint8_t { all_done, some_not_done, abort };
 // so does a directory that is a link. The critical-error abort (83) and a
 // cancelled diskette check abort. With `directoriesOnly` the operation sees
 // only the entries that are directories (the search skips looking at files).
+// `guarded`: the caller's walk guard has just let the walk into `directory`,
+// which it does not for a link, so it is not looked at again.
 WalkResult walkDirectory(FileOpsEnvironment& env, std::string_view directory, const EntryOperation& operation,
-                         bool reportTooLong = true, bool directoriesOnly = false);
+                         bool reportTooLong = true, bool directoriesOnly = false, bool guarded = false);
 
 // The same walk for operations that need the search record of each entry
 // (its size, date and time), as much of it as `search` says.
-// `guarded`: a walk guard let the walk into `directory` just now, so it
-// is known to be no link.
 using RecordOperation = std::function<EntryResult(std::string_view path, const FindRecord& record)>;
 WalkResult walkDirectoryRecords(FileOpsEnvironment& env, std::string_view directory, const RecordOperation& operation,
                                 bool reportTooLong = true,

@@ -583,7 +583,7 @@ void AliasCache::release(int watch, const std::string& directory) {
   noteEvent(watch);
   std::erase(it->second, directory);
   if (!it->second.empty()) return;  // the same directory under another path
-  ::inotify_rm_watch(notify_fd_, watch);
+  unwatch(watch);
   watched_.erase(it);
 }
 

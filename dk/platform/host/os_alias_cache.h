@@ -40,9 +40,16 @@
 // the mount table or DK's own change may have touched meanwhile is never
 // taken: the caller reads the directory itself. One the walk never asks for
 // is let go a moment after it was read.
+//
+// A walk over more directories than the cache keeps (every listing it reads
+// makes another be let go) is read ahead deeper: the reading threads go on
+// below each directory they read, one walk order ahead of the walk, and its
+// next subdirectories are read ahead as it goes into one. What such a walk
+// leaves unasked for (a path it does not go down) is let go sooner.
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -171,6 +178,8 @@ class AliasCache {
   // How many directories are waiting to be read ahead, being read or read
   // and not yet asked for.
   [[nodiscard]] std::size_t readAheadPending() const { return ahead_count_; }
+  // Whether a walk is read ahead deeper (see above): the cache is full.
+  [[nodiscard]] bool readAheadDeep() const { return cached_.size() >= capacity_; }
   // Whether no directory is waiting to be read ahead or being read.
   [[nodiscard]] bool readAheadIdle() const;
   // Lets go of every listing read ahead and not asked for (waiting for
@@ -195,6 +204,9 @@ class AliasCache {
   void takeEvents();
   int watchOf(int directoryFd, dev_t device, const std::string& hostDirectory);
   void release(int watch, const std::string& hostDirectory);
+  // Takes a watch down: while a walk is read ahead, together with others on
+  // a reading thread (its IN_IGNORED comes later, as for any watch taken down).
+  void unwatch(int watch);
   // The listing of a directory DK changed, ready to be changed in place;
   // nothing when none is kept or the directory is no longer the one listed.
   Listing* following(const std::string& hostDirectory);
@@ -226,9 +238,10 @@ class AliasCache {
   // Reads ahead the subdirectories among `entries` of a listing, wanted
   // before any still waiting.
   void readAheadBelow(const std::string& hostDirectory, std::span<const Entry> entries, dev_t device,
-                      std::uint64_t generation, AheadAttributes attributes);
+                      std::uint64_t generation, AheadAttributes attributes, bool deep);
   // Reads one directory ahead (on a reading thread).
   static void readAheadOne(Ahead& ahead, int notifyFd);
+
   void noteEvent(int watch) {
     if (ahead_count_ > 0) touched_watches_.insert(watch);
   }
@@ -245,7 +258,9 @@ class AliasCache {
   std::unordered_map<dev_t, bool> watchable_;                   // per file system: events can be trusted
 
   std::size_t read_ahead_window_;
-  std::size_t ahead_count_ = 0;  // directories read ahead and not yet taken or let go
+  // Directories read ahead and not yet taken or let go (the reading threads
+  // add those they find below a directory they read, see readAheadOne).
+  std::atomic<std::size_t> ahead_count_{0};
   // The watches an event came for, or that were taken down, while some
   // directory was read ahead: a listing read ahead under one of them is not taken.
   std::unordered_set<int> touched_watches_;
@@ -260,6 +275,7 @@ class AliasCache {
   std::size_t siblings_end_ = 0;
   std::size_t siblings_count_ = 0;
   std::unique_ptr<AheadQueue> ahead_;
+  std::vector<int> unwatched_;  // watches let go, to be taken down together
 };
 
 }  // namespace dk

@@ -82,8 +82,10 @@ dev_t HostDrives::listedDevice(const Place& where) {
 
 void HostDrives::walkingInto(const ResolvedPath& path, const Place& where) {
   walked_into_ = where.host;
-  // A walk of directories alone had them read ahead by the search of the parent.
-  if (walk_kind_ == OsServices::WalkSearch::directories || !where.exists || where.root ||
+  // A walk of directories alone had them read ahead by the search of the
+  // parent, unless the parent has more than the window holds and the walk
+  // is read ahead deeper.
+  if (!(walk_kind_ != OsServices::WalkSearch::directories || aliases_.readAheadDeep()) || !where.exists || where.root ||
       where.listed_type != DT_DIR || path.components.empty())
     return;
   if (auto name = toFcbName(path.components.back())) aliases_.readAhead(where.host_directory, aheadAttributes(), &*name);

@@ -12,6 +12,8 @@
 // go and the directory is read by the caller.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,11 +41,23 @@ constexpr std::chrono::microseconds patience{50};
 // How many entries after the subdirectory a walk goes into are looked at
 // for more to read ahead: once fewer than `siblings_low` of those looked at
 // before are left, the next `siblings_ahead` (one hand-off to the reading
-// threads for several directories).
+// threads for several directories); the next `siblings_deep` on every step
+// of a walk read ahead deeper.
 constexpr std::size_t siblings_ahead = 16;
 constexpr std::size_t siblings_low = 8;
+constexpr std::size_t siblings_deep = 8;
 // A listing read ahead and not asked for within this is let go.
 constexpr std::int64_t kept_unasked_ns = 1'000'000'000;
+// The same for one read ahead deeper, below a directory read ahead: a walk
+// that is a few tens of directories behind gets there within milliseconds.
+constexpr std::int64_t kept_unasked_deep_ns = 50'000'000;
+// A walk read ahead deeper has this many times the window read ahead at
+// most: the directories below and after those it goes into next.
+constexpr std::size_t deep_window_factor = 8;
+// Watches let go as listings are (a walk larger than the cache lets one go
+// for each directory it reads) are taken down this many at a time, on a
+// reading thread.
+constexpr std::size_t unwatched_together = 64;
 
 std::int64_t monotonicNanoseconds() {
   timespec t{};
@@ -69,7 +83,9 @@ struct AliasCache::Ahead {
   dev_t device = 0;  // its parent's: a directory mounted there is not read ahead
   std::uint64_t generation = 0;
   AheadAttributes attributes = AheadAttributes::of_directories;  // whose stored attributes are read
-  enum class State { waiting, reading, read } state = State::waiting;
+  bool deep = false;         // its subdirectories are read ahead too, once it is read
+  enum class State { waiting, reading, read };
+  std::atomic<State> state{State::waiting};  // changed under the queue's lock
   // Set by the reading thread; nothing in `listing` when it was not read.
   std::shared_ptr<Listing> listing;
   struct stat info {};
@@ -79,33 +95,86 @@ struct AliasCache::Ahead {
 };
 
 struct AliasCache::AheadQueue {
+  AheadQueue(std::size_t most, std::atomic<std::size_t>& pending) : window(most), count(pending) {}
+  const std::size_t window;
+  std::atomic<std::size_t>& count;  // the cache's ahead_count_
   std::mutex mutex;
   std::condition_variable work;
   std::condition_variable finished;
   std::deque<std::shared_ptr<Ahead>> waiting;                    // the first wanted first
+  std::vector<int> unwatch;                                      // watches to take down
   std::unordered_map<std::string, std::shared_ptr<Ahead>> all;  // waiting, being read or read
   std::vector<std::thread> threads;
   bool stopping = false;
+  bool ending = false;  // all is being let go: nothing more is queued below those read
   bool taker_waiting = false;
   std::size_t idle = 0;  // reading threads asleep
 
   void serve(int notifyFd) {
+    // Woken for work, a reading thread does not take the core from the walk
+    // that woke it: it waits for its turn.
+    sched_param batch{};
+    ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &batch);
     std::unique_lock lock(mutex);
     for (;;) {
       ++idle;
-      work.wait(lock, [&] { return stopping || !waiting.empty(); });
+      work.wait(lock, [&] { return stopping || !waiting.empty() || !unwatch.empty(); });
       --idle;
       if (stopping) return;
+      if (!unwatch.empty()) {
+        std::vector<int> watches;
+        watches.swap(unwatch);
+        lock.unlock();
+        for (int watch : watches) ::inotify_rm_watch(notifyFd, watch);
+        lock.lock();
+        continue;
+      }
       std::shared_ptr<Ahead> ahead = std::move(waiting.front());
       waiting.pop_front();
       ahead->state = Ahead::State::reading;
       lock.unlock();
       readAheadOne(*ahead, notifyFd);
+      std::vector<std::shared_ptr<Ahead>> next = ahead->deep ? below(*ahead) : std::vector<std::shared_ptr<Ahead>>{};
       lock.lock();
       ahead->state = Ahead::State::read;
       ahead->done_at = monotonicNanoseconds();
       if (taker_waiting) finished.notify_all();
+      if (!next.empty() && !ending && queueFirst(next) && idle > 0) work.notify_all();
     }
+  }
+
+  // The subdirectories of a directory read ahead deeper, to be read ahead
+  // in turn. (The cache's own listings are not known here: one kept already
+  // is let go when the walk asks for it.)
+  static std::vector<std::shared_ptr<Ahead>> below(const Ahead& ahead) {
+    std::vector<std::shared_ptr<Ahead>> out;
+    if (ahead.listing == nullptr) return out;
+    for (const Entry& entry : ahead.listing->entries) {
+      if (entry.type != DT_DIR || entry.host_name.empty() || entry.host_name.front() == '.') continue;
+      auto next = std::make_shared<Ahead>();
+      next->directory = joined(ahead.directory, entry.host_name);
+      next->inode = entry.inode;
+      next->device = ahead.info.st_dev;
+      next->generation = ahead.generation;
+      next->attributes = ahead.attributes;
+      next->deep = true;
+      out.push_back(std::move(next));
+    }
+    return out;
+  }
+
+  // Queues those not queued yet, wanted first (a walk goes down into them
+  // next), as far as the window of a deep walk has room; whether any was.
+  bool queueFirst(std::vector<std::shared_ptr<Ahead>>& wanted) {
+    std::erase_if(wanted, [&](const auto& next) { return all.count(next->directory) != 0; });
+    const std::size_t most = window * deep_window_factor;
+    wanted.resize(std::min(wanted.size(), most - std::min(most, all.size())));
+    for (auto next = wanted.rbegin(); next != wanted.rend(); ++next) {
+      all.emplace((*next)->directory, *next);
+      waiting.push_front(*next);
+    }
+    count += wanted.size();
+    return !wanted.empty();
   }
 
   // Takes the directory out of the queue; nothing when it is not there. One
@@ -125,6 +194,35 @@ struct AliasCache::AheadQueue {
       if (ahead->state != Ahead::State::read) return nullptr;
     }
     all.erase(directory);
+    return ahead;
+  }
+
+  // The same for a walk that reads the directory itself rather than wait:
+  // it never sleeps (a thread woken late on a busy machine would lose more
+  // than the reading saves), and gives up when the queue is busy or the
+  // listing is not read within `patience`.
+  std::shared_ptr<Ahead> takeWithoutSleeping(const std::string& directory, std::chrono::nanoseconds patience) {
+    const auto until = std::chrono::steady_clock::now() + patience;
+    std::unique_lock lock(mutex, std::defer_lock);
+    auto locked = [&] {
+      while (!lock.try_lock())
+        if (std::chrono::steady_clock::now() > until) return false;
+      return true;
+    };
+    if (!locked()) return nullptr;
+    auto it = all.find(directory);
+    if (it == all.end()) return nullptr;
+    std::shared_ptr<Ahead> ahead = it->second;
+    if (ahead->state == Ahead::State::reading) {
+      lock.unlock();
+      while (ahead->state != Ahead::State::read)
+        if (std::chrono::steady_clock::now() > until) return nullptr;
+      if (!locked()) return nullptr;
+      it = all.find(directory);
+      if (it == all.end() || it->second != ahead) return nullptr;
+    }
+    if (ahead->state == Ahead::State::waiting) waiting.erase(std::find(waiting.begin(), waiting.end(), ahead));
+    all.erase(it);
     return ahead;
   }
 
@@ -190,12 +288,29 @@ void AliasCache::readAheadOne(Ahead& ahead, int notifyFd) {
   }
 }
 
+void AliasCache::unwatch(int watch) {
+  // A watch taken down later than it was let go cannot hide a change: until
+  // then it reports as before, and a listing that got the same watch meanwhile
+  // (the same directory read again) learns from its IN_IGNORED that it is
+  // no longer watched.
+  if (!ahead_ || ahead_->threads.empty()) {
+    ::inotify_rm_watch(notify_fd_, watch);
+    return;
+  }
+  unwatched_.push_back(watch);
+  if (unwatched_.size() < unwatched_together) return;
+  bool sleeping = false;
+  {
+    std::lock_guard lock(ahead_->mutex);
+    ahead_->unwatch.insert(ahead_->unwatch.end(), unwatched_.begin(), unwatched_.end());
+    sleeping = ahead_->idle > 0;
+  }
+  unwatched_.clear();
+  if (sleeping) ahead_->work.notify_one();
+}
+
 void AliasCache::readAhead(const std::string& directory, AheadAttributes attributes, const FcbName* after) {
   if (read_ahead_window_ == 0 || notify_fd_ < 0) return;
-  // Once the cache is full every listing read ahead makes another be let go,
-  // and a walk over more directories than it keeps (find file over a large
-  // tree) loses more by that than reading ahead saves.
-  if (cached_.size() >= capacity_) return;
   auto it = cached_.find(directory);
   if (it == cached_.end() || !watchedCurrent(it->second, it->second.inode)) return;
   const Listing& listing = *it->second.listing;
@@ -207,52 +322,70 @@ void AliasCache::readAhead(const std::string& directory, AheadAttributes attribu
     auto at = listing.by_dos_name.find(*after);
     if (at == listing.by_dos_name.end()) return;
     begin = at->second + 1;
-    if (directory == siblings_of_ && begin >= siblings_from_ && begin + siblings_low <= siblings_end_ &&
-        listing.entries.size() == siblings_count_)
-      return;
-    end = std::min(end, begin + siblings_ahead);
+    if (readAheadDeep()) {
+      end = std::min(end, begin + siblings_deep);
+    } else {
+      if (directory == siblings_of_ && begin >= siblings_from_ && begin + siblings_low <= siblings_end_ &&
+          listing.entries.size() == siblings_count_)
+        return;
+      end = std::min(end, begin + siblings_ahead);
+    }
     siblings_of_ = directory;
     siblings_from_ = begin;
     siblings_end_ = end;
     siblings_count_ = listing.entries.size();
   }
   if (ahead_count_ > 0) expireReadAhead();
-  if (!ahead_) ahead_ = std::make_unique<AheadQueue>();
+  if (!ahead_) ahead_ = std::make_unique<AheadQueue>(read_ahead_window_, ahead_count_);
   readAheadBelow(directory, std::span(listing.entries).subspan(begin, end - begin), it->second.device, generation_,
-                 attributes);
+                 attributes, readAheadDeep());
 }
 
 void AliasCache::readAheadBelow(const std::string& directory, std::span<const Entry> entries, dev_t device,
-                                std::uint64_t generation, AheadAttributes attributes) {
-  std::vector<std::shared_ptr<Ahead>> wanted;
+                                std::uint64_t generation, AheadAttributes attributes, bool deep) {
+  std::vector<std::pair<std::string, ino_t>> paths;
   for (const Entry& entry : entries) {
     // Walks pass over the names starting with "." (hidden) mostly.
     if (entry.type != DT_DIR || entry.host_name.empty() || entry.host_name.front() == '.') continue;
     std::string path = joined(directory, entry.host_name);
-    if (cached_.count(path) != 0) continue;
-    auto ahead = std::make_shared<Ahead>();
-    ahead->directory = std::move(path);
-    ahead->inode = entry.inode;
-    ahead->device = device;
-    ahead->generation = generation;
-    ahead->attributes = attributes;
-    wanted.push_back(std::move(ahead));
+    if (cached_.count(path) == 0) paths.emplace_back(std::move(path), entry.inode);
   }
-  if (wanted.empty()) return;
+  if (paths.empty()) return;
   AheadQueue& queue = *ahead_;
   std::size_t sleeping = 0;
+  std::vector<std::shared_ptr<Ahead>> wanted;
   {
-    std::lock_guard lock(queue.mutex);
-    std::erase_if(wanted, [&](const auto& ahead) { return queue.all.count(ahead->directory) != 0; });
+    // A walk read ahead deeper does not sleep for the queue (a reading thread
+    // has most of it queued already): busy, it is left for the next time.
+    std::unique_lock lock(queue.mutex, std::defer_lock);
+    if (deep) {
+      const auto until = std::chrono::steady_clock::now() + patience;
+      while (!lock.try_lock())
+        if (std::chrono::steady_clock::now() > until) return;
+    } else {
+      lock.lock();
+    }
+    // (Mostly queued already, by the walk before or by a reading thread.)
+    for (auto& [path, inode] : paths) {
+      if (queue.all.count(path) != 0) continue;
+      auto ahead = std::make_shared<Ahead>();
+      ahead->directory = std::move(path);
+      ahead->inode = inode;
+      ahead->device = device;
+      ahead->generation = generation;
+      ahead->attributes = attributes;
+      ahead->deep = deep;
+      wanted.push_back(std::move(ahead));
+    }
     // Those of the directory searched now are wanted before those still
     // waiting from before (a walk goes down first); the last of those make room.
-    while (queue.all.size() + wanted.size() > read_ahead_window_ && !queue.waiting.empty()) {
+    const std::size_t window = read_ahead_window_ * (deep ? deep_window_factor : 1);
+    while (queue.all.size() + wanted.size() > window && !queue.waiting.empty()) {
       queue.all.erase(queue.waiting.back()->directory);
       queue.waiting.pop_back();
       --ahead_count_;
     }
-    if (queue.all.size() + wanted.size() > read_ahead_window_)
-      wanted.resize(read_ahead_window_ - std::min(read_ahead_window_, queue.all.size()));
+    if (queue.all.size() + wanted.size() > window) wanted.resize(window - std::min(window, queue.all.size()));
     for (auto ahead = wanted.rbegin(); ahead != wanted.rend(); ++ahead) {
       queue.all.emplace((*ahead)->directory, *ahead);
       queue.waiting.push_front(*ahead);
@@ -260,7 +393,7 @@ void AliasCache::readAheadBelow(const std::string& directory, std::span<const En
     ahead_count_ += wanted.size();
     while (queue.threads.size() < reading_threads && queue.threads.size() < queue.waiting.size())
       queue.threads.emplace_back([&queue, fd = notify_fd_] { queue.serve(fd); });
-    sleeping = queue.idle;
+    sleeping = wanted.empty() ? 0 : queue.idle;
   }
   if (sleeping == 1 || (sleeping > 1 && wanted.size() == 1))
     queue.work.notify_one();
@@ -270,7 +403,7 @@ void AliasCache::readAheadBelow(const std::string& directory, std::span<const En
 
 void AliasCache::adoptReadAhead(const std::string& directory, ino_t inode) {
   if (!ahead_) return;
-  std::shared_ptr<Ahead> ahead = ahead_->take(directory, patience);
+  std::shared_ptr<Ahead> ahead = ahead_->takeWithoutSleeping(directory, patience);
   if (!ahead) return;
   --ahead_count_;
   const bool current = ahead->listing != nullptr && ahead->generation == generation_ &&
@@ -319,13 +452,14 @@ void AliasCache::letGo(Ahead& ahead) {
 void AliasCache::expireReadAhead() {
   if (!ahead_) return;
   const std::int64_t now = monotonicNanoseconds();
-  if (now - expired_at_ < kept_unasked_ns / 4) return;
+  if (now - expired_at_ < kept_unasked_deep_ns / 4) return;
   expired_at_ = now;
   std::vector<std::shared_ptr<Ahead>> old;
   {
     std::lock_guard lock(ahead_->mutex);
     for (auto it = ahead_->all.begin(); it != ahead_->all.end();) {
-      if (it->second->state == Ahead::State::read && now - it->second->done_at > kept_unasked_ns) {
+      const std::int64_t kept = it->second->deep ? kept_unasked_deep_ns : kept_unasked_ns;
+      if (it->second->state == Ahead::State::read && now - it->second->done_at > kept) {
         old.push_back(std::move(it->second));
         it = ahead_->all.erase(it);
       } else {
@@ -349,12 +483,21 @@ bool AliasCache::readAheadIdle() const {
 
 void AliasCache::endReadAhead() {
   if (!ahead_) return;
-  std::vector<std::string> directories;
-  {
+  auto ending = [&](bool on) {
     std::lock_guard lock(ahead_->mutex);
-    for (const auto& [directory, ahead] : ahead_->all) directories.push_back(directory);
+    ahead_->ending = on;
+  };
+  ending(true);
+  for (;;) {
+    std::vector<std::string> directories;
+    {
+      std::lock_guard lock(ahead_->mutex);
+      for (const auto& [directory, ahead] : ahead_->all) directories.push_back(directory);
+    }
+    if (directories.empty()) break;
+    for (const auto& directory : directories) dropReadAhead(directory);
   }
-  for (const auto& directory : directories) dropReadAhead(directory);
+  ending(false);
 }
 
 }  // namespace dk
