@@ -418,7 +418,9 @@ TEST_F(FileOpsHost, ANewTargetTakesTheSourcesAttributesAndStoresNothingForArchiv
     EXPECT_EQ(machine.dir.read(std::string("out/") + c.name), c.name);
     char stored[64];
     const bool any = ::getxattr(area(std::string("out/") + c.name).c_str(), "user.DOSATTRIB", stored, sizeof stored) >= 0;
-    if (c.attributes == attribute::archive || c.attributes == 0) EXPECT_FALSE(any) << c.name;
+    if (c.attributes == attribute::archive || c.attributes == 0) {
+      EXPECT_FALSE(any) << c.name;
+    }
   }
 }
 
