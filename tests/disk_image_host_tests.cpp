@@ -8,8 +8,10 @@
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -41,6 +43,26 @@ extern "C" ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset
   struct stat info {};
   if (put > 0 && log.recording && ::fstat(fd, &info) == 0 && info.st_dev == log.device && info.st_ino == log.inode)
     log.writes.emplace_back(offset, std::string(static_cast<const char*>(buffer), static_cast<std::size_t>(put)));
+  return put;
+}
+
+// A write of several pieces is logged as its pieces one after the other: a
+// program ended in its middle leaves a first part of it.
+extern "C" ssize_t pwritev(int fd, const struct iovec* pieces, int count, off_t offset) {
+  using Real = ssize_t (*)(int, const struct iovec*, int, off_t);
+  static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "pwritev"));
+  const ssize_t put = real(fd, pieces, count, offset);
+  WriteLog& log = writeLog();
+  struct stat info {};
+  if (put > 0 && log.recording && ::fstat(fd, &info) == 0 && info.st_dev == log.device && info.st_ino == log.inode) {
+    std::size_t left = static_cast<std::size_t>(put);
+    for (int i = 0; i < count && left > 0; ++i) {
+      const std::size_t piece = std::min(left, pieces[i].iov_len);
+      log.writes.emplace_back(offset, std::string(static_cast<const char*>(pieces[i].iov_base), piece));
+      offset += static_cast<off_t>(piece);
+      left -= piece;
+    }
+  }
   return put;
 }
 
@@ -316,6 +338,82 @@ TEST_F(DiskImage, DeletingATreeFreesExactlyItsClusters) {
 
 // A closed file is in the image at once, for another program to see while
 // DK goes on: one written, and one created and closed empty.
+// The listings DK keeps follow its own changes: after each step, what DK
+// lists is what a reading of the image afresh lists, in the same order.
+TEST_F(DiskImage, KeptListingsFollowEveryChangeAsAFreshReadingShowsIt) {
+  makeImage();
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+    work.write(name, std::string(700, name[0]));
+    mcopyIn(work / name, std::string(1, static_cast<char>(name[0] - 'a' + 'A')) + ".TXT");
+  }
+  ASSERT_EQ(mtools("mmd -i " + quoted(image()) + " ::SUB").status, 0);
+  // An end mark in B.TXT's slot: C.TXT and SUB after it are not listed
+  // until a new entry is written over the end mark.
+  std::string bytes = fileBytes(image());
+  const std::size_t b = bytes.find("B       TXT", 19 * 512);
+  ASSERT_LT(b, std::size_t{33 * 512});
+  bytes[b] = '\0';
+  std::ofstream(image(), std::ios::binary | std::ios::trunc) << bytes;
+  mount();
+  auto fresh = [&](const std::string& mask) {
+    HostSettings settings = HostMachine::settings(host, config);
+    DriveMapping a;
+    a.image_path = image();
+    settings.drives.set(0, a);
+    HostOs other(std::move(settings));
+    return findNames(other, mask);
+  };
+  auto same = [&](const std::string& step) {
+    for (const std::string mask : {"A:\\*.*", "A:\\SUB\\*.*", "A:\\NEXT\\*.*"})
+      EXPECT_EQ(findNames(*os, mask), fresh(mask)) << step << ": " << mask;
+  };
+  EXPECT_EQ(findNames(*os, "A:\\*.*"), std::vector<std::string>{"A.TXT"});
+  ASSERT_EQ(writeFile(*os, "A:\\NEW.TXT", "over the end mark"), dos_error::none);
+  EXPECT_EQ(findNames(*os, "A:\\*.*"), (std::vector<std::string>{"A.TXT", "NEW.TXT", "C.TXT", "SUB"}));
+  same("over the end mark");
+  ASSERT_EQ(os->deleteFile("A:\\A.TXT"), dos_error::none);
+  same("deleted");
+  ASSERT_EQ(writeFile(*os, "A:\\D.TXT", "in the deleted slot"), dos_error::none);
+  EXPECT_EQ(findNames(*os, "A:\\*.*").front(), "D.TXT");
+  same("the deleted slot used again");
+  // SUB grows over several clusters (16 entries each), loses entries in
+  // the middle and gets new ones in their slots.
+  for (int i = 0; i < 40; ++i)
+    ASSERT_EQ(writeFile(*os, "A:\\SUB\\F" + std::to_string(i) + ".TXT", "f"), dos_error::none);
+  same("grown");
+  for (int i : {3, 4, 17, 30})
+    ASSERT_EQ(os->deleteFile("A:\\SUB\\F" + std::to_string(i) + ".TXT"), dos_error::none);
+  same("holes");
+  ASSERT_EQ(os->rename("A:\\SUB\\F5.TXT", "A:\\SUB\\FIVE.TXT"), dos_error::none);
+  ASSERT_EQ(os->rename("A:\\SUB\\F6.TXT", "A:\\SIX.TXT"), dos_error::none);
+  ASSERT_EQ(os->rename("A:\\C.TXT", "A:\\SUB\\C.TXT"), dos_error::none);
+  same("renamed and moved");
+  for (int i = 0; i < 6; ++i)
+    ASSERT_EQ(writeFile(*os, "A:\\SUB\\G" + std::to_string(i) + ".TXT", "g"), dos_error::none);
+  same("holes filled");
+  // A directory removed and one made in its cluster.
+  ASSERT_EQ(os->makeDirectory("A:\\GONE"), dos_error::none);
+  ASSERT_EQ(writeFile(*os, "A:\\GONE\\X.TXT", "x"), dos_error::none);
+  ASSERT_EQ(findNames(*os, "A:\\GONE\\*.*").size(), 3u);
+  ASSERT_EQ(os->deleteFile("A:\\GONE\\X.TXT"), dos_error::none);
+  ASSERT_EQ(os->removeDirectory("A:\\GONE"), dos_error::none);
+  ASSERT_EQ(os->makeDirectory("A:\\NEXT"), dos_error::none);
+  ASSERT_EQ(writeFile(*os, "A:\\NEXT\\Y.TXT", "y"), dos_error::none);
+  EXPECT_EQ(findNames(*os, "A:\\NEXT\\*.*"), (std::vector<std::string>{".", "..", "Y.TXT"}));
+  same("made again");
+  // More directories than listings are kept.
+  for (int i = 0; i < 70; ++i) {
+    const std::string directory = "A:\\D" + std::to_string(i);
+    ASSERT_EQ(os->makeDirectory(directory), dos_error::none);
+    ASSERT_EQ(writeFile(*os, directory + "\\IN.TXT", "in"), dos_error::none);
+  }
+  ASSERT_EQ(writeFile(*os, "A:\\D0\\MORE.TXT", "more"), dos_error::none);
+  ASSERT_EQ(os->deleteFile("A:\\D69\\IN.TXT"), dos_error::none);
+  for (const std::string mask : {"A:\\*.*", "A:\\D0\\*.*", "A:\\D69\\*.*"})
+    EXPECT_EQ(findNames(*os, mask), fresh(mask)) << mask;
+  EXPECT_TRUE(critical.seen.empty());
+}
+
 TEST_F(DiskImage, AClosedFileIsInTheImageAtOnce) {
   makeImage();
   mount();

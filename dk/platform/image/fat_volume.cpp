@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -28,6 +29,9 @@ void put32(std::span<std::uint8_t> b, std::size_t at, std::uint32_t v) {
 }
 bool powerOfTwo(std::uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
+// Directory listings kept at most.
+constexpr std::size_t listings_kept = 64;
+
 // File data staged beyond this is written ahead of the commit.
 constexpr std::size_t staged_data_limit = 1 << 20;
 
@@ -35,6 +39,20 @@ constexpr std::uint8_t attribute_label = 0x08;
 constexpr std::uint8_t attribute_directory = 0x10;
 constexpr std::uint8_t long_name = 0x0F;
 constexpr std::uint8_t deleted = 0xE5;
+
+// Two 11-byte names compared as an 8-byte and a 4-byte word (overlapping),
+// not by a call per entry of a directory searched.
+bool sameName(const std::array<std::uint8_t, 11>& a, const std::array<std::uint8_t, 11>& b) {
+  std::uint64_t a8 = 0;
+  std::uint64_t b8 = 0;
+  std::uint32_t a4 = 0;
+  std::uint32_t b4 = 0;
+  std::memcpy(&a8, a.data(), 8);
+  std::memcpy(&b8, b.data(), 8);
+  std::memcpy(&a4, a.data() + 7, 4);
+  std::memcpy(&b4, b.data() + 7, 4);
+  return a8 == b8 && a4 == b4;
+}
 
 std::array<std::uint8_t, 32> encodeEntry(const Entry& entry) {
   std::array<std::uint8_t, 32> b{};
@@ -136,6 +154,8 @@ Volume& Volume::operator=(Volume&& other) noexcept {
   geometry_ = other.geometry_;
   table_ = std::move(other.table_);
   dirty_sectors_ = std::move(other.dirty_sectors_);
+  dirty_from_ = other.dirty_from_;
+  dirty_to_ = other.dirty_to_;
   free_clusters_ = other.free_clusters_;
   next_free_ = other.next_free_;
   stamp_ = other.stamp_;
@@ -143,7 +163,7 @@ Volume& Volume::operator=(Volume&& other) noexcept {
   sectors_ = std::move(other.sectors_);
   dirty_ = std::move(other.dirty_);
   data_ = std::move(other.data_);
-  data_bytes_ = std::exchange(other.data_bytes_, 0);
+  staged_ = std::move(other.staged_);
   return *this;
 }
 
@@ -190,6 +210,8 @@ Outcome Volume::loadTables() {
     if (copy != table_) damaged_ = true;
   }
   dirty_sectors_.assign(geometry_.sectors_per_fat, false);
+  dirty_from_ = UINT32_MAX;
+  dirty_to_ = 0;
   free_clusters_ = 0;
   for (std::uint32_t c = 2; c < geometry_.cluster_count + 2; ++c)
     if (fatEntry(c) == 0) ++free_clusters_;
@@ -234,6 +256,29 @@ Outcome Volume::writeAt(std::uint64_t offset, std::span<const std::uint8_t> buff
   return Outcome::ok;
 }
 
+Outcome Volume::writeAt(std::uint64_t offset, std::span<const iovec> pieces) {
+  if (!writable_) return Outcome::read_only;
+  std::vector<iovec> left(pieces.begin(), pieces.end());
+  std::size_t first = 0;
+  for (;;) {
+    while (first < left.size() && left[first].iov_len == 0) ++first;
+    if (first == left.size()) return Outcome::ok;
+    const int count = static_cast<int>(std::min<std::size_t>(left.size() - first, IOV_MAX));
+    ssize_t put = ::pwritev(fd_, left.data() + first, count, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return Outcome::io_error;
+    offset += static_cast<std::uint64_t>(put);
+    // Past the pieces written whole, into the one written in part.
+    for (auto done = static_cast<std::size_t>(put); done > 0 && first < left.size();) {
+      const std::size_t piece = std::min(done, left[first].iov_len);
+      left[first].iov_base = static_cast<char*>(left[first].iov_base) + piece;
+      left[first].iov_len -= piece;
+      done -= piece;
+      if (left[first].iov_len == 0) ++first;
+    }
+  }
+}
+
 Outcome Volume::keep(std::uint64_t offset, std::size_t bytes) {
   const std::uint32_t bps = geometry_.bytes_per_sector;
   const std::uint64_t first = sectorStart(offset);
@@ -275,7 +320,6 @@ Outcome Volume::directoryWrite(std::uint64_t offset, std::span<const std::uint8_
   const std::uint32_t bps = geometry_.bytes_per_sector;
   // Every sector touched is kept first, so a part of one keeps the rest.
   if (Outcome o = keep(offset, buffer.size()); o != Outcome::ok) return o;
-  listed_.clear();
   for (std::size_t done = 0; done < buffer.size();) {
     const std::uint64_t at = offset + done;
     const std::uint64_t start = sectorStart(at);
@@ -286,6 +330,7 @@ Outcome Volume::directoryWrite(std::uint64_t offset, std::span<const std::uint8_
     dirty_.insert(start);
     done += piece;
   }
+  patchListings(offset, buffer.size());
   return Outcome::ok;
 }
 
@@ -293,7 +338,7 @@ void Volume::freshDirectoryCluster(std::uint16_t cluster, std::span<const std::u
   const std::uint32_t bps = geometry_.bytes_per_sector;
   const std::uint64_t start = geometry_.clusterOffset(cluster);
   stageData(start, bytes);
-  listed_.clear();
+  forgetListings(start, bytes.size());
   for (std::size_t s = 0; s < bytes.size(); s += bps) {
     sectors_[start + s].assign(bytes.begin() + static_cast<std::ptrdiff_t>(s),
                                bytes.begin() + static_cast<std::ptrdiff_t>(s + bps));
@@ -306,67 +351,76 @@ void Volume::stageData(std::uint64_t offset, std::span<const std::uint8_t> bytes
   // A cluster that once held a directory holds file data now.
   const std::uint32_t bps = geometry_.bytes_per_sector;
   if (!sectors_.empty())
-    for (std::uint64_t s = sectorStart(offset); s < offset + bytes.size(); s += bps) {
-      sectors_.erase(s);
-      dirty_.erase(s);
-    }
-  if (!data_.empty() && data_.back().offset + data_.back().bytes.size() == offset)
-    data_.back().bytes.insert(data_.back().bytes.end(), bytes.begin(), bytes.end());
+    for (std::uint64_t s = sectorStart(offset); s < offset + bytes.size(); s += bps)
+      if (sectors_.erase(s) != 0) {
+        dirty_.erase(s);
+        forgetListings(s, bps);
+      }
+  if (!data_.empty() && data_.back().offset + data_.back().bytes == offset)
+    data_.back().bytes += bytes.size();
   else
-    data_.push_back(Piece{offset, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
-  data_bytes_ += bytes.size();
+    data_.push_back(Piece{offset, staged_.size(), bytes.size()});
+  staged_.insert(staged_.end(), bytes.begin(), bytes.end());
 }
 
 Outcome Volume::flushData(bool stamp) {
   if (data_.empty()) return Outcome::ok;
-  std::vector<Piece> pieces = std::exchange(data_, {});
-  data_bytes_ = 0;
-  for (const Piece& piece : pieces)
-    if (Outcome o = writeAt(piece.offset, piece.bytes); o != Outcome::ok) return o;
-  if (stamp) noteStamp();
-  return Outcome::ok;
+  Outcome written = Outcome::ok;
+  for (const Piece& piece : data_) {
+    written = writeAt(piece.offset, std::span<const std::uint8_t>(staged_).subspan(piece.from, piece.bytes));
+    if (written != Outcome::ok) break;
+  }
+  // Written or not, it is no longer staged (the room it took is kept for the next).
+  data_.clear();
+  staged_.clear();
+  if (written == Outcome::ok && stamp) noteStamp();
+  return written;
 }
 
 Outcome Volume::commit() {
-  const bool tables = std::find(dirty_sectors_.begin(), dirty_sectors_.end(), true) != dirty_sectors_.end();
+  const bool tables = dirty_from_ < dirty_to_;
   if (data_.empty() && !tables && dirty_.empty()) return Outcome::ok;
   // A volume found damaged on the way keeps what was staged off the disk.
   if (damaged_) return Outcome::damaged;
   if (!writable_) return Outcome::read_only;
   if (Outcome o = flushData(false); o != Outcome::ok) return o;
-  const std::uint32_t bps = geometry_.bytes_per_sector;
-  // Each copy of the table in turn, a run of changed sectors in one write.
-  if (tables) {
-    for (std::uint32_t c = 0; c < geometry_.fat_count; ++c)
-      for (std::uint32_t s = 0; s < geometry_.sectors_per_fat;) {
-        if (!dirty_sectors_[s]) {
-          ++s;
-          continue;
-        }
-        std::uint32_t stop = s;
-        while (stop < geometry_.sectors_per_fat && dirty_sectors_[stop]) ++stop;
-        std::span<const std::uint8_t> run(table_.data() + std::size_t{s} * bps, std::size_t{stop - s} * bps);
-        if (Outcome o = writeAt(geometry_.fatOffset(c) + std::uint64_t{s} * bps, run); o != Outcome::ok) return o;
-        s = stop;
-      }
-    std::fill(dirty_sectors_.begin(), dirty_sectors_.end(), false);
-  }
+  if (tables)
+    if (Outcome o = writeTables(); o != Outcome::ok) return o;
   // Then the directory sectors, in offset order, adjacent ones in one write.
-  std::vector<std::uint8_t> run;
+  const std::uint32_t bps = geometry_.bytes_per_sector;
+  std::vector<iovec> run;
   for (auto it = dirty_.begin(); it != dirty_.end();) {
     const std::uint64_t start = *it;
     run.clear();
-    std::uint64_t next = start;
-    while (it != dirty_.end() && *it == next) {
-      const std::vector<std::uint8_t>& sector = sectors_.at(next);
-      run.insert(run.end(), sector.begin(), sector.end());
-      next += bps;
-      ++it;
+    for (std::uint64_t next = start; it != dirty_.end() && *it == next; next += bps, ++it) {
+      std::vector<std::uint8_t>& sector = sectors_.at(next);
+      run.push_back({sector.data(), sector.size()});
     }
     if (Outcome o = writeAt(start, run); o != Outcome::ok) return o;
   }
   dirty_.clear();
   noteStamp();
+  return Outcome::ok;
+}
+
+// Each copy of the table in turn, a run of changed sectors in one write.
+Outcome Volume::writeTables() {
+  const std::uint32_t bps = geometry_.bytes_per_sector;
+  for (std::uint32_t c = 0; c < geometry_.fat_count; ++c)
+    for (std::uint32_t s = dirty_from_; s < dirty_to_;) {
+      if (!dirty_sectors_[s]) {
+        ++s;
+        continue;
+      }
+      std::uint32_t stop = s;
+      while (stop < dirty_to_ && dirty_sectors_[stop]) ++stop;
+      std::span<const std::uint8_t> run(table_.data() + std::size_t{s} * bps, std::size_t{stop - s} * bps);
+      if (Outcome o = writeAt(geometry_.fatOffset(c) + std::uint64_t{s} * bps, run); o != Outcome::ok) return o;
+      s = stop;
+    }
+  std::fill(dirty_sectors_.begin() + dirty_from_, dirty_sectors_.begin() + dirty_to_, false);
+  dirty_from_ = UINT32_MAX;
+  dirty_to_ = 0;
   return Outcome::ok;
 }
 
@@ -393,8 +447,12 @@ void Volume::setFatEntry(std::uint32_t cluster, std::uint32_t value) {
     pair = (cluster & 1) != 0 ? (pair & 0x000F) | (value << 4) : (pair & 0xF000) | (value & 0xFFF);
     put16(table_, at, pair);
   }
-  dirty_sectors_[at / geometry_.bytes_per_sector] = true;
-  dirty_sectors_[(at + 1) / geometry_.bytes_per_sector] = true;
+  const std::uint32_t first = static_cast<std::uint32_t>(at / geometry_.bytes_per_sector);
+  const std::uint32_t last = static_cast<std::uint32_t>((at + 1) / geometry_.bytes_per_sector);
+  dirty_sectors_[first] = true;
+  dirty_sectors_[last] = true;
+  dirty_from_ = std::min(dirty_from_, first);
+  dirty_to_ = std::max(dirty_to_, last + 1);
 }
 
 Outcome Volume::chain(std::uint16_t first, std::vector<std::uint16_t>& clusters) {
@@ -428,7 +486,10 @@ Outcome Volume::allocate(std::uint32_t count, std::vector<std::uint16_t>& cluste
 }
 
 void Volume::freeChain(const std::vector<std::uint16_t>& clusters) {
-  for (std::uint16_t c : clusters) setFatEntry(c, 0);
+  for (std::uint16_t c : clusters) {
+    setFatEntry(c, 0);
+    listed_.erase(c);  // a directory's listing goes with the directory
+  }
 }
 
 // --- Directories -----------------------------------------------------------------------
@@ -454,65 +515,165 @@ Outcome Volume::slots(Directory directory, std::vector<std::uint64_t>& offsets) 
   return Outcome::ok;
 }
 
-Outcome Volume::scan(Directory directory, const std::function<bool(const std::uint8_t* slot, std::uint64_t offset)>& visit) {
-  std::vector<Run> all;
-  if (Outcome o = runs(directory, all); o != Outcome::ok) return o;
-  const std::uint32_t bps = geometry_.bytes_per_sector;
-  for (const Run& run : all) {
-    if (Outcome o = keep(run.offset, run.bytes); o != Outcome::ok) return o;
-    for (std::uint64_t sector = run.offset; sector < run.offset + run.bytes; sector += bps) {
-      const std::uint8_t* bytes = sectors_.at(sector).data();
-      for (std::uint32_t k = 0; k < bps; k += 32)
-        if (!visit(bytes + k, sector + k)) return Outcome::ok;
-    }
+std::optional<std::uint64_t> Volume::Listing::placeOf(std::uint64_t offset) const {
+  std::uint64_t before = 0;
+  for (const Run& run : runs) {
+    if (offset >= run.offset && offset < run.offset + run.bytes) return before + (offset - run.offset);
+    before += run.bytes;
   }
-  return Outcome::ok;
+  return std::nullopt;
 }
 
-Outcome Volume::listing(Directory directory, const std::vector<Entry>*& entries) {
+std::optional<std::uint64_t> Volume::Listing::offsetOf(std::uint64_t place) const {
+  for (const Run& run : runs) {
+    if (place < run.bytes) return run.offset + place;
+    place -= run.bytes;
+  }
+  return std::nullopt;
+}
+
+std::uint64_t Volume::Listing::size() const {
+  std::uint64_t bytes = 0;
+  for (const Run& run : runs) bytes += run.bytes;
+  return bytes;
+}
+
+const std::uint8_t* Volume::keptSlot(std::uint64_t offset) const {
+  const std::uint64_t start = sectorStart(offset);
+  auto it = sectors_.find(start);
+  return it == sectors_.end() ? nullptr : it->second.data() + (offset - start);
+}
+
+Outcome Volume::listing(Directory directory, const Listing*& kept) {
   auto it = listed_.find(directory.cluster);
   if (it == listed_.end()) {
-    std::vector<Entry> all;
-    if (Outcome o = readDirectory(directory, all); o != Outcome::ok) return o;
-    it = listed_.emplace(directory.cluster, std::move(all)).first;
+    Listing read;
+    if (Outcome o = readDirectory(directory, read); o != Outcome::ok) return o;
+    // Every directory write looks at every listing kept: a walk over many
+    // directories starts afresh now and then.
+    if (listed_.size() >= listings_kept) listed_.clear();
+    it = listed_.emplace(directory.cluster, std::move(read)).first;
   }
-  entries = &it->second;
+  kept = &it->second;
   return Outcome::ok;
 }
 
 Outcome Volume::list(Directory directory, std::vector<Entry>& entries, bool withLabels) {
   entries.clear();
-  const std::vector<Entry>* all = nullptr;
-  if (Outcome o = listing(directory, all); o != Outcome::ok) return o;
-  for (const Entry& e : *all)
+  const Listing* kept = nullptr;
+  if (Outcome o = listing(directory, kept); o != Outcome::ok) return o;
+  for (const Entry& e : kept->entries)
     if (withLabels || (e.attributes & attribute_label) == 0) entries.push_back(e);
   return Outcome::ok;
 }
 
-Outcome Volume::readDirectory(Directory directory, std::vector<Entry>& entries) {
-  bool bad = false;
-  Outcome o = scan(directory, [&](const std::uint8_t* slot, std::uint64_t offset) {
-    bool end = false;
-    auto entry = decodeEntry(std::span<const std::uint8_t, 32>(slot, 32), offset, end);
-    if (end) return false;
-    if (!entry) return true;
-    if (entry->first_cluster != 0 && (entry->first_cluster < 2 || entry->first_cluster >= geometry_.cluster_count + 2)) {
-      bad = true;
-      return false;
+Outcome Volume::readDirectory(Directory directory, Listing& listing) {
+  if (Outcome o = runs(directory, listing.runs); o != Outcome::ok) return o;
+  const std::uint32_t bps = geometry_.bytes_per_sector;
+  const std::uint64_t size = listing.size();
+  listing.end = size;
+  listing.free_from = size;
+  std::uint64_t place = 0;
+  for (const Run& run : listing.runs) {
+    if (Outcome o = keep(run.offset, run.bytes); o != Outcome::ok) return o;
+    for (std::uint64_t sector = run.offset; sector < run.offset + run.bytes; sector += bps) {
+      const std::uint8_t* bytes = sectors_.at(sector).data();
+      for (std::uint32_t k = 0; k < bps; k += 32, place += 32) {
+        const std::uint8_t* slot = bytes + k;
+        if (slot[0] == deleted) listing.free_from = std::min(listing.free_from, place);
+        bool end = false;
+        auto entry = decodeEntry(std::span<const std::uint8_t, 32>(slot, 32), sector + k, end);
+        if (end) {
+          listing.end = place;
+          listing.free_from = std::min(listing.free_from, place);
+          return Outcome::ok;
+        }
+        if (!entry) continue;
+        if (!sound(*entry)) return damage();
+        listing.entries.push_back(*entry);
+      }
     }
-    entries.push_back(*entry);
+  }
+  return Outcome::ok;
+}
+
+void Volume::patchListings(std::uint64_t offset, std::size_t bytes) {
+  const std::uint64_t first = offset - (offset - geometry_.offset) % 32;
+  for (auto it = listed_.begin(); it != listed_.end();) {
+    bool kept = true;
+    for (std::uint64_t slot = first; kept && slot < offset + bytes; slot += 32)
+      if (auto place = it->second.placeOf(slot)) kept = patch(it->second, slot, *place);
+    it = kept ? std::next(it) : listed_.erase(it);
+  }
+}
+
+bool Volume::patch(Listing& listing, std::uint64_t slot, std::uint64_t place) {
+  if (place > listing.end) return true;  // beyond the end mark: not listed
+  const std::uint8_t* bytes = keptSlot(slot);
+  if (bytes == nullptr) return false;
+  bool end = false;
+  auto entry = decodeEntry(std::span<const std::uint8_t, 32>(bytes, 32), slot, end);
+  if (entry && !sound(*entry)) return false;  // read again, and found damaged then
+  if (end || bytes[0] == deleted) listing.free_from = std::min(listing.free_from, place);
+  else if (place == listing.free_from) listing.free_from += 32;
+  auto& entries = listing.entries;
+  auto at = std::partition_point(entries.begin(), entries.end(),
+                                 [&](const Entry& e) { return listing.placeOf(e.slot).value_or(0) < place; });
+  if (place == listing.end) {
+    if (end) return true;
+    // The end mark was written over: what follows, up to the next one, is listed now.
+    if (entry) entries.push_back(*entry);
+    return extend(listing, place + 32);
+  }
+  if (end) {  // a new end mark: what follows it is no longer listed
+    entries.erase(at, entries.end());
+    listing.end = place;
     return true;
+  }
+  const bool listed = at != entries.end() && at->slot == slot;
+  if (listed && entry) *at = *entry;
+  else if (listed) entries.erase(at);
+  else if (entry) entries.insert(at, *entry);
+  return true;
+}
+
+bool Volume::extend(Listing& listing, std::uint64_t place) {
+  for (;; place += 32) {
+    auto offset = listing.offsetOf(place);
+    if (!offset) {
+      listing.end = place;
+      return true;
+    }
+    const std::uint8_t* bytes = keptSlot(*offset);
+    if (bytes == nullptr) return false;
+    bool end = false;
+    auto entry = decodeEntry(std::span<const std::uint8_t, 32>(bytes, 32), *offset, end);
+    if (end) {
+      listing.end = place;
+      listing.free_from = std::min(listing.free_from, place);
+      return true;
+    }
+    if (bytes[0] == deleted) listing.free_from = std::min(listing.free_from, place);
+    if (!entry) continue;
+    if (!sound(*entry)) return false;
+    listing.entries.push_back(*entry);
+  }
+}
+
+void Volume::forgetListings(std::uint64_t offset, std::uint64_t bytes) {
+  std::erase_if(listed_, [&](const auto& kept) {
+    for (const Run& run : kept.second.runs)
+      if (run.offset < offset + bytes && offset < run.offset + run.bytes) return true;
+    return false;
   });
-  if (o != Outcome::ok) return o;
-  return bad ? damage() : Outcome::ok;
 }
 
 Outcome Volume::find(Directory directory, const std::array<std::uint8_t, 11>& name, std::optional<Entry>& entry) {
   entry.reset();
-  const std::vector<Entry>* entries = nullptr;
-  if (Outcome o = listing(directory, entries); o != Outcome::ok) return o;
-  for (const Entry& e : *entries)
-    if ((e.attributes & attribute_label) == 0 && e.name == name) {
+  const Listing* kept = nullptr;
+  if (Outcome o = listing(directory, kept); o != Outcome::ok) return o;
+  for (const Entry& e : kept->entries)
+    if ((e.attributes & attribute_label) == 0 && sameName(e.name, name)) {
       entry = e;
       break;
     }
@@ -578,15 +739,19 @@ Outcome Volume::writeEntry(const Entry& entry) {
 Outcome Volume::createEntry(Directory directory, Entry& entry) {
   if (!writable()) return damaged_ ? Outcome::damaged : Outcome::read_only;
   // The first free or deleted slot.
+  const Listing* kept = nullptr;
+  if (Outcome o = listing(directory, kept); o != Outcome::ok) return o;
   std::optional<std::uint64_t> free;
-  if (Outcome o = scan(directory,
-                       [&](const std::uint8_t* slot, std::uint64_t offset) {
-                         if (slot[0] != 0x00 && slot[0] != deleted) return true;
-                         free = offset;
-                         return false;
-                       });
-      o != Outcome::ok)
-    return o;
+  for (std::uint64_t place = kept->free_from;; place += 32) {
+    auto offset = kept->offsetOf(place);
+    if (!offset) break;
+    if (Outcome o = keep(*offset, 32); o != Outcome::ok) return o;
+    const std::uint8_t* slot = keptSlot(*offset);
+    if (slot[0] == 0x00 || slot[0] == deleted) {
+      free = *offset;
+      break;
+    }
+  }
   if (free) {
     entry.slot = *free;
     return directoryWrite(entry.slot, encodeEntry(entry));
@@ -599,6 +764,7 @@ Outcome Volume::createEntry(Directory directory, Entry& entry) {
   if (Outcome o = allocate(1, added); o != Outcome::ok) return o;
   freshDirectoryCluster(added[0], std::vector<std::uint8_t>(geometry_.clusterBytes(), 0));
   setFatEntry(clusters.back(), added[0]);
+  listed_.erase(directory.cluster);  // its chain is longer now
   entry.slot = geometry_.clusterOffset(added[0]);
   return directoryWrite(entry.slot, encodeEntry(entry));
 }
@@ -738,7 +904,7 @@ Outcome Volume::writeFile(Entry& file, std::uint64_t position, std::span<const s
   // as DOS does), which commits the data, then the table, then the entry.
   // A long file's data goes ahead on its own now and then: data alone in
   // clusters no entry on the disk names yet changes nothing.
-  if (data_bytes_ >= staged_data_limit)
+  if (staged_.size() >= staged_data_limit)
     if (Outcome o = flushData(); o != Outcome::ok) return o;
   if (position + moved > file.size) file.size = static_cast<std::uint32_t>(position + moved);
   return moved < buffer.size() ? Outcome::full : grown;

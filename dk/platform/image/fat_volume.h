@@ -17,10 +17,10 @@
 // `damaged` answer, and a volume found damaged once is never written again.
 
 #include <sys/types.h>
+#include <sys/uio.h>
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -168,8 +168,38 @@ class Volume {
   };
   Outcome runs(Directory directory, std::vector<Run>& out);
   Outcome slots(Directory directory, std::vector<std::uint64_t>& offsets);
-  // Hands each 32-byte slot of a directory to `visit` until it says false.
-  Outcome scan(Directory directory, const std::function<bool(const std::uint8_t* slot, std::uint64_t offset)>& visit);
+  // A directory as read: its stretches in order, its entries (labels
+  // included) up to the end mark, and places in the directory's bytes:
+  // `end` of the end mark (the directory's size when it has none), and
+  // `free_from`, before which no slot is free or deleted. The volume's own
+  // changes to the directory are brought into it as they are made.
+  struct Listing {
+    std::vector<Run> runs;
+    std::vector<Entry> entries;
+    std::uint64_t end = 0;
+    std::uint64_t free_from = 0;
+    // The place of the byte at `offset` in the directory; nothing when it is not the directory's.
+    [[nodiscard]] std::optional<std::uint64_t> placeOf(std::uint64_t offset) const;
+    // The offset in the image of the byte at `place`; nothing past the directory's end.
+    [[nodiscard]] std::optional<std::uint64_t> offsetOf(std::uint64_t place) const;
+    [[nodiscard]] std::uint64_t size() const;
+  };
+  // The kept bytes of the 32-byte slot at `offset` (nothing when its sector is not kept).
+  [[nodiscard]] const std::uint8_t* keptSlot(std::uint64_t offset) const;
+  // Whether a decoded entry names a cluster inside the volume (or none).
+  [[nodiscard]] bool sound(const Entry& entry) const {
+    return entry.first_cluster == 0 || (entry.first_cluster >= 2 && entry.first_cluster < geometry_.cluster_count + 2);
+  }
+  // Brings a write of directory bytes into the listings kept; a listing it
+  // cannot bring up to date is dropped, to be read again when needed.
+  void patchListings(std::uint64_t offset, std::size_t bytes);
+  // One slot of the listing written; false when the listing is to be read again.
+  [[nodiscard]] bool patch(Listing& listing, std::uint64_t slot, std::uint64_t place);
+  // Lists the slots from `place` on up to the next end mark (after the old one was written over).
+  [[nodiscard]] bool extend(Listing& listing, std::uint64_t place);
+  // Drops the listings of the directories holding image bytes in [offset, offset + bytes)
+  // (a cluster made afresh, or taken over by file data).
+  void forgetListings(std::uint64_t offset, std::uint64_t bytes);
   // Where the volume's sector holding the byte at `offset` starts.
   [[nodiscard]] std::uint64_t sectorStart(std::uint64_t offset) const {
     return offset - (offset - geometry_.offset) % geometry_.bytes_per_sector;
@@ -178,6 +208,10 @@ class Volume {
   Outcome keep(std::uint64_t offset, std::size_t bytes);
   Outcome readAt(std::uint64_t offset, std::span<std::uint8_t> buffer);
   Outcome writeAt(std::uint64_t offset, std::span<const std::uint8_t> buffer);
+  // Pieces written one after the other from `offset` on, in as few calls as the system takes.
+  Outcome writeAt(std::uint64_t offset, std::span<const iovec> pieces);
+  // The changed table sectors of every copy, in copy order.
+  Outcome writeTables();
   // Directory bytes, through the kept sectors; a change waits for the commit.
   Outcome directoryRead(std::uint64_t offset, std::span<std::uint8_t> buffer);
   Outcome directoryWrite(std::uint64_t offset, std::span<const std::uint8_t> buffer);
@@ -187,9 +221,9 @@ class Volume {
   // File data, staged in order; flushData writes it.
   void stageData(std::uint64_t offset, std::span<const std::uint8_t> bytes);
   Outcome flushData(bool stamp = true);
-  Outcome readDirectory(Directory directory, std::vector<Entry>& entries);
-  // The kept listing of a directory (labels included), read when missing.
-  Outcome listing(Directory directory, const std::vector<Entry>*& entries);
+  Outcome readDirectory(Directory directory, Listing& listing);
+  // The kept listing of a directory, read when missing.
+  Outcome listing(Directory directory, const Listing*& kept);
   Outcome damage() {
     damaged_ = true;
     return Outcome::damaged;
@@ -204,19 +238,24 @@ class Volume {
   Geometry geometry_{};
   std::vector<std::uint8_t> table_;       // the first allocation table
   std::vector<bool> dirty_sectors_;       // of the table, to be written to every copy
+  std::uint32_t dirty_from_ = UINT32_MAX;  // the changed sectors lie in [dirty_from_, dirty_to_)
+  std::uint32_t dirty_to_ = 0;
   // Directory sectors read so far, by their offset in the image file; the
   // changed ones wait in `dirty_` (in offset order) for the commit.
   std::unordered_map<std::uint64_t, std::vector<std::uint8_t>> sectors_;
   std::set<std::uint64_t> dirty_;
+  // File data not yet written, in the order it came: where each piece goes
+  // and where it is in `staged_`.
   struct Piece {
     std::uint64_t offset = 0;
-    std::vector<std::uint8_t> bytes;
+    std::size_t from = 0;
+    std::size_t bytes = 0;
   };
-  std::vector<Piece> data_;  // file data not yet written, in the order it came
-  std::size_t data_bytes_ = 0;
+  std::vector<Piece> data_;
+  std::vector<std::uint8_t> staged_;
   std::uint32_t free_clusters_ = 0;
   std::uint32_t next_free_ = 2;
-  std::map<std::uint16_t, std::vector<Entry>> listed_;  // directory listings read since the last change
+  std::map<std::uint16_t, Listing> listed_;  // by the directory's first cluster (0 for the root)
   struct Stamp {
     std::int64_t seconds = 0;
     long nanoseconds = 0;

@@ -27,6 +27,31 @@ void walk(dk::fat::Volume& volume, dk::fat::Directory directory, int depth) {
   }
 }
 
+// What the volume lists, its listings kept through its own changes, is
+// what a mounting of the same file afresh lists.
+void compare(dk::fat::Volume& kept, dk::fat::Volume& fresh, dk::fat::Directory directory, int depth) {
+  std::vector<dk::fat::Entry> a;
+  std::vector<dk::fat::Entry> b;
+  if (depth > 8 || kept.list(directory, a, true) != dk::fat::Outcome::ok ||
+      fresh.list(directory, b, true) != dk::fat::Outcome::ok)
+    return;
+  if (a.size() != b.size()) __builtin_trap();
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].name != b[i].name || a[i].attributes != b[i].attributes || a[i].first_cluster != b[i].first_cluster ||
+        a[i].size != b[i].size || a[i].slot != b[i].slot || a[i].time != b[i].time || a[i].date != b[i].date)
+      __builtin_trap();
+    if (a[i].directory() && a[i].name[0] != '.' && a[i].first_cluster != 0)
+      compare(kept, fresh, dk::fat::Directory{a[i].first_cluster}, depth + 1);
+  }
+}
+
+void expectListedAsRead(dk::fat::Volume& volume, int fd, int partition) {
+  if (volume.commit() != dk::fat::Outcome::ok) return;
+  dk::fat::Volume fresh;
+  if (dk::fat::Volume::mountDescriptor(::dup(fd), false, partition, fresh) != dk::fat::Outcome::ok) return;
+  compare(volume, fresh, dk::fat::Directory{}, 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -81,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       volume.removeEntry(dk::fat::Directory{}, directory);
     }
     volume.setLabel("FUZZED", 0, 0);
+    expectListedAsRead(volume, fd, partition);
   }
   ::close(fd);
   return 0;
