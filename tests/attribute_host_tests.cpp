@@ -203,6 +203,7 @@ TEST_F(AttributeHost, DirectorySizesSaturateAndDoNotFollowLinks) {
   EXPECT_EQ(size("BIG"), 0xFFFFFFFFu);
   EXPECT_EQ(size("SMALL"), 123u);
   EXPECT_EQ(size("EMPTY"), 0u);
+  EXPECT_EQ(size("LINKED"), 0u);  // the link to BIG is not walked
   EXPECT_EQ(panel.directory_sizes_known, 1);
 }
 

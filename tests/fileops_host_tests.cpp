@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -357,6 +358,55 @@ TEST_F(FileOpsHost, TroubleInTheMiddleOfManySmallFilesIsMetForItsFileAndNothingI
     } else {
       EXPECT_EQ(copied, files);
     }
+  }
+}
+
+// A real file system that fills in the middle of a tree of small files
+// (copied many at a time into the directory the copy makes): the question
+// comes for the file that did not fit, and after Abort every target there is
+// complete and nothing of the sources is lost.
+TEST_F(FileOpsHost, AFileSystemThatFillsDuringATreeOfSmallFilesAsksAndLeavesOnlyCompleteTargets) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const std::string small = machine.other + "/small";
+  std::filesystem::create_directories(small);
+  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=128k") != 0) GTEST_SKIP() << "no tmpfs to mount";
+  struct Unmount {
+    std::string at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{small};
+  constexpr int files = 100;  // 400 KB into 128 KB
+  auto content = [](int f) { return std::string(4000, static_cast<char>('a' + f % 26)); };
+  for (const OperationMode mode : {OperationMode::copy, OperationMode::move}) {
+    SCOPED_TRACE(mode == OperationMode::copy ? "copied" : "moved");
+    std::filesystem::remove_all(area("tree"));
+    std::filesystem::remove_all(small + "/tree");
+    for (int f = 0; f < files; ++f) machine.dir.write("tree/f" + std::to_string(f) + ".dat", content(f));
+    bench.screens.clear();
+    bench.script({Step{letter('a'), {}}});
+    PanelRecord panel = bench.panelOn("D:\\");
+    bench.cursorOn(panel, "TREE");
+    EXPECT_TRUE(run(panel, "E:\\SMALL", mode).aborted);
+    EXPECT_EQ(bench.shown("There isn't enough room to copy"), 1);
+    int copied = 0;
+    for (int f = 0; f < files; ++f) {
+      const std::string name = "tree/f" + std::to_string(f) + ".dat";
+      const bool there = std::filesystem::exists(small + "/" + name);
+      const bool left = machine.dir.exists(name);
+      EXPECT_TRUE(there || left) << name;
+      if (there) {
+        std::ifstream in(small + "/" + name, std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == content(f)) << name << " is incomplete";
+        ++copied;
+      }
+      if (left) {
+        EXPECT_TRUE(machine.dir.read(name) == content(f)) << name << " changed";
+      }
+      if (mode == OperationMode::copy) {
+        EXPECT_TRUE(left) << name;
+      }
+    }
+    EXPECT_GT(copied, 0);
+    EXPECT_LT(copied, files);
   }
 }
 

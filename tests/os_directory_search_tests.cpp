@@ -69,6 +69,50 @@ TYPED_TEST(DirectorySearch, DirectoriesAloneAreTheDirectoryRecordsOfTheFullSearc
   EXPECT_EQ(error, dos_error::path_not_found);
 }
 
+using WalkSearch = OsServices::WalkSearch;
+
+std::vector<Record> findInWalk(OsServices& dos, std::string_view mask, std::uint8_t attributes, WalkSearch kind,
+                               DosError* error = nullptr) {
+  std::vector<FindRecord> found;
+  FindRecord record;
+  DosError e = dos.findFirstInWalk(mask, attributes, kind, record);
+  for (; e == dos_error::none; e = dos.findNext(record)) found.push_back(record);
+  if (error != nullptr) *error = e == dos_error::no_more_files ? dos_error::none : e;
+  return records(found);
+}
+
+std::vector<Record> withoutDotEntries(std::vector<Record> all) {
+  std::erase_if(all, [](const Record& r) { return std::get<0>(r) == "." || std::get<0>(r) == ".."; });
+  return all;
+}
+
+// What a walk summing sizes uses of a record: its name, whether it is a
+// directory, its size, date and time.
+std::vector<Record> sizesOf(std::vector<Record> all) {
+  for (Record& r : all) std::get<1>(r) &= attribute::directory;
+  return all;
+}
+
+TYPED_TEST(DirectorySearch, AWalkSearchIsTheFullSearchWithoutTheDotEntries) {
+  auto& m = this->machine;
+  for (const char* file : {"README.TXT", "NOTES", "DOCS\\A.TXT", "DOCS\\INNER\\B.TXT"}) m.addFile(file, "some text");
+  for (const char* directory : {"DOCS", "LOGS", "EMPTY"}) m.addDirectory(directory);
+  for (const char* where : {"", "DOCS\\", "EMPTY\\"})
+    for (const char* mask : {"*.*", "D*.*", "*.TXT", "INNER"})
+      for (std::uint8_t attributes : attribute_masks) {
+        const std::string path = m.path(where) + mask;
+        const auto all = withoutDotEntries(records(findAll(m.dos(), path, attributes)));
+        DosError end = 0;
+        EXPECT_EQ(findInWalk(m.dos(), path, attributes, WalkSearch::every_entry, &end), all) << path;
+        EXPECT_EQ(end, dos_error::none) << path;
+        EXPECT_EQ(findInWalk(m.dos(), path, attributes, WalkSearch::directories), directoriesOf(all)) << path;
+        EXPECT_EQ(sizesOf(findInWalk(m.dos(), path, attributes, WalkSearch::sizes)), sizesOf(all)) << path;
+      }
+  DosError error = 0;
+  EXPECT_TRUE(findInWalk(m.dos(), m.path("MISSING\\*.*"), 0x37, WalkSearch::sizes, &error).empty());
+  EXPECT_EQ(error, dos_error::path_not_found);
+}
+
 // --- The host: entries the kernel's entry type rules out ------------------------
 
 class HostDirectorySearch : public DosMachineTest<HostMachine> {
@@ -131,6 +175,28 @@ TEST_F(HostDirectorySearch, DirectoriesAloneMatchTheFullSearchColdAndWarm) {
   EXPECT_TRUE(has("DOCS"));
   if (hidden_stored) {
     EXPECT_TRUE(findDirectories(machine.dos(), machine.path("DOCS"), 0x10).empty());
+  }
+}
+
+TEST_F(HostDirectorySearch, ASizesSearchGivesTheKindsAndSizesOfTheFullSearchAndLeavesTheAttributesKnown) {
+  for (const char* where : {"", "DOCS\\"})
+    for (std::uint8_t attributes : attribute_masks) {
+      const std::string path = machine.path(where) + "*.*";
+      auto cold = freshMachine();
+      // Read cold for sizes first: what the full search then tells of the
+      // stored attributes is not spoiled by it.
+      auto sizes = findInWalk(*cold, path, attributes, WalkSearch::sizes);
+      auto all = withoutDotEntries(records(findAll(*cold, path, attributes)));
+      EXPECT_EQ(all, withoutDotEntries(records(findAll(*freshMachine(), path, attributes))))
+          << path << " " << int(attributes);
+      // A mask that leaves out hidden or system entries gets whole records.
+      const bool whole = (attributes & 0x06) != 0x06;
+      EXPECT_EQ(whole ? sizes : sizesOf(sizes), whole ? all : sizesOf(all)) << path << " " << int(attributes);
+      EXPECT_EQ(sizesOf(findInWalk(machine.dos(), path, attributes, WalkSearch::sizes)), sizesOf(all))
+          << path << " " << int(attributes);
+    }
+  if (hidden_stored) {
+    EXPECT_TRUE(findInWalk(machine.dos(), machine.path("DOCS"), 0x10, WalkSearch::sizes).empty());
   }
 }
 

@@ -98,6 +98,22 @@ class OsServices {
   virtual DosError findFirstDirectory(std::string_view mask, std::uint8_t attributes, FindRecord& record) {
     return findFirst(mask, attributes, record);
   }
+  // What a walk takes from the records of a search.
+  enum class WalkSearch : std::uint8_t {
+    every_entry,  // every record whole
+    directories,  // the directories alone, as findFirstDirectory
+    // Of each entry whether it is a directory and its size alone: hidden,
+    // system and archive may be other than stored (for a mask that asks for
+    // hidden and system entries; another mask gets whole records).
+    sizes,
+  };
+  // Find first for a walk, which passes over "." and "..": a machine may
+  // leave them out. findNext goes on with the search.
+  virtual DosError findFirstInWalk(std::string_view mask, std::uint8_t attributes, WalkSearch kind,
+                                   FindRecord& record) {
+    return kind == WalkSearch::directories ? findFirstDirectory(mask, attributes, record)
+                                           : findFirst(mask, attributes, record);
+  }
 
   // --- Files -------------------------------------------------------------
   // Handles 0-4 are the standard devices; files get 5 and up, at most 20 open

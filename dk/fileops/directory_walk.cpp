@@ -13,11 +13,13 @@ WalkResult walkDirectory(FileOpsEnvironment& env, std::string_view directory, co
   return walkDirectoryRecords(
       env, directory,
       [&operation](std::string_view path, const FindRecord& record) { return operation(path, record.attribute); },
-      reportTooLong, directoriesOnly, guarded);
+      reportTooLong, directoriesOnly ? OsServices::WalkSearch::directories : OsServices::WalkSearch::every_entry,
+      guarded);
 }
 
 WalkResult walkDirectoryRecords(FileOpsEnvironment& env, std::string_view directory, const RecordOperation& operation,
-                                bool reportTooLong, bool directoriesOnly, bool guarded) {
+                                bool reportTooLong, OsServices::WalkSearch search, bool guarded) {
+  const bool directoriesOnly = search == OsServices::WalkSearch::directories;
   if (directory.size() > walk_path_maximum) {
     if (reportTooLong) env.ask(fileop_texts::path_too_long, fileop_texts::title_error, directory);
     return WalkResult::some_not_done;
@@ -32,10 +34,7 @@ WalkResult walkDirectoryRecords(FileOpsEnvironment& env, std::string_view direct
   bool allDone = true;
   FindRecord record;
   if (!env.disketteCheck(mask)) return WalkResult::abort;
-  DosError error = env.disk()([&](OsServices& dos) {
-    return directoriesOnly ? dos.findFirstDirectory(mask, all_but_label, record)
-                           : dos.findFirst(mask, all_but_label, record);
-  });
+  DosError error = env.disk()([&](OsServices& dos) { return dos.findFirstInWalk(mask, all_but_label, search, record); });
   while (error == dos_error::none) {
     const std::string name(record.name.data());
     const bool wanted = !directoriesOnly || (record.attribute & attribute::directory) != 0;

@@ -24,10 +24,12 @@ enum class WalkResult : std::uint8_t { all_done, some_not_done, abort };
 WalkResult walkDirectory(FileOpsEnvironment& env, std::string_view directory, const EntryOperation& operation,
                          bool reportTooLong = true, bool directoriesOnly = false, bool guarded = false);
 
-// The same walk for operations that need the whole search record of each
-// entry (its size, date and time).
+// The same walk for operations that need the search record of each entry
+// (its size, date and time), as much of it as `search` says.
 using RecordOperation = std::function<EntryResult(std::string_view path, const FindRecord& record)>;
 WalkResult walkDirectoryRecords(FileOpsEnvironment& env, std::string_view directory, const RecordOperation& operation,
-                                bool reportTooLong = true, bool directoriesOnly = false, bool guarded = false);
+                                bool reportTooLong = true,
+                                OsServices::WalkSearch search = OsServices::WalkSearch::every_entry,
+                                bool guarded = false);
 
 }  // namespace dk

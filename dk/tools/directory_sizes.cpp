@@ -28,8 +28,10 @@ class SizeWalk {
 
  private:
   WalkResult walk(std::string_view directory) {
+    // The guard looks at what the directory is (a link is not entered).
     if (may_enter_ && !may_enter_(directory)) return WalkResult::all_done;
-    return walkDirectoryRecords(env_, directory, operation_, false);
+    return walkDirectoryRecords(env_, directory, operation_, false, OsServices::WalkSearch::sizes,
+                                static_cast<bool>(may_enter_));
   }
 
   FileOpsEnvironment& env_;

@@ -59,7 +59,9 @@ class Scan {
     const std::uint8_t level = static_cast<std::uint8_t>(tree_.entries[scanned].level + 1);
     const std::string mask = std::string{drive_, ':'} + searchPath();
     FindRecord record;
-    DosError e = c_.disk([&](OsServices& dos) { return dos.findFirstDirectory(mask, search_attributes, record); });
+    DosError e = c_.disk([&](OsServices& dos) {
+      return dos.findFirstInWalk(mask, search_attributes, OsServices::WalkSearch::directories, record);
+    });
     while (e == dos_error::none) {
       if (c_.screen.interruptKey()) {
         tree_.status = TreeStatus::interrupted;

@@ -117,15 +117,26 @@ DosResult<ResolvedPath> DosServices::programFile(std::string_view program) {
 // --- Directory search ---------------------------------------------------------------
 
 DosError DosServices::findFirst(std::string_view mask, std::uint8_t attributes, FindRecord& record) {
-  return search(mask, attributes, record, false);
+  return search(mask, attributes, record, WalkSearch::every_entry, true);
 }
 
 DosError DosServices::findFirstDirectory(std::string_view mask, std::uint8_t attributes, FindRecord& record) {
-  return search(mask, attributes, record, true);
+  return search(mask, attributes, record, WalkSearch::directories, true);
 }
 
-DosError DosServices::search(std::string_view mask, std::uint8_t attributes, FindRecord& record,
-                             bool directoriesOnly) {
+DosError DosServices::findFirstInWalk(std::string_view mask, std::uint8_t attributes, WalkSearch kind,
+                                      FindRecord& record) {
+  // A walk passes over "." and "..": they are not made (nor the directory's
+  // stamp looked at for them). Records without their stored attributes
+  // serve only a search that does not tell entries apart by them.
+  const std::uint8_t told = attribute::hidden | attribute::system;
+  if (kind == WalkSearch::sizes && (attributes & told) != told) kind = WalkSearch::every_entry;
+  return search(mask, attributes, record, kind, false);
+}
+
+DosError DosServices::search(std::string_view mask, std::uint8_t attributes, FindRecord& record, WalkSearch kind,
+                             bool dotEntries) {
+  const bool directoriesOnly = kind == WalkSearch::directories;
   auto resolved = resolve(mask, true);
   if (!resolved.ok()) return resolved.error;
   const ResolvedPath& path = resolved.value;
@@ -153,7 +164,7 @@ DosError DosServices::search(std::string_view mask, std::uint8_t attributes, Fin
   }
   // As on a DOS disk, "." and ".." carry the stamp of the directory itself
   // (both are written when the directory is made), not that of its parent.
-  if (!directory.isRoot() && (attributes & attribute::directory) != 0 && !drives_->listsDotEntries(directory)) {
+  if (dotEntries && !directory.isRoot() && (attributes & attribute::directory) != 0 && !drives_->listsDotEntries(directory)) {
     std::optional<OsServices::FileTime> stamp;
     for (bool parent : {false, true})
       if (matchesPattern(pattern, dotEntryName(parent))) {
@@ -183,8 +194,15 @@ DosError DosServices::search(std::string_view mask, std::uint8_t attributes, Fin
   DosError error = withRetries(path.drive, {}, false, [&] {
     found.resize(dots);
     sink.handed = 0;
-    return directoriesOnly ? drives_->listDirectories(directory, pattern, sink)
-                           : drives_->list(directory, pattern, sink);
+    switch (kind) {
+      case WalkSearch::directories:
+        return drives_->listDirectories(directory, pattern, sink);
+      case WalkSearch::sizes:
+        return drives_->listSizes(directory, pattern, sink);
+      case WalkSearch::every_entry:
+        break;
+    }
+    return drives_->list(directory, pattern, sink);
   });
   // A listing that broke off after some entries gives them, then the error.
   if (error == dos_error::critical_error_failed || (error && sink.handed == 0)) return error;

@@ -31,6 +31,8 @@ class DosServices : public OsServices {
   DosError findFirst(std::string_view mask, std::uint8_t attributes, FindRecord& record) override;
   DosError findNext(FindRecord& record) override;
   DosError findFirstDirectory(std::string_view mask, std::uint8_t attributes, FindRecord& record) override;
+  DosError findFirstInWalk(std::string_view mask, std::uint8_t attributes, WalkSearch kind,
+                           FindRecord& record) override;
   DosResult<FileHandle> open(std::string_view path, OpenAccess access) override;
   DosResult<FileHandle> create(std::string_view path, std::uint8_t attributes) override;
   DosResult<FileHandle> createNew(std::string_view path, std::uint8_t attributes) override;
@@ -97,7 +99,9 @@ class DosServices : public OsServices {
  private:
   struct OpenFile;
   // Find first; with `directoriesOnly` the records that are not directories are left out.
-  DosError search(std::string_view mask, std::uint8_t attributes, FindRecord& record, bool directoriesOnly);
+  // `dotEntries`: "." and ".." are made where the drive does not list them.
+  DosError search(std::string_view mask, std::uint8_t attributes, FindRecord& record, WalkSearch kind,
+                  bool dotEntries);
   // Makes a back-end call, raising its hardware-level failures as critical
   // errors of `drive` (or of the device `device`) and repeating it on retry.
   // Returns the call's DOS error, 83 when the handler failed.

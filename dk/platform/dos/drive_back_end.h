@@ -107,6 +107,13 @@ class DriveBackEnd {
   virtual DriveAnswer listDirectories(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) {
     return list(directory, pattern, sink);
   }
+  // The same for a caller that uses of each entry only whether it is a
+  // directory and its size (a walk summing sizes): hidden, system and
+  // archive may be left 0, so a back end that keeps them apart from the
+  // entry's status need not read them.
+  virtual DriveAnswer listSizes(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) {
+    return list(directory, pattern, sink);
+  }
   // The same for a caller that needs the names alone: the attributes may be
   // left 0 but for the directory bit of an entry known to be a directory
   // without looking at it; the stamp and size may be left 0.

@@ -39,6 +39,9 @@ class DriveRouter final : public DriveBackEnd {
   DriveAnswer listDirectories(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) override {
     return of(directory).listDirectories(directory, pattern, sink);
   }
+  DriveAnswer listSizes(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) override {
+    return of(directory).listSizes(directory, pattern, sink);
+  }
   DriveAnswer listNames(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) override {
     return of(directory).listNames(directory, pattern, sink);
   }

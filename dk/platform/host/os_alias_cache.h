@@ -166,12 +166,15 @@ class AliasCache {
   // DK removed the entry (deleted it or renamed it away).
   void removed(const std::string& hostDirectory, const FcbName& dosName);
 
+  // Whose stored attributes are read ahead with a listing: of its
+  // subdirectories (a walk of directories), of every entry (a walk that
+  // looks at files too), of none (a walk that sums sizes).
+  enum class AheadAttributes : std::uint8_t { of_directories, of_every_entry, none };
   // The kept, watched listing of `hostDirectory` was handed out for a search
   // of its subdirectories: those not kept are read ahead.
-  // `everyEntry`: the walk looks at every entry (their stored attributes are
-  // read ahead too), not only at the subdirectories.
   // `after`: a walk went into that subdirectory; the others after it are read ahead.
-  void readAhead(const std::string& hostDirectory, bool everyEntry = false, const FcbName* after = nullptr);
+  void readAhead(const std::string& hostDirectory, AheadAttributes attributes = AheadAttributes::of_directories,
+                 const FcbName* after = nullptr);
   // How many directories are waiting to be read ahead, being read or read
   // and not yet asked for.
   [[nodiscard]] std::size_t readAheadPending() const { return ahead_count_; }
@@ -235,7 +238,7 @@ class AliasCache {
   // Reads ahead the subdirectories among `entries` of a listing, wanted
   // before any still waiting.
   void readAheadBelow(const std::string& hostDirectory, std::span<const Entry> entries, dev_t device,
-                      std::uint64_t generation, bool everyEntry, bool deep);
+                      std::uint64_t generation, AheadAttributes attributes, bool deep);
   // Reads one directory ahead (on a reading thread).
   static void readAheadOne(Ahead& ahead, int notifyFd);
 
@@ -265,6 +268,12 @@ class AliasCache {
   // ahead before the last of them is not taken.
   std::uint64_t generation_ = 0;
   std::int64_t expired_at_ = 0;  // when those not asked for were last let go (monotonic)
+  // The entries [from, end) of the listing of `siblings_of_` (of
+  // `siblings_count_` entries) were last looked at for reading ahead.
+  std::string siblings_of_;
+  std::size_t siblings_from_ = 0;
+  std::size_t siblings_end_ = 0;
+  std::size_t siblings_count_ = 0;
   std::unique_ptr<AheadQueue> ahead_;
   std::vector<int> unwatched_;  // watches let go, to be taken down together
 };

@@ -67,11 +67,13 @@ ssize_t readDosAttribute(int directoryFd, std::string_view directory, std::strin
 
 void probeEntries(WorkerPool& pool, int directoryFd, const std::string& directory,
                   std::span<const AliasCache::Entry* const> entries, std::span<EntryProbe> probes,
-                  const std::map<dev_t, bool>& attributeSupport, std::atomic<bool>& haveGetxattrat) {
+                  const std::map<dev_t, bool>& attributeSupport, std::atomic<bool>& haveGetxattrat,
+                  bool storedAttributes) {
   pool.forEach(entries.size(), [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       statEntry(directoryFd, entries[i]->host_name, probes[i]);
-      readStoredAttribute(directoryFd, directory, *entries[i], probes[i], attributeSupport, haveGetxattrat);
+      if (storedAttributes)
+        readStoredAttribute(directoryFd, directory, *entries[i], probes[i], attributeSupport, haveGetxattrat);
     }
   });
 }

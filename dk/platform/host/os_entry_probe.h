@@ -43,11 +43,12 @@ ssize_t readDosAttribute(int directoryFd, std::string_view directory, std::strin
 // Fills probes[i] for entries[i]: the status (links followed; a dangling
 // link gives the link's own status) and, unless the entry's attributes are
 // known for its change time or `attributeSupport` says the device has no
-// extended attributes, the stored DOS attributes. Large listings are spread
-// over `pool`.
+// extended attributes, the stored DOS attributes (never without
+// `storedAttributes`). Large listings are spread over `pool`.
 void probeEntries(WorkerPool& pool, int directoryFd, const std::string& directory,
                   std::span<const AliasCache::Entry* const> entries, std::span<EntryProbe> probes,
-                  const std::map<dev_t, bool>& attributeSupport, std::atomic<bool>& haveGetxattrat);
+                  const std::map<dev_t, bool>& attributeSupport, std::atomic<bool>& haveGetxattrat,
+                  bool storedAttributes = true);
 
 // The two halves of that, for a directory being read: the status of some
 // host names (probes[i] for hostNames[i]) on the calling thread, and

@@ -85,11 +85,10 @@ void HostDrives::walkingInto(const ResolvedPath& path, const Place& where) {
   // A walk of directories alone had them read ahead by the search of the
   // parent, unless the parent has more than the window holds and the walk
   // is read ahead deeper.
-  if (!(walk_every_entry_ || aliases_.readAheadDeep()) || !where.exists || where.root ||
+  if (!(walk_kind_ != OsServices::WalkSearch::directories || aliases_.readAheadDeep()) || !where.exists || where.root ||
       where.listed_type != DT_DIR || path.components.empty())
     return;
-  if (auto name = toFcbName(path.components.back()))
-    aliases_.readAhead(where.host_directory, walk_every_entry_, &*name);
+  if (auto name = toFcbName(path.components.back())) aliases_.readAhead(where.host_directory, aheadAttributes(), &*name);
 }
 
 DosResult<HostDrives::Place> HostDrives::locate(const ResolvedPath& path, ino_t rootInode) {

@@ -134,6 +134,7 @@ class HostDrives final : public DriveBackEnd {
   // Several at once on the pool's threads, relative to the directory's descriptor (os_host_delete.cpp).
   void deleteFiles(std::span<const ResolvedPath> paths, std::span<std::optional<DriveAnswer>> answers) override;
   // The names of the directory's listing, kept or read now, with no entry looked at (os_host_delete.cpp).
+  DriveAnswer listSizes(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) override;  // os_host_listing.cpp
   DriveAnswer listNames(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) override;
   DriveAnswer makeDirectory(const ResolvedPath& path) override;
   DriveAnswer removeDirectory(const ResolvedPath& path) override;
@@ -201,7 +202,7 @@ class HostDrives final : public DriveBackEnd {
 
   HostSettings settings_;
   AliasCache aliases_;
-  DriveAnswer listEntries(const ResolvedPath& directory, const FcbName& pattern, bool directoriesOnly,
+  DriveAnswer listEntries(const ResolvedPath& directory, const FcbName& pattern, OsServices::WalkSearch kind,
                           EntrySink& sink);
 
   std::map<dev_t, bool> xattr_support_;
@@ -216,7 +217,20 @@ class HostDrives final : public DriveBackEnd {
   };
   std::optional<Recent> recent_;
   std::string walked_into_;  // the directory a walk went into last
-  bool walk_every_entry_ = false;  // that walk's search looked at every entry, not at directories alone
+  // What that walk's search looked at: every entry, directories alone, or sizes.
+  OsServices::WalkSearch walk_kind_ = OsServices::WalkSearch::directories;
+  // Whose stored attributes are read ahead for that walk.
+  [[nodiscard]] AliasCache::AheadAttributes aheadAttributes() const {
+    switch (walk_kind_) {
+      case OsServices::WalkSearch::every_entry:
+        return AliasCache::AheadAttributes::of_every_entry;
+      case OsServices::WalkSearch::sizes:
+        return AliasCache::AheadAttributes::none;
+      case OsServices::WalkSearch::directories:
+        break;
+    }
+    return AliasCache::AheadAttributes::of_directories;
+  }
   // The status status() took of the entry at `path` in this call, if it is no
   // link (then its status is that of the entry itself); nullptr otherwise.
   const struct stat* recentStatus(const ResolvedPath& path) const;

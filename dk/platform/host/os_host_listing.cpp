@@ -35,15 +35,23 @@ bool mayBeDirectory(unsigned char type) { return type == DT_DIR || type == DT_LN
 }  // namespace
 
 DriveAnswer HostDrives::list(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) {
-  return listEntries(directory, pattern, false, sink);
+  return listEntries(directory, pattern, OsServices::WalkSearch::every_entry, sink);
 }
 
 DriveAnswer HostDrives::listDirectories(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) {
-  return listEntries(directory, pattern, true, sink);
+  return listEntries(directory, pattern, OsServices::WalkSearch::directories, sink);
 }
 
-DriveAnswer HostDrives::listEntries(const ResolvedPath& directoryPath, const FcbName& pattern, bool directoriesOnly,
-                                    EntrySink& sink) {
+DriveAnswer HostDrives::listSizes(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) {
+  return listEntries(directory, pattern, OsServices::WalkSearch::sizes, sink);
+}
+
+DriveAnswer HostDrives::listEntries(const ResolvedPath& directoryPath, const FcbName& pattern,
+                                    OsServices::WalkSearch kind, EntrySink& sink) {
+  const bool directoriesOnly = kind == OsServices::WalkSearch::directories;
+  // Sizes alone need no stored attributes: those known for the entry's
+  // change time are given, no others read.
+  const bool storedAttributes = kind != OsServices::WalkSearch::sizes;
   auto where = placeOf(directoryPath);
   if (!where.ok()) return DriveAnswer::failed(where.error == dos_error::file_not_found ? dos_error::path_not_found : where.error);
   if (!where.value.exists) return DriveAnswer::failed(dos_error::path_not_found);
@@ -104,8 +112,9 @@ DriveAnswer HostDrives::listEntries(const ResolvedPath& directoryPath, const Fcb
   // A walk goes on into the subdirectories: they are read ahead (with the
   // stored attributes of all their entries for a walk that looks at files).
   if (matchesEveryName(pattern) && (directoriesOnly || directory == walked_into_)) {
-    if (directory == walked_into_) walk_every_entry_ = !directoriesOnly;
-    aliases_.readAhead(directory, !directoriesOnly);
+    if (directory == walked_into_) walk_kind_ = kind;
+    aliases_.readAhead(directory,
+                       directory == walked_into_ ? aheadAttributes() : AliasCache::AheadAttributes::of_directories);
   }
 
   // The status and stored attributes of every matching entry, read at once
@@ -128,7 +137,8 @@ DriveAnswer HostDrives::listEntries(const ResolvedPath& directoryPath, const Fcb
         }
         ++i;
       }
-    readStoredAttributes(pool_, directory_fd.fd, directory, matching, probe_of, xattr_support_, have_getxattrat_);
+    if (storedAttributes)
+      readStoredAttributes(pool_, directory_fd.fd, directory, matching, probe_of, xattr_support_, have_getxattrat_);
   } else {
     for (const auto& entry : entries)
       if (!entry.host_name.empty() && (!directoriesOnly || mayBeDirectory(entry.type)) && matchesPattern(pattern, entry.dos_name))
@@ -138,7 +148,8 @@ DriveAnswer HostDrives::listEntries(const ResolvedPath& directoryPath, const Fcb
       if (directory_fd.fd < 0) return DriveAnswer::failed(dos_error::path_not_found);
     }
     probes.resize(matching.size());
-    probeEntries(pool_, directory_fd.fd, directory, matching, probes, xattr_support_, have_getxattrat_);
+    probeEntries(pool_, directory_fd.fd, directory, matching, probes, xattr_support_, have_getxattrat_,
+                 storedAttributes);
     for (auto& probe : probes) probe_of.push_back(&probe);
   }
   sink.expect(matching.size());
@@ -149,7 +160,11 @@ DriveAnswer HostDrives::listEntries(const ResolvedPath& directoryPath, const Fcb
     struct stat& info = probe.info;
     if (S_ISLNK(info.st_mode)) info.st_size = 0;  // a dangling link shows as an empty file
     DosStamp stamp = dosStampOf(info.st_mtime);
-    sink.take({entry.dos_name, host::combinedAttributes(info, learnStoredAttributes(probe, &entry), entry.host_name),
+    const std::optional<std::uint8_t> stored =
+        storedAttributes ? learnStoredAttributes(probe, &entry)
+        : entry.attributes_changed_ns == changeTimeOf(info) ? entry.stored_attributes
+                                                            : std::nullopt;
+    sink.take({entry.dos_name, host::combinedAttributes(info, stored, entry.host_name),
           {stamp.time, stamp.date}, S_ISDIR(info.st_mode) ? 0 : static_cast<std::uint64_t>(info.st_size)});
   }
   return DriveAnswer::fine();

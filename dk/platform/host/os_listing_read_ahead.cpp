@@ -39,8 +39,13 @@ constexpr unsigned reading_threads = 3;
 // reads the directory itself (a reading thread may have lost its core).
 constexpr std::chrono::microseconds patience{50};
 // How many entries after the subdirectory a walk goes into are looked at
-// for more to read ahead.
-constexpr std::size_t siblings_ahead = 8;
+// for more to read ahead: once fewer than `siblings_low` of those looked at
+// before are left, the next `siblings_ahead` (one hand-off to the reading
+// threads for several directories); the next `siblings_deep` on every step
+// of a walk read ahead deeper.
+constexpr std::size_t siblings_ahead = 16;
+constexpr std::size_t siblings_low = 8;
+constexpr std::size_t siblings_deep = 8;
 // A listing read ahead and not asked for within this is let go.
 constexpr std::int64_t kept_unasked_ns = 1'000'000'000;
 // The same for one read ahead deeper, below a directory read ahead: a walk
@@ -77,7 +82,7 @@ struct AliasCache::Ahead {
   ino_t inode = 0;   // as its parent lists it
   dev_t device = 0;  // its parent's: a directory mounted there is not read ahead
   std::uint64_t generation = 0;
-  bool every_entry = false;  // the stored attributes of every entry are wanted, not only of subdirectories
+  AheadAttributes attributes = AheadAttributes::of_directories;  // whose stored attributes are read
   bool deep = false;         // its subdirectories are read ahead too, once it is read
   enum class State { waiting, reading, read };
   std::atomic<State> state{State::waiting};  // changed under the queue's lock
@@ -151,7 +156,7 @@ struct AliasCache::AheadQueue {
       next->inode = entry.inode;
       next->device = ahead.info.st_dev;
       next->generation = ahead.generation;
-      next->every_entry = ahead.every_entry;
+      next->attributes = ahead.attributes;
       next->deep = true;
       out.push_back(std::move(next));
     }
@@ -265,9 +270,11 @@ void AliasCache::readAheadOne(Ahead& ahead, int notifyFd) {
   // The walk's search wants the stored attributes of its subdirectories (of
   // its files too when the walk looks at them): read here, with the change
   // time they hold for (setting them changes it).
+  if (ahead.attributes == AheadAttributes::none) return;
+  const bool files = ahead.attributes == AheadAttributes::of_every_entry;
   std::atomic<bool> have_getxattrat{true};
   for (const Entry& entry : ahead.listing->entries) {
-    if (entry.type != DT_DIR && !(ahead.every_entry && entry.type == DT_REG)) continue;
+    if (entry.type != DT_DIR && !(files && entry.type == DT_REG)) continue;
     struct stat status {};
     if (::fstatat(fd, entry.host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
         (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode)))
@@ -302,7 +309,7 @@ void AliasCache::unwatch(int watch) {
   if (sleeping) ahead_->work.notify_one();
 }
 
-void AliasCache::readAhead(const std::string& directory, bool everyEntry, const FcbName* after) {
+void AliasCache::readAhead(const std::string& directory, AheadAttributes attributes, const FcbName* after) {
   if (read_ahead_window_ == 0 || notify_fd_ < 0) return;
   auto it = cached_.find(directory);
   if (it == cached_.end() || !watchedCurrent(it->second, it->second.inode)) return;
@@ -315,16 +322,27 @@ void AliasCache::readAhead(const std::string& directory, bool everyEntry, const 
     auto at = listing.by_dos_name.find(*after);
     if (at == listing.by_dos_name.end()) return;
     begin = at->second + 1;
-    end = std::min(end, begin + siblings_ahead);
+    if (readAheadDeep()) {
+      end = std::min(end, begin + siblings_deep);
+    } else {
+      if (directory == siblings_of_ && begin >= siblings_from_ && begin + siblings_low <= siblings_end_ &&
+          listing.entries.size() == siblings_count_)
+        return;
+      end = std::min(end, begin + siblings_ahead);
+    }
+    siblings_of_ = directory;
+    siblings_from_ = begin;
+    siblings_end_ = end;
+    siblings_count_ = listing.entries.size();
   }
   if (ahead_count_ > 0) expireReadAhead();
   if (!ahead_) ahead_ = std::make_unique<AheadQueue>(read_ahead_window_, ahead_count_);
   readAheadBelow(directory, std::span(listing.entries).subspan(begin, end - begin), it->second.device, generation_,
-                 everyEntry, readAheadDeep());
+                 attributes, readAheadDeep());
 }
 
 void AliasCache::readAheadBelow(const std::string& directory, std::span<const Entry> entries, dev_t device,
-                                std::uint64_t generation, bool everyEntry, bool deep) {
+                                std::uint64_t generation, AheadAttributes attributes, bool deep) {
   std::vector<std::pair<std::string, ino_t>> paths;
   for (const Entry& entry : entries) {
     // Walks pass over the names starting with "." (hidden) mostly.
@@ -355,7 +373,7 @@ void AliasCache::readAheadBelow(const std::string& directory, std::span<const En
       ahead->inode = inode;
       ahead->device = device;
       ahead->generation = generation;
-      ahead->every_entry = everyEntry;
+      ahead->attributes = attributes;
       ahead->deep = deep;
       wanted.push_back(std::move(ahead));
     }
