@@ -63,6 +63,17 @@ class DiskImageInTerminal : public test::DkTerminalTest {
   void mcopyIn(const std::string& hostFile, const std::string& target) {
     ASSERT_EQ(std::system((mtools + "mcopy -i '" + image + "' '" + hostFile + "' ::" + target).c_str()), 0);
   }
+  // DK started, F5 on the host directory TREE (the only entry of the right
+  // panel), to the image in the left one.
+  void copyTreeToTheImage() {
+    start();
+    chooseDrive("M-F1", "a", "D");
+    ASSERT_TRUE(dk->waitForText("TREE")) << screen();
+    dk->sendKeys({"F5"});
+    ASSERT_TRUE(dk->waitForText("Copy \"TREE\" to")) << screen();
+    ASSERT_TRUE(dk->waitForText("A:\\   "));
+    dk->sendKeys({"Enter"});
+  }
   // Whether the left panel (columns 0-39) shows `text` on one of its rows.
   bool leftPanelShows(std::string_view text, bool wanted = true) {
     auto shows = [&](const test::Screen& screen) {
@@ -138,13 +149,7 @@ TEST_F(DiskImageInTerminal, F5CopiesATreeIntoTheImage) {
   work.write("tree/locked.txt", "locked");
   ASSERT_EQ(std::system(("touch -d '2024-06-01 10:20:30' '" + (work / "tree/f4.txt") + "'").c_str()), 0);
   ASSERT_EQ(std::system(("chmod 444 '" + (work / "tree/locked.txt") + "'").c_str()), 0);
-  start();
-  chooseDrive("M-F1", "a", "D");
-  ASSERT_TRUE(dk->waitForText("TREE")) << screen();
-  dk->sendKeys({"F5"});
-  ASSERT_TRUE(dk->waitForText("Copy \"TREE\" to")) << screen();
-  ASSERT_TRUE(dk->waitForText("A:\\   "));
-  dk->sendKeys({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(copyTreeToTheImage());
   chooseDrive("M-F1", "a", "D");
   ASSERT_TRUE(leftPanelShows("TREE")) << screen();
   quit();
@@ -182,13 +187,7 @@ TEST_F(DiskImageInTerminal, ATreeThatFillsTheImageAsksForTheFileThatDoesNotFit) 
   const int used = usedClusters();
   ASSERT_GT(used, 2700);
   for (int i = 0; i < 10; ++i) work.write("tree/f" + std::to_string(i) + ".bin", std::string(10000, 'b'));
-  start();
-  chooseDrive("M-F1", "a", "D");
-  ASSERT_TRUE(dk->waitForText("TREE")) << screen();
-  dk->sendKeys({"F5"});
-  ASSERT_TRUE(dk->waitForText("Copy \"TREE\" to")) << screen();
-  ASSERT_TRUE(dk->waitForText("A:\\   "));
-  dk->sendKeys({"Enter"});
+  ASSERT_NO_FATAL_FAILURE(copyTreeToTheImage());
   ASSERT_TRUE(dk->waitForText("There isn't enough room to copy")) << screen();
   dk->sendKeys({"Enter"});  // Abort
   ASSERT_TRUE(dk->waitForTextGone("There isn't enough room to copy")) << screen();

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -496,6 +497,29 @@ std::string faultsOf(const std::string& fsckOutput) {
 // Ended after any one of its writes, DK leaves an image with at most lost
 // clusters or differing table copies: every write of a run of file
 // operations is a point the program could be ended at, and each is tried.
+// The image `before` plus all of `writes` is the image as it is now, and
+// ended after any one of them (there are `fewest` to `most`) it has at
+// most lost clusters.
+void expectSoundAfterEveryWrite(const std::string& image, const std::string& before,
+                                const std::vector<std::pair<off_t, std::string>>& writes, std::size_t fewest,
+                                std::size_t most) {
+  ASSERT_EQ(fileBytes(image), [&] {
+    std::string all = before;
+    for (const auto& [offset, bytes] : writes) all.replace(static_cast<std::size_t>(offset), bytes.size(), bytes);
+    return all;
+  }()) << "every write to the image was seen";
+  ASSERT_GE(writes.size(), fewest);
+  EXPECT_LE(writes.size(), most);
+  std::string state = before;
+  for (std::size_t k = 0; k < writes.size(); ++k) {
+    state.replace(static_cast<std::size_t>(writes[k].first), writes[k].second.size(), writes[k].second);
+    std::ofstream(image, std::ios::binary | std::ios::trunc) << state;
+    const Ran fsck = run("fsck.fat -n " + quoted(image));
+    EXPECT_EQ(faultsOf(fsck.output), "") << "ended after write " << k + 1 << " of " << writes.size() << ":\n"
+                                         << fsck.output;
+  }
+}
+
 TEST_F(DiskImage, EndedAfterAnyWriteTheImageHasAtMostLostClusters) {
   makeImage();
   work.write("old.txt", std::string(3000, 'o'));
@@ -530,21 +554,7 @@ TEST_F(DiskImage, EndedAfterAnyWriteTheImageHasAtMostLostClusters) {
   log.recording = false;
   const std::vector<std::pair<off_t, std::string>> writes = std::move(log.writes);
   expectClean();
-  ASSERT_EQ(fileBytes(image()), [&] {
-    std::string all = before;
-    for (const auto& [offset, bytes] : writes) all.replace(static_cast<std::size_t>(offset), bytes.size(), bytes);
-    return all;
-  }()) << "every write to the image was seen";
-  ASSERT_GT(writes.size(), 40u);
-
-  std::string state = before;
-  for (std::size_t k = 0; k < writes.size(); ++k) {
-    state.replace(static_cast<std::size_t>(writes[k].first), writes[k].second.size(), writes[k].second);
-    std::ofstream(image(), std::ios::binary | std::ios::trunc) << state;
-    const Ran fsck = run("fsck.fat -n " + quoted(image()));
-    EXPECT_EQ(faultsOf(fsck.output), "") << "ended after write " << k + 1 << " of " << writes.size() << ":\n"
-                                         << fsck.output;
-  }
+  ASSERT_NO_FATAL_FAILURE(expectSoundAfterEveryWrite(image(), before, writes, 41, SIZE_MAX));
 }
 
 // Killed in the middle of writing files into the image, at several points,
@@ -744,22 +754,8 @@ TEST_F(DiskImage, EndedAfterAnyWriteOfABatchTheImageHasAtMostLostClusters) {
   const std::vector<std::pair<off_t, std::string>> writes = std::move(log.writes);
   os.reset();
   expectClean();
-  ASSERT_EQ(fileBytes(image()), [&] {
-    std::string all = before;
-    for (const auto& [offset, bytes] : writes) all.replace(static_cast<std::size_t>(offset), bytes.size(), bytes);
-    return all;
-  }()) << "every write to the image was seen";
   // The data (with COPY's second cluster among it), two table copies, COPY's two clusters.
-  EXPECT_LE(writes.size(), 5u);
-
-  std::string state = before;
-  for (std::size_t k = 0; k < writes.size(); ++k) {
-    state.replace(static_cast<std::size_t>(writes[k].first), writes[k].second.size(), writes[k].second);
-    std::ofstream(image(), std::ios::binary | std::ios::trunc) << state;
-    const Ran fsck = run("fsck.fat -n " + quoted(image()));
-    EXPECT_EQ(faultsOf(fsck.output), "") << "ended after write " << k + 1 << " of " << writes.size() << ":\n"
-                                         << fsck.output;
-  }
+  ASSERT_NO_FATAL_FAILURE(expectSoundAfterEveryWrite(image(), before, writes, 1, 5));
 }
 
 // --- Bad images ------------------------------------------------------------------
