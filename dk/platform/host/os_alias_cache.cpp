@@ -249,7 +249,12 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& d
   const std::vector<Entry>* old_entries = nullptr;
   if (auto old = cached_.find(directory); old != cached_.end()) old_entries = &old->second.listing->entries;
   auto listing = readListing(fd, whileReading, old_entries);
-  Cached cached{listing, info.st_dev, info.st_ino, nanoseconds(info.st_mtim), read_at};
+  Cached cached;
+  cached.listing = listing;
+  cached.device = info.st_dev;
+  cached.inode = info.st_ino;
+  cached.modified_ns = nanoseconds(info.st_mtim);
+  cached.read_ns = read_at;
   cached.watch = watch;
   keep(directory, std::move(cached));
   error = 0;
