@@ -18,7 +18,7 @@
 #include <random>
 #include <sstream>
 
-#include "sim_fixture.h"
+#include "disk_image_fixture.h"
 
 // Every write made to one file while a test records them, in order. The
 // image as it was plus the first k of them is the image the program leaves
@@ -69,81 +69,6 @@ extern "C" ssize_t pwritev(int fd, const struct iovec* pieces, int count, off_t 
 
 namespace dk::testing {
 namespace {
-
-// Runs a shell command; its standard output (and error) and exit status.
-struct Ran {
-  int status = -1;
-  std::string output;
-};
-Ran run(const std::string& command) {
-  Ran out;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.output.append(buffer, got);
-  int status = ::pclose(pipe);
-  out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return out;
-}
-
-std::string quoted(const std::string& path) { return "'" + path + "'"; }
-
-std::string randomBytes(std::size_t size, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::string out(size, '\0');
-  for (char& c : out) c = static_cast<char>(generator() & 0xFF);
-  return out;
-}
-
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// A host machine whose A: is the image `image` of the work directory.
-class DiskImage : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (run("command -v mkfs.fat && command -v mcopy && command -v fsck.fat").status != 0)
-      GTEST_SKIP() << "dosfstools and mtools are needed";
-  }
-
-  std::string image() const { return work / "disk.img"; }
-  // A FAT12 1.44 MB floppy image (or, with `fat16`, a 32 MB FAT16 one).
-  void makeImage(bool fat16 = false, const std::string& label = "") {
-    std::string command = "mkfs.fat -C " + std::string(fat16 ? "-F 16 " : "-F 12 ") + quoted(image()) +
-                          (fat16 ? " 32768" : " 1440") + (label.empty() ? "" : " -n " + label);
-    ASSERT_EQ(run(command).status, 0) << command;
-  }
-  void mount(int partition = 0) {
-    HostSettings settings = HostMachine::settings(host, config);
-    DriveMapping a;
-    a.image_path = image();
-    a.partition = partition;
-    settings.drives.set(0, a);
-    os = std::make_unique<HostOs>(std::move(settings));
-    os->setCriticalErrorHandler(critical.handler());
-  }
-  Ran mtools(const std::string& arguments) {
-    return run("MTOOLS_SKIP_CHECK=1 MTOOLS_NO_VFAT=1 " + arguments);
-  }
-  void mcopyIn(const std::string& hostFile, const std::string& target) {
-    ASSERT_EQ(mtools("mcopy -i " + quoted(image()) + " " + quoted(hostFile) + " ::" + target).status, 0);
-  }
-  void expectClean() {
-    Ran fsck = run("fsck.fat -n " + quoted(image()));
-    EXPECT_EQ(fsck.status, 0) << fsck.output;
-  }
-
-  TempDirectory work;
-  TempDirectory host;
-  TempDirectory config;
-  CriticalErrorRecorder critical;
-  std::unique_ptr<HostOs> os;
-};
 
 TEST_F(DiskImage, FilesMcopyPutInAreReadByteForByte) {
   makeImage(false, "FLOPPY");
@@ -759,107 +684,6 @@ TEST_F(DiskImage, EndedAfterAnyWriteOfABatchTheImageHasAtMostLostClusters) {
 }
 
 // --- Bad images ------------------------------------------------------------------
-
-struct Damage {
-  const char* name;
-  std::function<void(std::string& image)> apply;
-  std::uint8_t code;  // the critical error of the first look at the root
-};
-
-std::uint16_t le16(const std::string& b, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(b[at]) | (static_cast<std::uint8_t>(b[at + 1]) << 8));
-}
-
-// Sets FAT12 entry `cluster` to `value` in both tables of a 1.44 MB image.
-void setFat12(std::string& image, std::uint32_t cluster, std::uint32_t value) {
-  for (std::size_t table : {512u, 512u + 9u * 512u}) {
-    std::size_t at = table + cluster * 3 / 2;
-    std::uint32_t pair = le16(image, at);
-    pair = (cluster & 1) != 0 ? (pair & 0x000F) | (value << 4) : (pair & 0xF000) | (value & 0xFFF);
-    image[at] = static_cast<char>(pair);
-    image[at + 1] = static_cast<char>(pair >> 8);
-  }
-}
-
-class BadImage : public DiskImage, public ::testing::WithParamInterface<Damage> {};
-
-TEST_P(BadImage, IsADefinedErrorAndNeverWritten) {
-  makeImage();
-  work.write("a.bin", randomBytes(5000, 5));
-  mcopyIn(work / "a.bin", "A.BIN");  // clusters 2-11
-  std::string bytes = fileBytes(image());
-  GetParam().apply(bytes);
-  std::ofstream(image(), std::ios::binary | std::ios::trunc) << bytes;
-  mount();
-  critical.otherwise = CriticalAnswer::fail;
-  auto names = findNames(*os, "A:\\*.*");
-  (void)readFile(*os, "A:\\A.BIN");
-  EXPECT_NE(writeFile(*os, "A:\\NEW.TXT", "x"), dos_error::none);
-  EXPECT_NE(os->deleteFile("A:\\A.BIN"), dos_error::none);
-  ASSERT_FALSE(critical.seen.empty());
-  EXPECT_EQ(critical.seen.front().error_code, GetParam().code);
-  os.reset();
-  EXPECT_EQ(fileBytes(image()), bytes) << "the image was changed";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BadImage,
-    ::testing::Values(
-        Damage{"Truncated", [](std::string& b) { b.resize(100 * 1024); }, critical_code::not_ready},
-        Damage{"ZeroSectorsPerCluster", [](std::string& b) { b[13] = 0; }, critical_code::not_ready},
-        Damage{"NotABootSector", [](std::string& b) { b.replace(0, 62, 62, '\x42'); }, critical_code::not_ready},
-        Damage{"ChainLoops", [](std::string& b) { setFat12(b, 5, 3); }, critical_code::sector_not_found},
-        Damage{"ChainLeavesTheDisk", [](std::string& b) { setFat12(b, 5, 0xF00); }, critical_code::sector_not_found},
-        Damage{"FileLongerThanItsChain",
-               [](std::string& b) {
-                 // The size of A.BIN in the root (at 19 * 512) made 3 MB.
-                 b[19 * 512 + 28 + 2] = 0x30;
-               },
-               critical_code::sector_not_found},
-        Damage{"TablesDiffer", [](std::string& b) { b[512 + 9 * 512 + 100] = 0x12; }, critical_code::general_failure}),
-    [](const auto& damage) { return std::string(damage.param.name); });
-
-// Damage found while a file is being written: what the file staged never
-// reaches the image, neither at its close nor when DK lets the image go.
-TEST_F(DiskImage, DamageFoundWhileAFileIsWrittenKeepsItsWritesOffTheImage) {
-  makeImage();
-  work.write("a.bin", randomBytes(5000, 5));
-  mcopyIn(work / "a.bin", "A.BIN");  // clusters 2-11
-  std::string bytes = fileBytes(image());
-  setFat12(bytes, 5, 3);
-  std::ofstream(image(), std::ios::binary | std::ios::trunc) << bytes;
-  mount();
-  critical.otherwise = CriticalAnswer::fail;
-  auto handle = os->create("A:\\NEW.TXT", 0);
-  ASSERT_TRUE(handle.ok());
-  std::vector<std::uint8_t> text(3000, 'n');
-  ASSERT_TRUE(os->write(handle.value, text).ok());
-  EXPECT_FALSE(readFile(*os, "A:\\A.BIN").ok());  // the chain loops
-  (void)os->close(handle.value);
-  os.reset();
-  EXPECT_TRUE(fileBytes(image()) == bytes) << "the image was changed";
-}
-
-TEST(DiskImageDriveMap, ImageLinesOfTheDrivesFile) {
-  DriveMap map = DriveMap::parse(
-      "A: image ~/floppy.img\nA: removable\nE: image /srv/hd.img partition 2\nF: image /x.img partition 7\n"
-      "G: image relative.img\n",
-      "", "/home/u");
-  ASSERT_NE(map.at(0), nullptr);
-  EXPECT_EQ(map.at(0)->image_path, "/home/u/floppy.img");
-  EXPECT_EQ(map.at(0)->partition, 0);
-  EXPECT_EQ(map.at(0)->kind, OsServices::DriveKind::removable);
-  ASSERT_NE(map.at(4), nullptr);
-  EXPECT_EQ(map.at(4)->image_path, "/srv/hd.img");
-  EXPECT_EQ(map.at(4)->partition, 2);
-  EXPECT_EQ(map.at(5), nullptr);
-  EXPECT_EQ(map.at(6), nullptr);
-  ASSERT_EQ(map.problems().size(), 2u);
-  EXPECT_EQ(map.problems()[0].line, 4);
-  EXPECT_EQ(map.problems()[1].line, 5);
-  // Nothing on the host belongs to an image drive.
-  EXPECT_EQ(map.driveOfHostPath("/srv/hd.img")->drive, 2);
-}
 
 }  // namespace
 }  // namespace dk::testing
