@@ -178,8 +178,12 @@ class AliasCache {
   // How many directories are waiting to be read ahead, being read or read
   // and not yet asked for.
   [[nodiscard]] std::size_t readAheadPending() const { return ahead_count_; }
-  // Whether a walk is read ahead deeper (see above): the cache is full.
-  [[nodiscard]] bool readAheadDeep() const { return cached_.size() >= capacity_; }
+  // Whether a walk is read ahead deeper (see above): the cache is full, by
+  // its count of listings or by its entries (a walk through a few large
+  // directories lets listings go long before their count is reached).
+  [[nodiscard]] bool readAheadDeep() const {
+    return cached_.size() >= capacity_ || entry_count_ + entry_budget_ / 8 >= entry_budget_;
+  }
   // Whether no directory is waiting to be read ahead or being read.
   [[nodiscard]] bool readAheadIdle() const;
   // Lets go of every listing read ahead and not asked for (waiting for
@@ -196,6 +200,8 @@ class AliasCache {
     std::int64_t followed_ns = 0;  // when DK last followed its own change; 0: never since read
     int watch = -1;                // inotify watch descriptor; -1: not watched
     std::list<std::string>::iterator recent;  // its place in recent_
+    // Its place in the order of a walk read ahead (see AliasCache::Ahead); empty: not known.
+    std::vector<std::uint32_t> order;
   };
   // The kept listing still current without a look at the directory: watched,
   // not made stale by an event, and of the directory with `inode`.
@@ -237,7 +243,9 @@ class AliasCache {
   void expireReadAhead();
   // Reads ahead the subdirectories among `entries` of a listing, wanted
   // before any still waiting.
-  void readAheadBelow(const std::string& hostDirectory, std::span<const Entry> entries, dev_t device,
+  // `entries` [begin, end) of the listing, whose place in the walk's order is `order`.
+  void readAheadBelow(const std::string& hostDirectory, std::span<const Entry> entries, std::size_t begin,
+                      std::size_t end, const std::vector<std::uint32_t>& order, dev_t device,
                       std::uint64_t generation, AheadAttributes attributes, bool deep);
   // Reads one directory ahead (on a reading thread).
   static void readAheadOne(Ahead& ahead, int notifyFd);
@@ -258,6 +266,9 @@ class AliasCache {
   std::unordered_map<dev_t, bool> watchable_;                   // per file system: events can be trusted
 
   std::size_t read_ahead_window_;
+  // The first place in a walk's order given to a directory whose place was
+  // not known; each one given sorts before those given earlier.
+  std::uint32_t walk_epoch_ = UINT32_MAX;
   // Directories read ahead and not yet taken or let go (the reading threads
   // add those they find below a directory they read, see readAheadOne).
   std::atomic<std::size_t> ahead_count_{0};

@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <set>
 
 #include "dk/platform/host/os_alias_cache.h"
 #include "dk/platform/host/os_attributes.h"
@@ -46,6 +47,9 @@ constexpr std::chrono::microseconds patience{50};
 constexpr std::size_t siblings_ahead = 16;
 constexpr std::size_t siblings_low = 8;
 constexpr std::size_t siblings_deep = 8;
+// A walk that finds a directory of at least this many entries read so far
+// still being read ahead waits for it rather than read it again.
+constexpr std::size_t large_directory = 256;
 // A listing read ahead and not asked for within this is let go.
 constexpr std::int64_t kept_unasked_ns = 1'000'000'000;
 // The same for one read ahead deeper, below a directory read ahead: a walk
@@ -84,8 +88,12 @@ struct AliasCache::Ahead {
   std::uint64_t generation = 0;
   AheadAttributes attributes = AheadAttributes::of_directories;  // whose stored attributes are read
   bool deep = false;         // its subdirectories are read ahead too, once it is read
+  // Its place in the walk's order: its parent's and its index in the
+  // parent's listing (the walk goes down first, in listing order).
+  std::vector<std::uint32_t> order;
   enum class State { waiting, reading, read };
   std::atomic<State> state{State::waiting};  // changed under the queue's lock
+  std::atomic<std::size_t> names_read{0};     // while it is being read
   // Set by the reading thread; nothing in `listing` when it was not read.
   std::shared_ptr<Listing> listing;
   struct stat info {};
@@ -101,7 +109,14 @@ struct AliasCache::AheadQueue {
   std::mutex mutex;
   std::condition_variable work;
   std::condition_variable finished;
-  std::deque<std::shared_ptr<Ahead>> waiting;                    // the first wanted first
+  // Nearer in the walk's order first.
+  struct ByWalkOrder {
+    bool operator()(const std::shared_ptr<Ahead>& a, const std::shared_ptr<Ahead>& b) const {
+      if (a->order != b->order) return a->order < b->order;
+      return a.get() < b.get();
+    }
+  };
+  std::set<std::shared_ptr<Ahead>, ByWalkOrder> waiting;         // the nearest in the walk's order first
   std::vector<int> unwatch;                                      // watches to take down
   std::unordered_map<std::string, std::shared_ptr<Ahead>> all;  // waiting, being read or read
   std::vector<std::thread> threads;
@@ -129,8 +144,8 @@ struct AliasCache::AheadQueue {
         lock.lock();
         continue;
       }
-      std::shared_ptr<Ahead> ahead = std::move(waiting.front());
-      waiting.pop_front();
+      std::shared_ptr<Ahead> ahead = *waiting.begin();
+      waiting.erase(waiting.begin());
       ahead->state = Ahead::State::reading;
       lock.unlock();
       readAheadOne(*ahead, notifyFd);
@@ -139,7 +154,7 @@ struct AliasCache::AheadQueue {
       ahead->state = Ahead::State::read;
       ahead->done_at = monotonicNanoseconds();
       if (taker_waiting) finished.notify_all();
-      if (!next.empty() && !ending && queueFirst(next) && idle > 0) work.notify_all();
+      if (!next.empty() && !ending && admit(next, window * deep_window_factor) > 0 && idle > 0) work.notify_all();
     }
   }
 
@@ -149,9 +164,14 @@ struct AliasCache::AheadQueue {
   static std::vector<std::shared_ptr<Ahead>> below(const Ahead& ahead) {
     std::vector<std::shared_ptr<Ahead>> out;
     if (ahead.listing == nullptr) return out;
-    for (const Entry& entry : ahead.listing->entries) {
+    const auto& entries = ahead.listing->entries;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const Entry& entry = entries[i];
       if (entry.type != DT_DIR || entry.host_name.empty() || entry.host_name.front() == '.') continue;
       auto next = std::make_shared<Ahead>();
+      next->order.reserve(ahead.order.size() + 1);
+      next->order = ahead.order;
+      next->order.push_back(static_cast<std::uint32_t>(i));
       next->directory = joined(ahead.directory, entry.host_name);
       next->inode = entry.inode;
       next->device = ahead.info.st_dev;
@@ -163,18 +183,28 @@ struct AliasCache::AheadQueue {
     return out;
   }
 
-  // Queues those not queued yet, wanted first (a walk goes down into them
-  // next), as far as the window of a deep walk has room; whether any was.
-  bool queueFirst(std::vector<std::shared_ptr<Ahead>>& wanted) {
+  // Queues those of `wanted` not queued yet, the nearest in the walk's order
+  // first, as far as `most` in all leave room: one still waiting farther on
+  // in the walk's order makes room for a nearer one. How many were queued.
+  std::size_t admit(std::vector<std::shared_ptr<Ahead>>& wanted, std::size_t most) {
     std::erase_if(wanted, [&](const auto& next) { return all.count(next->directory) != 0; });
-    const std::size_t most = window * deep_window_factor;
-    wanted.resize(std::min(wanted.size(), most - std::min(most, all.size())));
-    for (auto next = wanted.rbegin(); next != wanted.rend(); ++next) {
-      all.emplace((*next)->directory, *next);
-      waiting.push_front(*next);
+    std::sort(wanted.begin(), wanted.end(), ByWalkOrder{});
+    std::size_t queued = 0;
+    for (auto& next : wanted) {
+      if (all.size() >= most) {
+        if (waiting.empty()) break;
+        auto farthest = std::prev(waiting.end());
+        if (!ByWalkOrder{}(next, *farthest)) break;
+        all.erase((*farthest)->directory);
+        waiting.erase(farthest);
+        --count;
+      }
+      all.emplace(next->directory, next);
+      waiting.insert(next);
+      ++count;
+      ++queued;
     }
-    count += wanted.size();
-    return !wanted.empty();
+    return queued;
   }
 
   // Takes the directory out of the queue; nothing when it is not there. One
@@ -186,7 +216,7 @@ struct AliasCache::AheadQueue {
     if (it == all.end()) return nullptr;
     std::shared_ptr<Ahead> ahead = it->second;
     if (ahead->state == Ahead::State::waiting) {
-      waiting.erase(std::find(waiting.begin(), waiting.end(), ahead));
+      waiting.erase(ahead);
     } else if (ahead->state == Ahead::State::reading) {
       taker_waiting = true;
       finished.wait_for(lock, patience, [&] { return ahead->state == Ahead::State::read; });
@@ -215,13 +245,24 @@ struct AliasCache::AheadQueue {
     std::shared_ptr<Ahead> ahead = it->second;
     if (ahead->state == Ahead::State::reading) {
       lock.unlock();
-      while (ahead->state != Ahead::State::read)
-        if (std::chrono::steady_clock::now() > until) return nullptr;
+      while (ahead->state != Ahead::State::read && std::chrono::steady_clock::now() <= until) {
+      }
+      if (ahead->state != Ahead::State::read) {
+        // A large directory well under way is waited for: reading it again
+        // would take longer than the rest of its reading.
+        if (ahead->names_read < large_directory) return nullptr;
+        lock.lock();
+        taker_waiting = true;
+        finished.wait_for(lock, std::chrono::seconds(1), [&] { return ahead->state == Ahead::State::read; });
+        taker_waiting = false;
+        lock.unlock();
+        if (ahead->state != Ahead::State::read) return nullptr;
+      }
       if (!locked()) return nullptr;
       it = all.find(directory);
       if (it == all.end() || it->second != ahead) return nullptr;
     }
-    if (ahead->state == Ahead::State::waiting) waiting.erase(std::find(waiting.begin(), waiting.end(), ahead));
+    if (ahead->state == Ahead::State::waiting) waiting.erase(ahead);
     all.erase(it);
     return ahead;
   }
@@ -266,7 +307,9 @@ void AliasCache::readAheadOne(Ahead& ahead, int notifyFd) {
       info.st_dev != ahead.device)
     return;
   ahead.info = info;
-  ahead.listing = readListing(fd, {}, nullptr);
+  ahead.listing = readListing(
+      fd, [&ahead](std::span<const std::string> names, std::size_t first) { ahead.names_read = first + names.size(); },
+      nullptr);
   // The walk's search wants the stored attributes of its subdirectories (of
   // its files too when the walk looks at them): read here, with the change
   // time they hold for (setting them changes it).
@@ -337,22 +380,33 @@ void AliasCache::readAhead(const std::string& directory, AheadAttributes attribu
   }
   if (ahead_count_ > 0) expireReadAhead();
   if (!ahead_) ahead_ = std::make_unique<AheadQueue>(read_ahead_window_, ahead_count_);
-  readAheadBelow(directory, std::span(listing.entries).subspan(begin, end - begin), it->second.device, generation_,
-                 attributes, readAheadDeep());
+  // A directory whose place in the walk's order is not known (the walk read
+  // it itself) starts an order before every other: the walk is there now.
+  if (it->second.order.empty()) it->second.order.push_back(walk_epoch_--);
+  readAheadBelow(directory, listing.entries, begin, end, it->second.order, it->second.device, generation_, attributes,
+                 readAheadDeep());
 }
 
-void AliasCache::readAheadBelow(const std::string& directory, std::span<const Entry> entries, dev_t device,
+void AliasCache::readAheadBelow(const std::string& directory, std::span<const Entry> entries, std::size_t begin,
+                                std::size_t end, const std::vector<std::uint32_t>& order, dev_t device,
                                 std::uint64_t generation, AheadAttributes attributes, bool deep) {
-  std::vector<std::pair<std::string, ino_t>> paths;
-  for (const Entry& entry : entries) {
+  struct Wanted {
+    std::string path;
+    ino_t inode;
+    std::uint32_t index;
+  };
+  std::vector<Wanted> paths;
+  for (std::size_t i = begin; i < end; ++i) {
+    const Entry& entry = entries[i];
     // Walks pass over the names starting with "." (hidden) mostly.
     if (entry.type != DT_DIR || entry.host_name.empty() || entry.host_name.front() == '.') continue;
     std::string path = joined(directory, entry.host_name);
-    if (cached_.count(path) == 0) paths.emplace_back(std::move(path), entry.inode);
+    if (cached_.count(path) == 0) paths.push_back({std::move(path), entry.inode, static_cast<std::uint32_t>(i)});
   }
   if (paths.empty()) return;
   AheadQueue& queue = *ahead_;
   std::size_t sleeping = 0;
+  std::size_t queued = 0;
   std::vector<std::shared_ptr<Ahead>> wanted;
   {
     // A walk read ahead deeper does not sleep for the queue (a reading thread
@@ -366,11 +420,14 @@ void AliasCache::readAheadBelow(const std::string& directory, std::span<const En
       lock.lock();
     }
     // (Mostly queued already, by the walk before or by a reading thread.)
-    for (auto& [path, inode] : paths) {
+    for (auto& [path, inode, index] : paths) {
       if (queue.all.count(path) != 0) continue;
       auto ahead = std::make_shared<Ahead>();
       ahead->directory = std::move(path);
       ahead->inode = inode;
+      ahead->order.reserve(order.size() + 1);
+      ahead->order = order;
+      ahead->order.push_back(index);
       ahead->device = device;
       ahead->generation = generation;
       ahead->attributes = attributes;
@@ -378,24 +435,14 @@ void AliasCache::readAheadBelow(const std::string& directory, std::span<const En
       wanted.push_back(std::move(ahead));
     }
     // Those of the directory searched now are wanted before those still
-    // waiting from before (a walk goes down first); the last of those make room.
-    const std::size_t window = read_ahead_window_ * (deep ? deep_window_factor : 1);
-    while (queue.all.size() + wanted.size() > window && !queue.waiting.empty()) {
-      queue.all.erase(queue.waiting.back()->directory);
-      queue.waiting.pop_back();
-      --ahead_count_;
-    }
-    if (queue.all.size() + wanted.size() > window) wanted.resize(window - std::min(window, queue.all.size()));
-    for (auto ahead = wanted.rbegin(); ahead != wanted.rend(); ++ahead) {
-      queue.all.emplace((*ahead)->directory, *ahead);
-      queue.waiting.push_front(*ahead);
-    }
-    ahead_count_ += wanted.size();
+    // waiting farther on in the walk's order (a walk goes down first): those
+    // make room.
+    queued = queue.admit(wanted, read_ahead_window_ * (deep ? deep_window_factor : 1));
     while (queue.threads.size() < reading_threads && queue.threads.size() < queue.waiting.size())
       queue.threads.emplace_back([&queue, fd = notify_fd_] { queue.serve(fd); });
-    sleeping = wanted.empty() ? 0 : queue.idle;
+    sleeping = queued == 0 ? 0 : queue.idle;
   }
-  if (sleeping == 1 || (sleeping > 1 && wanted.size() == 1))
+  if (sleeping == 1 || (sleeping > 1 && queued == 1))
     queue.work.notify_one();
   else if (sleeping > 1)
     queue.work.notify_all();
@@ -421,6 +468,7 @@ void AliasCache::adoptReadAhead(const std::string& directory, ino_t inode) {
     cached.modified_ns = std::int64_t{ahead->info.st_mtim.tv_sec} * 1'000'000'000 + ahead->info.st_mtim.tv_nsec;
     cached.read_ns = ahead->read_ns;
     cached.watch = ahead->watch;
+    cached.order = std::move(ahead->order);
     keep(directory, std::move(cached));
   } else {
     letGo(*ahead);
