@@ -173,8 +173,10 @@ class AliasCache {
   // The kept, watched listing of `hostDirectory` was handed out for a search
   // of its subdirectories: those not kept are read ahead.
   // `after`: a walk went into that subdirectory; the others after it are read ahead.
+  // `dosPathLength`: of the directory's DOS path, when known (0: not known);
+  // a subdirectory too deep for any DOS path to reach into is not read ahead.
   void readAhead(const std::string& hostDirectory, AheadAttributes attributes = AheadAttributes::of_directories,
-                 const FcbName* after = nullptr);
+                 const FcbName* after = nullptr, std::size_t dosPathLength = 0);
   // How many directories are waiting to be read ahead, being read or read
   // and not yet asked for.
   [[nodiscard]] std::size_t readAheadPending() const { return ahead_count_; }
@@ -245,7 +247,7 @@ class AliasCache {
   // before any still waiting.
   // `entries` [begin, end) of the listing, whose place in the walk's order is `order`.
   void readAheadBelow(const std::string& hostDirectory, std::span<const Entry> entries, std::size_t begin,
-                      std::size_t end, const std::vector<std::uint32_t>& order, dev_t device,
+                      std::size_t end, const std::vector<std::uint32_t>& order, std::size_t dosLength, dev_t device,
                       std::uint64_t generation, AheadAttributes attributes, bool deep);
   // Reads one directory ahead (on a reading thread).
   static void readAheadOne(Ahead& ahead, int notifyFd);

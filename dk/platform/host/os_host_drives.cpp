@@ -88,7 +88,8 @@ void HostDrives::walkingInto(const ResolvedPath& path, const Place& where) {
   if (!(walk_kind_ != OsServices::WalkSearch::directories || aliases_.readAheadDeep()) || !where.exists || where.root ||
       where.listed_type != DT_DIR || path.components.empty())
     return;
-  if (auto name = toFcbName(path.components.back())) aliases_.readAhead(where.host_directory, aheadAttributes(), &*name);
+  if (auto name = toFcbName(path.components.back()))
+    aliases_.readAhead(where.host_directory, aheadAttributes(), &*name, path.parent().canonical().size());
 }
 
 DosResult<HostDrives::Place> HostDrives::locate(const ResolvedPath& path, ino_t rootInode) {

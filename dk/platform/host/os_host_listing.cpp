@@ -114,7 +114,8 @@ DriveAnswer HostDrives::listEntries(const ResolvedPath& directoryPath, const Fcb
   if (matchesEveryName(pattern) && (directoriesOnly || directory == walked_into_)) {
     if (directory == walked_into_) walk_kind_ = kind;
     aliases_.readAhead(directory,
-                       directory == walked_into_ ? aheadAttributes() : AliasCache::AheadAttributes::of_directories);
+                       directory == walked_into_ ? aheadAttributes() : AliasCache::AheadAttributes::of_directories,
+                       nullptr, directoryPath.canonical().size());
   }
 
   // The status and stored attributes of every matching entry, read at once

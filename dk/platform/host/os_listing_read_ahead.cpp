@@ -25,6 +25,7 @@
 #include <ctime>
 #include <set>
 
+#include "dk/core/dos_names.h"
 #include "dk/platform/host/os_alias_cache.h"
 #include "dk/platform/host/os_attributes.h"
 #include "dk/platform/host/os_entry_probe.h"
@@ -79,6 +80,18 @@ std::string joined(const std::string& directory, const std::string& name) {
   return directory.ends_with('/') ? directory + name : directory + "/" + name;
 }
 
+// The length of the DOS path of the subdirectory `name` of a directory whose
+// DOS path is `length` long (0: not known).
+std::size_t dosLengthBelow(std::size_t length, const FcbName& name) {
+  if (length == 0) return 0;
+  const bool root = length == 3;  // "C:\"
+  return length + (root ? 0 : 1) + fromFcbName(name).size();
+}
+
+// Whether a directory whose DOS path is `length` long can be listed at all:
+// a DOS path to anything in it is longer than any DOS call takes.
+bool listable(std::size_t length) { return length + 2 <= max_path_length; }
+
 }  // namespace
 
 struct AliasCache::Ahead {
@@ -91,6 +104,7 @@ struct AliasCache::Ahead {
   // Its place in the walk's order: its parent's and its index in the
   // parent's listing (the walk goes down first, in listing order).
   std::vector<std::uint32_t> order;
+  std::size_t dos_length = 0;  // of its DOS path, as canonical() has it; 0: not known
   enum class State { waiting, reading, read };
   std::atomic<State> state{State::waiting};  // changed under the queue's lock
   std::atomic<std::size_t> names_read{0};     // while it is being read
@@ -168,7 +182,10 @@ struct AliasCache::AheadQueue {
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const Entry& entry = entries[i];
       if (entry.type != DT_DIR || entry.host_name.empty() || entry.host_name.front() == '.') continue;
+      const std::size_t length = dosLengthBelow(ahead.dos_length, entry.dos_name);
+      if (!listable(length)) continue;
       auto next = std::make_shared<Ahead>();
+      next->dos_length = length;
       next->order.reserve(ahead.order.size() + 1);
       next->order = ahead.order;
       next->order.push_back(static_cast<std::uint32_t>(i));
@@ -352,7 +369,8 @@ void AliasCache::unwatch(int watch) {
   if (sleeping) ahead_->work.notify_one();
 }
 
-void AliasCache::readAhead(const std::string& directory, AheadAttributes attributes, const FcbName* after) {
+void AliasCache::readAhead(const std::string& directory, AheadAttributes attributes, const FcbName* after,
+                           std::size_t dosLength) {
   if (read_ahead_window_ == 0 || notify_fd_ < 0) return;
   auto it = cached_.find(directory);
   if (it == cached_.end() || !watchedCurrent(it->second, it->second.inode)) return;
@@ -383,25 +401,29 @@ void AliasCache::readAhead(const std::string& directory, AheadAttributes attribu
   // A directory whose place in the walk's order is not known (the walk read
   // it itself) starts an order before every other: the walk is there now.
   if (it->second.order.empty()) it->second.order.push_back(walk_epoch_--);
-  readAheadBelow(directory, listing.entries, begin, end, it->second.order, it->second.device, generation_, attributes,
-                 readAheadDeep());
+  readAheadBelow(directory, listing.entries, begin, end, it->second.order, dosLength, it->second.device, generation_,
+                 attributes, readAheadDeep());
 }
 
 void AliasCache::readAheadBelow(const std::string& directory, std::span<const Entry> entries, std::size_t begin,
-                                std::size_t end, const std::vector<std::uint32_t>& order, dev_t device,
+                                std::size_t end, const std::vector<std::uint32_t>& order, std::size_t dosLength,
+                                dev_t device,
                                 std::uint64_t generation, AheadAttributes attributes, bool deep) {
   struct Wanted {
     std::string path;
     ino_t inode;
     std::uint32_t index;
+    std::size_t dos_length;
   };
   std::vector<Wanted> paths;
   for (std::size_t i = begin; i < end; ++i) {
     const Entry& entry = entries[i];
     // Walks pass over the names starting with "." (hidden) mostly.
     if (entry.type != DT_DIR || entry.host_name.empty() || entry.host_name.front() == '.') continue;
+    const std::size_t length = dosLengthBelow(dosLength, entry.dos_name);
+    if (!listable(length)) continue;
     std::string path = joined(directory, entry.host_name);
-    if (cached_.count(path) == 0) paths.push_back({std::move(path), entry.inode, static_cast<std::uint32_t>(i)});
+    if (cached_.count(path) == 0) paths.push_back({std::move(path), entry.inode, static_cast<std::uint32_t>(i), length});
   }
   if (paths.empty()) return;
   AheadQueue& queue = *ahead_;
@@ -420,7 +442,7 @@ void AliasCache::readAheadBelow(const std::string& directory, std::span<const En
       lock.lock();
     }
     // (Mostly queued already, by the walk before or by a reading thread.)
-    for (auto& [path, inode, index] : paths) {
+    for (auto& [path, inode, index, length] : paths) {
       if (queue.all.count(path) != 0) continue;
       auto ahead = std::make_shared<Ahead>();
       ahead->directory = std::move(path);
@@ -428,6 +450,7 @@ void AliasCache::readAheadBelow(const std::string& directory, std::span<const En
       ahead->order.reserve(order.size() + 1);
       ahead->order = order;
       ahead->order.push_back(index);
+      ahead->dos_length = length;
       ahead->device = device;
       ahead->generation = generation;
       ahead->attributes = attributes;
