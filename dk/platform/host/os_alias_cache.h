@@ -249,6 +249,8 @@ class AliasCache {
   void readAheadBelow(const std::string& hostDirectory, std::span<const Entry> entries, std::size_t begin,
                       std::size_t end, const std::vector<std::uint32_t>& order, std::size_t dosLength, dev_t device,
                       std::uint64_t generation, AheadAttributes attributes, bool deep);
+  // The place in a walk's order of a kept directory whose place is not known.
+  std::vector<std::uint32_t> walkOrderOf(const std::string& hostDirectory);
   // Reads one directory ahead (on a reading thread).
   static void readAheadOne(Ahead& ahead, int notifyFd);
 

@@ -131,6 +131,7 @@ struct AliasCache::AheadQueue {
     }
   };
   std::set<std::shared_ptr<Ahead>, ByWalkOrder> waiting;         // the nearest in the walk's order first
+  std::set<std::shared_ptr<Ahead>, ByWalkOrder> done;            // read and not taken
   std::vector<int> unwatch;                                      // watches to take down
   std::unordered_map<std::string, std::shared_ptr<Ahead>> all;  // waiting, being read or read
   std::vector<std::thread> threads;
@@ -167,6 +168,7 @@ struct AliasCache::AheadQueue {
       lock.lock();
       ahead->state = Ahead::State::read;
       ahead->done_at = monotonicNanoseconds();
+      if (all.count(ahead->directory) != 0) done.insert(ahead);
       if (taker_waiting) finished.notify_all();
       if (!next.empty() && !ending && admit(next, window * deep_window_factor) > 0 && idle > 0) work.notify_all();
     }
@@ -240,6 +242,7 @@ struct AliasCache::AheadQueue {
       taker_waiting = false;
       if (ahead->state != Ahead::State::read) return nullptr;
     }
+    done.erase(ahead);
     all.erase(directory);
     return ahead;
   }
@@ -280,8 +283,22 @@ struct AliasCache::AheadQueue {
       if (it == all.end() || it->second != ahead) return nullptr;
     }
     if (ahead->state == Ahead::State::waiting) waiting.erase(ahead);
+    done.erase(ahead);
     all.erase(it);
     return ahead;
+  }
+
+  // Takes out those read and not taken that come before `order` in the walk's
+  // order: a walk that has got there never asks for them.
+  std::vector<std::shared_ptr<Ahead>> passedBy(const std::vector<std::uint32_t>& order) {
+    std::vector<std::shared_ptr<Ahead>> out;
+    std::lock_guard lock(mutex);
+    while (!done.empty() && (*done.begin())->order < order) {
+      out.push_back(*done.begin());
+      done.erase(done.begin());
+      all.erase(out.back()->directory);
+    }
+    return out;
   }
 
   ~AheadQueue() {
@@ -398,11 +415,29 @@ void AliasCache::readAhead(const std::string& directory, AheadAttributes attribu
   }
   if (ahead_count_ > 0) expireReadAhead();
   if (!ahead_) ahead_ = std::make_unique<AheadQueue>(read_ahead_window_, ahead_count_);
-  // A directory whose place in the walk's order is not known (the walk read
-  // it itself) starts an order before every other: the walk is there now.
-  if (it->second.order.empty()) it->second.order.push_back(walk_epoch_--);
+  if (it->second.order.empty()) it->second.order = walkOrderOf(directory);
   readAheadBelow(directory, listing.entries, begin, end, it->second.order, dosLength, it->second.device, generation_,
                  attributes, readAheadDeep());
+}
+
+std::vector<std::uint32_t> AliasCache::walkOrderOf(const std::string& directory) {
+  // Below its parent's place when that is known (the walk read the directory
+  // itself); otherwise the start of a walk, before every place given so far.
+  const std::size_t slash = directory.rfind('/');
+  if (slash != std::string::npos && slash + 1 < directory.size()) {
+    auto parent = cached_.find(slash == 0 ? std::string("/") : directory.substr(0, slash));
+    if (parent != cached_.end() && !parent->second.order.empty()) {
+      const std::string_view name = std::string_view(directory).substr(slash + 1);
+      const auto& entries = parent->second.listing->entries;
+      for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].host_name == name) {
+          std::vector<std::uint32_t> order = parent->second.order;
+          order.push_back(static_cast<std::uint32_t>(i));
+          return order;
+        }
+    }
+  }
+  return {walk_epoch_--};
 }
 
 void AliasCache::readAheadBelow(const std::string& directory, std::span<const Entry> entries, std::size_t begin,
@@ -491,8 +526,15 @@ void AliasCache::adoptReadAhead(const std::string& directory, ino_t inode) {
     cached.modified_ns = std::int64_t{ahead->info.st_mtim.tv_sec} * 1'000'000'000 + ahead->info.st_mtim.tv_nsec;
     cached.read_ns = ahead->read_ns;
     cached.watch = ahead->watch;
-    cached.order = std::move(ahead->order);
+    cached.order = ahead->order;
     keep(directory, std::move(cached));
+    // A walk read ahead deeper goes down first in listing order: what it has
+    // passed by it does not come back for.
+    if (readAheadDeep())
+      for (auto& passed : ahead_->passedBy(ahead->order)) {
+        --ahead_count_;
+        letGo(*passed);
+      }
   } else {
     letGo(*ahead);
   }
@@ -531,6 +573,7 @@ void AliasCache::expireReadAhead() {
     for (auto it = ahead_->all.begin(); it != ahead_->all.end();) {
       const std::int64_t kept = it->second->deep ? kept_unasked_deep_ns : kept_unasked_ns;
       if (it->second->state == Ahead::State::read && now - it->second->done_at > kept) {
+        ahead_->done.erase(it->second);
         old.push_back(std::move(it->second));
         it = ahead_->all.erase(it);
       } else {
