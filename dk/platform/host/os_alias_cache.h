@@ -193,6 +193,9 @@ class AliasCache {
   void endReadAhead();
 
  private:
+  // A place in a walk's order (see AliasCache::Ahead): the start of the walk
+  // and each index below it, in big-endian bytes, compared as strings.
+  using WalkOrder = std::string;
   struct Cached {
     std::shared_ptr<Listing> listing;
     dev_t device = 0;
@@ -203,7 +206,7 @@ class AliasCache {
     int watch = -1;                // inotify watch descriptor; -1: not watched
     std::list<std::string>::iterator recent;  // its place in recent_
     // Its place in the order of a walk read ahead (see AliasCache::Ahead); empty: not known.
-    std::vector<std::uint32_t> order;
+    WalkOrder order;
   };
   // The kept listing still current without a look at the directory: watched,
   // not made stale by an event, and of the directory with `inode`.
@@ -247,10 +250,12 @@ class AliasCache {
   // before any still waiting.
   // `entries` [begin, end) of the listing, whose place in the walk's order is `order`.
   void readAheadBelow(const std::string& hostDirectory, std::span<const Entry> entries, std::size_t begin,
-                      std::size_t end, const std::vector<std::uint32_t>& order, std::size_t dosLength, dev_t device,
+                      std::size_t end, const WalkOrder& order, std::size_t dosLength, dev_t device,
                       std::uint64_t generation, AheadAttributes attributes, bool deep);
   // The place in a walk's order of a kept directory whose place is not known.
-  std::vector<std::uint32_t> walkOrderOf(const std::string& hostDirectory);
+  WalkOrder walkOrderOf(const std::string& hostDirectory);
+  // The place of the entry `index` of the listing at `parent`.
+  static WalkOrder walkOrderBelow(const WalkOrder& parent, std::size_t index);
   // Reads one directory ahead (on a reading thread).
   static void readAheadOne(Ahead& ahead, int notifyFd);
 

@@ -85,7 +85,12 @@ std::string joined(const std::string& directory, const std::string& name) {
 std::size_t dosLengthBelow(std::size_t length, const FcbName& name) {
   if (length == 0) return 0;
   const bool root = length == 3;  // "C:\"
-  return length + (root ? 0 : 1) + fromFcbName(name).size();
+  auto used = [&](std::size_t from, std::size_t count) {
+    while (count > 0 && name[from + count - 1] == ' ') --count;
+    return count;
+  };
+  const std::size_t extension = used(8, 3);
+  return length + (root ? 0 : 1) + used(0, 8) + (extension > 0 ? 1 + extension : 0);
 }
 
 // Whether a directory whose DOS path is `length` long can be listed at all:
@@ -103,7 +108,7 @@ struct AliasCache::Ahead {
   bool deep = false;         // its subdirectories are read ahead too, once it is read
   // Its place in the walk's order: its parent's and its index in the
   // parent's listing (the walk goes down first, in listing order).
-  std::vector<std::uint32_t> order;
+  WalkOrder order;
   std::size_t dos_length = 0;  // of its DOS path, as canonical() has it; 0: not known
   enum class State { waiting, reading, read };
   std::atomic<State> state{State::waiting};  // changed under the queue's lock
@@ -168,7 +173,7 @@ struct AliasCache::AheadQueue {
       lock.lock();
       ahead->state = Ahead::State::read;
       ahead->done_at = monotonicNanoseconds();
-      if (all.count(ahead->directory) != 0) done.insert(ahead);
+      if (ahead->deep && all.count(ahead->directory) != 0) done.insert(ahead);
       if (taker_waiting) finished.notify_all();
       if (!next.empty() && !ending && admit(next, window * deep_window_factor) > 0 && idle > 0) work.notify_all();
     }
@@ -188,9 +193,7 @@ struct AliasCache::AheadQueue {
       if (!listable(length)) continue;
       auto next = std::make_shared<Ahead>();
       next->dos_length = length;
-      next->order.reserve(ahead.order.size() + 1);
-      next->order = ahead.order;
-      next->order.push_back(static_cast<std::uint32_t>(i));
+      next->order = walkOrderBelow(ahead.order, i);
       next->directory = joined(ahead.directory, entry.host_name);
       next->inode = entry.inode;
       next->device = ahead.info.st_dev;
@@ -290,7 +293,7 @@ struct AliasCache::AheadQueue {
 
   // Takes out those read and not taken that come before `order` in the walk's
   // order: a walk that has got there never asks for them.
-  std::vector<std::shared_ptr<Ahead>> passedBy(const std::vector<std::uint32_t>& order) {
+  std::vector<std::shared_ptr<Ahead>> passedBy(const WalkOrder& order) {
     std::vector<std::shared_ptr<Ahead>> out;
     std::lock_guard lock(mutex);
     while (!done.empty() && (*done.begin())->order < order) {
@@ -420,7 +423,7 @@ void AliasCache::readAhead(const std::string& directory, AheadAttributes attribu
                  attributes, readAheadDeep());
 }
 
-std::vector<std::uint32_t> AliasCache::walkOrderOf(const std::string& directory) {
+AliasCache::WalkOrder AliasCache::walkOrderOf(const std::string& directory) {
   // Below its parent's place when that is known (the walk read the directory
   // itself); otherwise the start of a walk, before every place given so far.
   const std::size_t slash = directory.rfind('/');
@@ -430,18 +433,29 @@ std::vector<std::uint32_t> AliasCache::walkOrderOf(const std::string& directory)
       const std::string_view name = std::string_view(directory).substr(slash + 1);
       const auto& entries = parent->second.listing->entries;
       for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].host_name == name) {
-          std::vector<std::uint32_t> order = parent->second.order;
-          order.push_back(static_cast<std::uint32_t>(i));
-          return order;
-        }
+        if (entries[i].host_name == name) return walkOrderBelow(parent->second.order, i);
     }
   }
-  return {walk_epoch_--};
+  const std::uint32_t start = walk_epoch_--;
+  return {static_cast<char>(start >> 24), static_cast<char>(start >> 16), static_cast<char>(start >> 8),
+          static_cast<char>(start)};
+}
+
+AliasCache::WalkOrder AliasCache::walkOrderBelow(const WalkOrder& parent, std::size_t index) {
+  // Three bytes an index (a larger one is taken as the largest: the order
+  // only decides what is read first).
+  const auto i = static_cast<std::uint32_t>(std::min<std::size_t>(index, 0xFFFFFF));
+  WalkOrder order;
+  order.reserve(parent.size() + 3);
+  order = parent;
+  order += static_cast<char>(i >> 16);
+  order += static_cast<char>(i >> 8);
+  order += static_cast<char>(i);
+  return order;
 }
 
 void AliasCache::readAheadBelow(const std::string& directory, std::span<const Entry> entries, std::size_t begin,
-                                std::size_t end, const std::vector<std::uint32_t>& order, std::size_t dosLength,
+                                std::size_t end, const WalkOrder& order, std::size_t dosLength,
                                 dev_t device,
                                 std::uint64_t generation, AheadAttributes attributes, bool deep) {
   struct Wanted {
@@ -482,9 +496,7 @@ void AliasCache::readAheadBelow(const std::string& directory, std::span<const En
       auto ahead = std::make_shared<Ahead>();
       ahead->directory = std::move(path);
       ahead->inode = inode;
-      ahead->order.reserve(order.size() + 1);
-      ahead->order = order;
-      ahead->order.push_back(index);
+      ahead->order = walkOrderBelow(order, index);
       ahead->dos_length = length;
       ahead->device = device;
       ahead->generation = generation;
