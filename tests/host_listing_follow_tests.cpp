@@ -272,6 +272,30 @@ TEST(HostListingFollowTest, AnEntryAnotherProgramPutSomethingElseInPlaceOfIsSeen
 }
 
 // The stamp of "." and ".." is the directory's own time as it is now, after
+// A walk's DOS calls start from the directory resolved last. A directory on
+// the way that another program renamed (here only in case, so that its DOS
+// name stays) must be seen renamed at the next call: while its parent's
+// listing is kept and watched, and after that listing was let go (more
+// directories listed since than the host keeps), when no event can tell.
+TEST(HostListingFollowTest, ADirectoryOnTheWayRenamedByAnotherProgramIsFoundUnderItsNewName) {
+  if (!AliasCache::changesReported(testing::TempDirectory().path()))
+    GTEST_SKIP() << "the test directory's file system does not report changes (or no inotify here)";
+  for (bool letGo : {false, true}) {
+    SCOPED_TRACE(letGo ? "its parent's listing let go" : "its parent's listing kept");
+    testing::HostMachine machine;
+    const testing::TempDirectory& t = machine.dir;
+    t.write("A/B/C/f.txt", "f");
+    if (letGo)
+      for (int i = 0; i < 1100; ++i) t.makeDirectory("X" + std::to_string(i));
+    ASSERT_EQ(testing::findNames(machine.os, "D:\\A\\B\\C\\*.*", 0), (std::vector<std::string>{"F.TXT"}));
+    if (letGo)
+      for (int i = 0; i < 1100; ++i) testing::findNames(machine.os, "D:\\X" + std::to_string(i) + "\\*.*", 0x37);
+    ASSERT_EQ(::rename((t / "A/B").c_str(), (t / "A/b").c_str()), 0);
+    EXPECT_EQ(testing::findNames(machine.os, "D:\\A\\B\\C\\*.*", 0), (std::vector<std::string>{"F.TXT"}));
+    EXPECT_TRUE(machine.os.getAttributes("D:\\A\\B\\C\\F.TXT").ok());
+  }
+}
+
 // DK or another program changed the directory or its time.
 TEST(HostListingFollowTest, TheDotEntriesCarryTheDirectorysTimeAsItIsNow) {
   struct Case {

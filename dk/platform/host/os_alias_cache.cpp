@@ -335,6 +335,7 @@ void AliasCache::keep(const std::string& directory, Cached cached) {
     cached.recent = recent_.begin();
     cached_.emplace(directory, std::move(cached));
   } else {
+    unguard(directory);
     entry_count_ -= it->second.listing->entries.size();
     if (it->second.watch >= 0 && it->second.watch != watch) release(it->second.watch, directory);
     cached.recent = it->second.recent;
@@ -344,6 +345,7 @@ void AliasCache::keep(const std::string& directory, Cached cached) {
   entry_count_ += count;
   while (recent_.size() > 1 && (recent_.size() > capacity_ || entry_count_ > entry_budget_)) {
     auto oldest = cached_.find(recent_.back());
+    unguard(oldest->first);
     entry_count_ -= oldest->second.listing->entries.size();
     if (oldest->second.watch >= 0) release(oldest->second.watch, oldest->first);
     cached_.erase(oldest);
@@ -419,11 +421,13 @@ std::optional<AliasCache::Entry> AliasCache::find(const std::string& directory, 
 void AliasCache::invalidate(const std::string& directory) {
   // The listing is read again next time; what it knew of the entries that
   // are still there carries over.
+  ++changes_;
   if (auto it = cached_.find(directory); it != cached_.end()) it->second.modified_ns = stale;
   dropReadAhead(directory);
 }
 
 void AliasCache::drop(const std::string& directory) {
+  ++changes_;
   dropReadAhead(directory);
   auto it = cached_.find(directory);
   if (it == cached_.end()) return;
@@ -436,6 +440,7 @@ void AliasCache::drop(const std::string& directory) {
 void AliasCache::used(Cached& cached) { recent_.splice(recent_.begin(), recent_, cached.recent); }
 
 AliasCache::Listing* AliasCache::following(const std::string& directory) {
+  ++changes_;
   dropReadAhead(directory);
   auto it = cached_.find(directory);
   if (it == cached_.end() || it->second.modified_ns == stale) return nullptr;
@@ -611,6 +616,7 @@ void AliasCache::noticeChanges() {
     events = (waiting[0].revents & POLLIN) != 0;
   }
   if (mounted) {
+    ++changes_;
     ++generation_;
     for (auto& [directory, cached] : cached_) cached.modified_ns = stale;
   }
@@ -638,6 +644,7 @@ void AliasCache::takeEvents() {
 void AliasCache::applyEvent(int watch, std::uint32_t mask, std::string_view name) {
   noteEvent(watch);
   if ((mask & IN_Q_OVERFLOW) != 0) {
+    ++changes_;
     ++generation_;
     for (auto& [directory, cached] : cached_) cached.modified_ns = stale;
     return;
@@ -645,6 +652,7 @@ void AliasCache::applyEvent(int watch, std::uint32_t mask, std::string_view name
   if ((mask & IN_ATTRIB) != 0 && !name.empty()) return;  // an entry's attributes: not kept in a listing
   auto it = watched_.find(watch);
   if (it == watched_.end()) return;
+  ++changes_;
   const bool ended = (mask & IN_IGNORED) != 0;
   for (const std::string& directory : it->second) {
     auto c = cached_.find(directory);

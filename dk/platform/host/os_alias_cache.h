@@ -177,6 +177,14 @@ class AliasCache {
   // a subdirectory too deep for any DOS path to reach into is not read ahead.
   void readAhead(const std::string& hostDirectory, AheadAttributes attributes = AheadAttributes::of_directories,
                  const FcbName* after = nullptr, std::size_t dosPathLength = 0);
+  // Counts what may have changed the resolution of a path through kept
+  // listings: an event on a watched listing, a change of the mount table or
+  // a lost event, a change DK made itself, a listing dropped or read again,
+  // and the going of the listing of `guarded` or of one above it (see guard()).
+  [[nodiscard]] std::uint64_t changeCount() const { return changes_; }
+  // The directory whose resolution a caller keeps while changeCount() stays.
+  void guard(std::string hostDirectory) { guarded_ = std::move(hostDirectory); }
+
   // How many directories are waiting to be read ahead, being read or read
   // and not yet asked for.
   [[nodiscard]] std::size_t readAheadPending() const { return ahead_count_; }
@@ -287,6 +295,15 @@ class AliasCache {
   // Counts the changes of the mount table and the lost events: a listing read
   // ahead before the last of them is not taken.
   std::uint64_t generation_ = 0;
+  std::uint64_t changes_ = 0;
+  std::string guarded_;
+  // The listing of `hostDirectory` goes or is replaced: a resolution through it is no longer kept.
+  void unguard(const std::string& hostDirectory) {
+    if (guarded_.starts_with(hostDirectory) &&
+        (guarded_.size() == hostDirectory.size() || hostDirectory.ends_with('/') ||
+         guarded_[hostDirectory.size()] == '/'))
+      ++changes_;
+  }
   std::int64_t expired_at_ = 0;  // when those not asked for were last let go (monotonic)
   // The entries [from, end) of the listing of `siblings_of_` (of
   // `siblings_count_` entries) were last looked at for reading ahead.

@@ -102,14 +102,36 @@ DosResult<HostDrives::Place> HostDrives::locate(const ResolvedPath& path, ino_t 
   out.root = path.isRoot();
   out.exists = true;
   out.inode = rootInode;
-  for (std::size_t i = 0; i < path.components.size(); ++i) {
+  // A walk resolves one path after another in the same directory or one
+  // below it: the directory resolved last is started from while no kept
+  // listing on its way may have changed.
+  std::size_t start = 0;
+  const std::size_t parents = path.components.empty() ? 0 : path.components.size() - 1;
+  if (resolved_ && resolved_->drive == path.drive && resolved_->root_inode == rootInode &&
+      resolved_->changes == aliases_.changeCount() && resolved_->components.size() <= parents &&
+      resolved_->host_root == mapping->host_root &&
+      std::equal(resolved_->components.begin(), resolved_->components.end(), path.components.begin())) {
+    start = resolved_->components.size();
+    out.host = resolved_->host;
+    out.inode = resolved_->inode;
+  }
+  bool allCurrent = true;
+  for (std::size_t i = start; i < path.components.size(); ++i) {
     bool last = i + 1 == path.components.size();
     auto name = toFcbName(path.components[i]);
     if (!name) return Result::failure(last ? dos_error::file_not_found : dos_error::path_not_found);
     out.host_directory = out.host;
+    if (last && allCurrent && i > start) {
+      resolved_ = Resolved{path.drive, rootInode, mapping->host_root,
+                           {path.components.begin(), path.components.begin() + static_cast<std::ptrdiff_t>(i)},
+                           out.host, out.inode, 0};
+      aliases_.guard(out.host);
+      resolved_->changes = aliases_.changeCount();
+    }
     int error = 0;
     bool current = false;
-    auto entry = aliases_.find(out.host, *name, error, out.inode, last ? &current : nullptr);
+    auto entry = aliases_.find(out.host, *name, error, out.inode, &current);
+    allCurrent = allCurrent && current;
     const bool listed = last && entry && current;
     if (error != 0) {
       if (host::isCritical(error)) return Result::failure(dos_error::drive_not_ready);

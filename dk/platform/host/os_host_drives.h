@@ -216,6 +216,19 @@ class HostDrives final : public DriveBackEnd {
     std::optional<struct stat> entry;  // the entry's own status (lstat), once taken in this call
   };
   std::optional<Recent> recent_;
+  // The directory a path was last resolved to below the drive's root (the
+  // parent of its last component), found through kept listings no event
+  // had made stale; valid while the alias cache's change count stays.
+  struct Resolved {
+    DriveNumber drive = 0;
+    ino_t root_inode = 0;
+    std::string host_root;
+    std::vector<std::string> components;
+    std::string host;
+    ino_t inode = 0;
+    std::uint64_t changes = 0;
+  };
+  std::optional<Resolved> resolved_;
   std::string walked_into_;  // the directory a walk went into last
   // What that walk's search looked at: every entry, directories alone, or sizes.
   OsServices::WalkSearch walk_kind_ = OsServices::WalkSearch::directories;
