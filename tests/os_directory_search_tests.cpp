@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -93,6 +95,14 @@ std::vector<Record> sizesOf(std::vector<Record> all) {
   return all;
 }
 
+// What a walk of names alone uses of a record: its name and directory bit
+// (and, with `hidden`, its hidden, system and archive bits).
+std::vector<Record> namesOf(std::vector<Record> all, bool hidden = false) {
+  const int kept = attribute::directory | (hidden ? attribute::hidden | attribute::system | attribute::archive : 0);
+  for (Record& r : all) r = Record{std::get<0>(r), std::get<1>(r) & kept, 0, 0, 0};
+  return all;
+}
+
 TYPED_TEST(DirectorySearch, AWalkSearchIsTheFullSearchWithoutTheDotEntries) {
   auto& m = this->machine;
   for (const char* file : {"README.TXT", "NOTES", "DOCS\\A.TXT", "DOCS\\INNER\\B.TXT"}) m.addFile(file, "some text");
@@ -107,6 +117,12 @@ TYPED_TEST(DirectorySearch, AWalkSearchIsTheFullSearchWithoutTheDotEntries) {
         EXPECT_EQ(end, dos_error::none) << path;
         EXPECT_EQ(findInWalk(m.dos(), path, attributes, WalkSearch::directories), directoriesOf(all)) << path;
         EXPECT_EQ(sizesOf(findInWalk(m.dos(), path, attributes, WalkSearch::sizes)), sizesOf(all)) << path;
+        EXPECT_EQ(namesOf(findInWalk(m.dos(), path, attributes, WalkSearch::directory_names)),
+                  namesOf(directoriesOf(all)))
+            << path;
+        EXPECT_EQ(namesOf(findInWalk(m.dos(), path, attributes, WalkSearch::directory_names_hidden), true),
+                  namesOf(directoriesOf(all), true))
+            << path;
       }
   DosError error = 0;
   EXPECT_TRUE(findInWalk(m.dos(), m.path("MISSING\\*.*"), 0x37, WalkSearch::sizes, &error).empty());
@@ -197,6 +213,113 @@ TEST_F(HostDirectorySearch, ASizesSearchGivesTheKindsAndSizesOfTheFullSearchAndL
     }
   if (hidden_stored) {
     EXPECT_TRUE(findInWalk(machine.dos(), machine.path("DOCS"), 0x10, WalkSearch::sizes).empty());
+  }
+}
+
+std::vector<Record> withoutNamed(std::vector<Record> all, std::string_view name) {
+  std::erase_if(all, [&](const Record& r) { return std::get<0>(r) == name; });
+  return all;
+}
+
+TEST_F(HostDirectorySearch, NameSearchesGiveTheDirectoriesOfTheFullSearchColdAndWarm) {
+  for (const char* where : {"", "DOCS\\"})
+    for (const char* mask : masks)
+      for (std::uint8_t attributes : attribute_masks) {
+        const std::string path = machine.path(where) + mask;
+        SCOPED_TRACE(path + " " + std::to_string(attributes));
+        auto cold = freshMachine();
+        auto namesCold = findInWalk(*cold, path, attributes, WalkSearch::directory_names);
+        auto hiddenCold = findInWalk(*freshMachine(), path, attributes, WalkSearch::directory_names_hidden);
+        const auto all = directoriesOf(withoutDotEntries(records(findAll(machine.dos(), path, attributes))));
+        // A mask that leaves out hidden or system entries gets whole records.
+        const bool whole = (attributes & 0x06) != 0x06;
+        // The link to a directory is left out where the names alone are asked for.
+        const auto withoutLinks = whole ? all : withoutNamed(all, "LINKDIR");
+        for (int round = 0; round < 2; ++round) {  // cold, then warm (twice: attributes known by then)
+          EXPECT_EQ(whole ? namesCold : namesOf(namesCold), whole ? withoutLinks : namesOf(withoutLinks));
+          EXPECT_EQ(whole ? hiddenCold : namesOf(hiddenCold, true), whole ? all : namesOf(all, true));
+          namesCold = findInWalk(machine.dos(), path, attributes, WalkSearch::directory_names);
+          hiddenCold = findInWalk(machine.dos(), path, attributes, WalkSearch::directory_names_hidden);
+        }
+      }
+  auto names = findInWalk(machine.dos(), machine.path("*.*"), 0x37, WalkSearch::directory_names);
+  auto has = [&](std::string_view name) {
+    return std::any_of(names.begin(), names.end(), [&](const Record& r) { return std::get<0>(r) == name; });
+  };
+  EXPECT_FALSE(has("LINKDIR"));
+  EXPECT_TRUE(has("DOCS"));
+  EXPECT_TRUE(has("SEALED"));
+  EXPECT_FALSE(has("PIPE"));
+}
+
+// The hidden bit of a subdirectory as a search of names and hidden bits
+// gives it; nothing when the search does not give the subdirectory.
+std::optional<bool> hiddenIn(OsServices& dos, const std::string& mask, std::string_view name) {
+  for (const Record& r : findInWalk(dos, mask, 0x37, WalkSearch::directory_names_hidden))
+    if (std::get<0>(r) == name) return (std::get<1>(r) & attribute::hidden) != 0;
+  return std::nullopt;
+}
+
+bool storeHostAttribute(const std::string& path, const char* value) {
+  return ::setxattr(path.c_str(), dos_attribute_name, value, std::strlen(value), 0) == 0;
+}
+
+TEST_F(HostDirectorySearch, StoredAttributesAnotherProgramChangesAreSeenByTheNextSearchOfHiddenBits) {
+  if (!hidden_stored) GTEST_SKIP() << "no extended attributes here";
+  machine.dir.makeDirectory("docs/plain");
+  for (const char* where : {"", "DOCS\\"}) {
+    SCOPED_TRACE(where);
+    const std::string mask = machine.path(where) + "*.*";
+    const std::string host = (machine.dir / (std::string(where).empty() ? "sub.dir" : "docs/plain"));
+    const std::string name = std::string(where).empty() ? "SUB.DIR" : "PLAIN";
+    // Searched twice: the listing is kept and what is stored known.
+    EXPECT_EQ(hiddenIn(machine.dos(), mask, name), false);
+    EXPECT_EQ(hiddenIn(machine.dos(), mask, name), false);
+    ASSERT_TRUE(storeHostAttribute(host, "0x12"));
+    EXPECT_EQ(hiddenIn(machine.dos(), mask, name), true);
+    EXPECT_EQ(hiddenIn(machine.dos(), mask, name), true);
+    ASSERT_TRUE(storeHostAttribute(host, "0x10"));
+    EXPECT_EQ(hiddenIn(machine.dos(), mask, name), false);
+    ASSERT_TRUE(storeHostAttribute(host, "0x12"));
+    ASSERT_EQ(::removexattr(host.c_str(), dos_attribute_name), 0);  // two changes, one search
+    EXPECT_EQ(hiddenIn(machine.dos(), mask, name), false);
+  }
+  // DOCS itself is hidden by what is stored; cleared, it is not.
+  EXPECT_EQ(hiddenIn(machine.dos(), machine.path("*.*"), "DOCS"), true);
+  ASSERT_EQ(::removexattr((machine.dir / "docs").c_str(), dos_attribute_name), 0);
+  EXPECT_EQ(hiddenIn(machine.dos(), machine.path("*.*"), "DOCS"), false);
+}
+
+TEST_F(HostDirectorySearch, StoredAttributesDkChangesAreSeenByTheNextSearchOfHiddenBits) {
+  if (!hidden_stored) GTEST_SKIP() << "no extended attributes here";
+  const std::string mask = machine.path("DOCS\\*.*");
+  EXPECT_EQ(hiddenIn(machine.dos(), mask, "INNER"), false);
+  EXPECT_EQ(hiddenIn(machine.dos(), mask, "INNER"), false);
+  EXPECT_EQ(machine.dos().setAttributes(machine.path("DOCS\\INNER"), attribute::hidden), dos_error::none);
+  EXPECT_EQ(hiddenIn(machine.dos(), mask, "INNER"), true);
+  EXPECT_EQ(machine.dos().setAttributes(machine.path("DOCS\\INNER"), 0), dos_error::none);
+  EXPECT_EQ(hiddenIn(machine.dos(), mask, "INNER"), false);
+}
+
+// A walk's search of a directory has its subdirectories read ahead with the
+// stored attributes of theirs: what another program stores afterwards is
+// seen when the walk gets there.
+TEST_F(HostDirectorySearch, StoredAttributesChangedAfterADirectoryWasReadAheadAreSeen) {
+  if (!hidden_stored) GTEST_SKIP() << "no extended attributes here";
+  for (int i = 0; i < 6; ++i) machine.dir.makeDirectory("walk/d" + std::to_string(i) + "/inner");
+  for (const char* value : {"0x12", "0x10"}) {
+    SCOPED_TRACE(value);
+    auto dos = freshMachine();
+    ASSERT_EQ(findInWalk(*dos, machine.path("WALK\\*.*"), 0x37, WalkSearch::directory_names_hidden).size(), 6u);
+    // The walk goes into each in turn: the ones after the first have had
+    // more time to be read ahead.
+    for (int i = 0; i < 6; ++i) {
+      const std::string inner = (machine.dir / ("walk/d" + std::to_string(i) + "/inner"));
+      ASSERT_TRUE(storeHostAttribute(inner, value));
+      EXPECT_EQ(hiddenIn(*dos, machine.path("WALK\\D" + std::to_string(i) + "\\*.*"), "INNER"),
+                std::string_view(value) == "0x12")
+          << i;
+    }
   }
 }
 
