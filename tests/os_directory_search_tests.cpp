@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -288,6 +290,22 @@ TEST_F(HostDirectorySearch, StoredAttributesAnotherProgramChangesAreSeenByTheNex
   EXPECT_EQ(hiddenIn(machine.dos(), machine.path("*.*"), "DOCS"), true);
   ASSERT_EQ(::removexattr((machine.dir / "docs").c_str(), dos_attribute_name), 0);
   EXPECT_EQ(hiddenIn(machine.dos(), machine.path("*.*"), "DOCS"), false);
+}
+
+// More events than the kernel keeps: the change whose event was lost is seen all the same.
+TEST_F(HostDirectorySearch, StoredAttributesChangedAfterEventsWereLostAreSeen) {
+  if (!hidden_stored) GTEST_SKIP() << "no extended attributes here";
+  std::ifstream limit("/proc/sys/fs/inotify/max_queued_events");
+  long most = 0;
+  if (!(limit >> most) || most <= 0 || most > 1'000'000) GTEST_SKIP() << "the kernel's event queue is not known";
+  const std::string mask = machine.path("*.*");
+  EXPECT_EQ(hiddenIn(machine.dos(), mask, "SUB.DIR"), false);
+  EXPECT_EQ(hiddenIn(machine.dos(), mask, "SUB.DIR"), false);
+  // (Two entries in turn: the kernel folds an event equal to the one before into it.)
+  const std::string touched[] = {machine.dir / "notes", machine.dir / "readme.txt"};
+  for (long i = 0; i <= most; ++i) ASSERT_EQ(::utimensat(AT_FDCWD, touched[i % 2].c_str(), nullptr, 0), 0);
+  ASSERT_TRUE(storeHostAttribute(machine.dir / "sub.dir", "0x12"));
+  EXPECT_EQ(hiddenIn(machine.dos(), mask, "SUB.DIR"), true);
 }
 
 TEST_F(HostDirectorySearch, StoredAttributesDkChangesAreSeenByTheNextSearchOfHiddenBits) {

@@ -678,8 +678,13 @@ void AliasCache::takeEvents() {
 void AliasCache::applyEvent(int watch, std::uint32_t mask, std::string_view name) {
   noteEvent(watch);
   if ((mask & IN_Q_OVERFLOW) != 0) {
+    // Events were lost: every listing is read again, and the stored
+    // attributes of no entry are trusted for its watch.
     ++generation_;
-    for (auto& [directory, cached] : cached_) cached.modified_ns = stale;
+    for (auto& [directory, cached] : cached_) {
+      cached.modified_ns = stale;
+      for (const Entry& entry : cached.listing->entries) entry.attributes_watched = false;
+    }
     return;
   }
   auto it = watched_.find(watch);
