@@ -63,8 +63,8 @@ std::optional<FcbName> plainName(std::string_view host) {
 
 // What changes a listing: entries made, removed or renamed, and the
 // directory itself removed or renamed; and a change of the directory's
-// permissions (the events of its entries' attributes come with it and are
-// passed over).
+// permissions (the events of its entries' attributes come with it: they
+// make the listing forget what it knew of the entry's stored attributes).
 constexpr std::uint32_t watched_events =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ATTRIB | IN_ONLYDIR;
 

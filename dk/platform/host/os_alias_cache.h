@@ -29,7 +29,9 @@
 // up to date itself alone. Such a listing is handed out without a look at
 // its directory when the caller knows the directory's inode (from its
 // parent's listing) and it is the one listed. A change of the mount table
-// makes every listing be read again.
+// makes every listing be read again. The stored attributes of an entry read
+// after its listing's watch was set stay the entry's own until an event
+// about its attributes comes (or events were lost).
 //
 // A walk is read ahead: once the listing of a directory has been handed out
 // for a search of its subdirectories, those not kept are read, named and
