@@ -35,6 +35,10 @@ std::vector<Record> records(const std::vector<FindRecord>& found) {
   return out;
 }
 
+bool hasName(const std::vector<Record>& found, std::string_view name) {
+  return std::any_of(found.begin(), found.end(), [&](const Record& r) { return std::get<0>(r) == name; });
+}
+
 std::vector<Record> directoriesOf(std::vector<Record> all) {
   std::erase_if(all, [](const Record& r) { return (std::get<1>(r) & attribute::directory) == 0; });
   return all;
@@ -182,9 +186,7 @@ TEST_F(HostDirectorySearch, DirectoriesAloneMatchTheFullSearchColdAndWarm) {
       }
   // The link to a directory is one, the link to a file and the dangling link are not.
   auto names = findDirectories(machine.dos(), machine.path("*.*"), 0x37);
-  auto has = [&](std::string_view name) {
-    return std::any_of(names.begin(), names.end(), [&](const Record& r) { return std::get<0>(r) == name; });
-  };
+  auto has = [&](std::string_view name) { return hasName(names, name); };
   EXPECT_TRUE(has("LINKDIR"));
   EXPECT_TRUE(has("SEALED"));
   EXPECT_FALSE(has("LINKFILE"));
@@ -244,14 +246,11 @@ TEST_F(HostDirectorySearch, NameSearchesGiveTheDirectoriesOfTheFullSearchColdAnd
           hiddenCold = findInWalk(machine.dos(), path, attributes, WalkSearch::directory_names_hidden);
         }
       }
-  auto names = findInWalk(machine.dos(), machine.path("*.*"), 0x37, WalkSearch::directory_names);
-  auto has = [&](std::string_view name) {
-    return std::any_of(names.begin(), names.end(), [&](const Record& r) { return std::get<0>(r) == name; });
-  };
-  EXPECT_FALSE(has("LINKDIR"));
-  EXPECT_TRUE(has("DOCS"));
-  EXPECT_TRUE(has("SEALED"));
-  EXPECT_FALSE(has("PIPE"));
+  const auto names = findInWalk(machine.dos(), machine.path("*.*"), 0x37, WalkSearch::directory_names);
+  EXPECT_FALSE(hasName(names, "LINKDIR"));
+  EXPECT_TRUE(hasName(names, "DOCS"));
+  EXPECT_TRUE(hasName(names, "SEALED"));
+  EXPECT_FALSE(hasName(names, "PIPE"));
 }
 
 // The hidden bit of a subdirectory as a search of names and hidden bits
