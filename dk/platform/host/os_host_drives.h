@@ -222,7 +222,8 @@ class HostDrives final : public DriveBackEnd {
   };
   std::optional<Recent> recent_;
   std::string walked_into_;  // the directory a walk went into last
-  // What that walk's search looked at: every entry, directories alone, or sizes.
+  // What that walk's search looked at: every entry, directories alone (whole
+  // records or names), or sizes.
   OsServices::WalkSearch walk_kind_ = OsServices::WalkSearch::directories;
   // Whose stored attributes are read ahead for a walk whose search is `kind`.
   [[nodiscard]] static AliasCache::AheadAttributes aheadAttributes(OsServices::WalkSearch kind) {
