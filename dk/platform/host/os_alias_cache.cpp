@@ -354,6 +354,7 @@ void AliasCache::keep(const std::string& directory, Cached cached) {
     unguard(oldest->first);
     entry_count_ -= oldest->second.listing->entries.size();
     if (oldest->second.watch >= 0) release(oldest->second.watch, oldest->first);
+    letGoListing(std::move(oldest->second.listing));
     cached_.erase(oldest);
     recent_.pop_back();
   }

@@ -329,6 +329,11 @@ class AliasCache {
   std::size_t siblings_count_ = 0;
   std::unique_ptr<AheadQueue> ahead_;
   std::vector<int> unwatched_;  // watches let go, to be taken down together
+  std::vector<std::shared_ptr<const Listing>> let_go_;  // listings let go, to be freed together
+  // A listing no longer kept is freed on a reading thread while a walk is read ahead.
+  void letGoListing(std::shared_ptr<Listing> listing);
+  // Hands the watches and listings let go to a reading thread.
+  void handOver();
 };
 
 }  // namespace dk

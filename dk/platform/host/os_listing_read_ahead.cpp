@@ -138,6 +138,7 @@ struct AliasCache::AheadQueue {
   std::set<std::shared_ptr<Ahead>, ByWalkOrder> waiting;         // the nearest in the walk's order first
   std::set<std::shared_ptr<Ahead>, ByWalkOrder> done;            // read and not taken
   std::vector<int> unwatch;                                      // watches to take down
+  std::vector<std::shared_ptr<const Listing>> dispose;          // listings let go, to be freed
   std::unordered_map<std::string, std::shared_ptr<Ahead>> all;  // waiting, being read or read
   std::vector<std::thread> threads;
   bool stopping = false;
@@ -153,14 +154,17 @@ struct AliasCache::AheadQueue {
     std::unique_lock lock(mutex);
     for (;;) {
       ++idle;
-      work.wait(lock, [&] { return stopping || !waiting.empty() || !unwatch.empty(); });
+      work.wait(lock, [&] { return stopping || !waiting.empty() || !unwatch.empty() || !dispose.empty(); });
       --idle;
       if (stopping) return;
-      if (!unwatch.empty()) {
+      if (!unwatch.empty() || !dispose.empty()) {
         std::vector<int> watches;
         watches.swap(unwatch);
+        std::vector<std::shared_ptr<const Listing>> listings;
+        listings.swap(dispose);
         lock.unlock();
         for (int watch : watches) ::inotify_rm_watch(notifyFd, watch);
+        listings.clear();
         lock.lock();
         continue;
       }
@@ -384,14 +388,26 @@ void AliasCache::unwatch(int watch) {
     return;
   }
   unwatched_.push_back(watch);
-  if (unwatched_.size() < unwatched_together) return;
+  if (unwatched_.size() >= unwatched_together) handOver();
+}
+
+void AliasCache::letGoListing(std::shared_ptr<Listing> listing) {
+  // Freeing a listing's entries one by one is left to a reading thread too.
+  if (!ahead_ || ahead_->threads.empty() || listing.use_count() > 1) return;
+  let_go_.push_back(std::move(listing));
+  if (let_go_.size() >= unwatched_together) handOver();
+}
+
+void AliasCache::handOver() {
   bool sleeping = false;
   {
     std::lock_guard lock(ahead_->mutex);
     ahead_->unwatch.insert(ahead_->unwatch.end(), unwatched_.begin(), unwatched_.end());
+    for (auto& listing : let_go_) ahead_->dispose.push_back(std::move(listing));
     sleeping = ahead_->idle > 0;
   }
   unwatched_.clear();
+  let_go_.clear();
   if (sleeping) ahead_->work.notify_one();
 }
 
