@@ -130,6 +130,13 @@ std::optional<std::string> deviceName(std::string_view name) {
 
 std::string ResolvedPath::canonical() const { return std::string{driveLetter(drive), ':', '\\'} + withoutDrive(); }
 
+std::size_t ResolvedPath::canonicalLength(std::size_t depth) const {
+  depth = std::min(depth, components.size());
+  std::size_t length = 3 + (depth > 0 ? depth - 1 : 0);
+  for (std::size_t i = 0; i < depth; ++i) length += components[i].size();
+  return length;
+}
+
 std::string ResolvedPath::withoutDrive() const {
   std::string out;
   for (const auto& component : components) {
@@ -196,18 +203,23 @@ DosResult<ResolvedPath> resolveDosPathFrom(std::string_view path, DriveNumber dr
     // DOS keeps the first 8 and 3 characters of a longer name.
     base = base.substr(0, 8);
     extension = extension.substr(0, 3);
-    std::string name(base);
-    if (!extension.empty()) name += "." + std::string(extension);
-    for (char c : name) {
+    std::string& name = out.components.emplace_back();
+    name.reserve(base.size() + 1 + extension.size());
+    name = base;
+    if (!extension.empty()) {
+      name += '.';
+      name += extension;
+    }
+    for (char& c : name) {
       auto byte = static_cast<std::uint8_t>(c);
       bool wildcard = c == '*' || c == '?';
       if (c == '.') continue;
       if (wildcard ? !(allowWildcards && last) : !isValidNameCharacter(byte))
         return Result::failure(dos_error::path_not_found);
+      c = static_cast<char>(dosUpperCase(byte));
     }
-    out.components.push_back(upper(name));
   }
-  if (out.canonical().size() > max_path_length) return Result::failure(dos_error::path_not_found);
+  if (out.canonicalLength() > max_path_length) return Result::failure(dos_error::path_not_found);
   return {dos_error::none, std::move(out)};
 }
 

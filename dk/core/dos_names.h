@@ -63,6 +63,8 @@ struct ResolvedPath {
 
   // "C:\DOCS\A.TXT"; "C:\" for the root.
   [[nodiscard]] std::string canonical() const;
+  // canonical().size(), of the first `depth` components (all by default).
+  [[nodiscard]] std::size_t canonicalLength(std::size_t depth = SIZE_MAX) const;
   // "DOCS\A.TXT"; "" for the root (the form of get current directory).
   [[nodiscard]] std::string withoutDrive() const;
   [[nodiscard]] bool isRoot() const { return components.empty(); }

@@ -89,7 +89,7 @@ void HostDrives::walkingInto(const ResolvedPath& path, const Place& where) {
       where.listed_type != DT_DIR || path.components.empty())
     return;
   if (auto name = toFcbName(path.components.back()))
-    aliases_.readAhead(where.host_directory, aheadAttributes(walk_kind_), &*name, path.parent().canonical().size());
+    aliases_.readAhead(where.host_directory, aheadAttributes(walk_kind_), &*name, path.canonicalLength(path.components.size() - 1));
 }
 
 DosResult<HostDrives::Place> HostDrives::locate(const ResolvedPath& path, ino_t rootInode) {

@@ -124,7 +124,7 @@ DriveAnswer HostDrives::listEntries(const ResolvedPath& directoryPath, const Fcb
   // stored attributes of all their entries for a walk that looks at files).
   if (matchesEveryName(pattern) && (directoriesOnly || directory == walked_into_)) {
     if (directory == walked_into_) walk_kind_ = kind;
-    aliases_.readAhead(directory, aheadAttributes(kind), nullptr, directoryPath.canonical().size());
+    aliases_.readAhead(directory, aheadAttributes(kind), nullptr, directoryPath.canonicalLength());
   }
   const bool watched = aliases_.watchedListing(directory, *listing);
 
