@@ -36,7 +36,8 @@
 // A walk is read ahead: once the listing of a directory has been handed out
 // for a search of its subdirectories, those not kept are read, named and
 // watched on threads of their own (a window of some tens of directories,
-// the subdirectories of the directory searched last first), and such a
+// those nearest in the walk's order first: a walk goes down first, in
+// listing order), and such a
 // listing joins the kept ones when it is first asked for (a caller asking
 // for one still being read waits for it). One that an event, a change of
 // the mount table or DK's own change may have touched meanwhile is never
@@ -47,7 +48,9 @@
 // makes another be let go) is read ahead deeper: the reading threads go on
 // below each directory they read, one walk order ahead of the walk, and its
 // next subdirectories are read ahead as it goes into one. What such a walk
-// leaves unasked for (a path it does not go down) is let go sooner.
+// leaves unasked for (a path it does not go down) is let go sooner, what it
+// has passed by at once. Nothing is read ahead that is too deep for a DOS
+// path to reach into.
 
 #include <sys/types.h>
 

@@ -1,7 +1,7 @@
 // Listings read ahead of a walk: the subdirectories of a directory searched
 // for its subdirectories are read, named and watched on reading threads of
-// their own, the most recently asked for first, so that a walk going down
-// into them finds their listings ready.
+// their own, the nearest in the walk's order first, so that a walk going
+// down into them finds their listings ready.
 //
 // Nothing read ahead is trusted that may have changed since: its watch is
 // set before it is read, and the main thread notes every watch an event
