@@ -144,7 +144,9 @@ DriveAnswer HostDrives::listEntries(const ResolvedPath& directoryPath, const Fcb
       if (!entry.host_name.empty() && (!directoriesOnly || mayBeDirectory(entry.type)) && matchesPattern(pattern, entry.dos_name))
         matching.push_back(&entry);
     if (!matching.empty() && directory_fd.fd < 0) {
-      directory_fd.fd = opened();
+      // Only to look at entries relative to it: a place in the tree, not a
+      // directory opened for reading (cheaper to open and to close).
+      directory_fd.fd = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
       if (directory_fd.fd < 0) return DriveAnswer::failed(dos_error::path_not_found);
     }
     probes.resize(matching.size());
