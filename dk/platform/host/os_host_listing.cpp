@@ -78,6 +78,9 @@ DriveAnswer HostDrives::listEntries(const ResolvedPath& directoryPath, const Fcb
     WorkerPool& pool;
     ~Finish() { pool.wait(); }  // no job outlives the parts and the descriptor
   } finish{pool_};
+  // Of a directory never listed before nothing is known: the stored
+  // attributes are read with the status, on the same threads.
+  const bool attributesUnknown = storedAttributes && !kept && !aliases_.holds(directory);
   AliasCache::WhileReading whileReading;
   if (directory_fd.fd >= 0 && !directoriesOnly && matchesEveryName(pattern))
     whileReading = [&](std::span<const std::string> names, std::size_t first) {
@@ -89,12 +92,18 @@ DriveAnswer HostDrives::listEntries(const ResolvedPath& directoryPath, const Fcb
       part->names.assign(names.begin(), names.end());
       part->probes.resize(names.size());
       Part& taken = *parts.emplace_back(std::move(part));
+      auto probe = [&taken, &directory, fd = directory_fd.fd, attributesUnknown, this] {
+        if (attributesUnknown)
+          probeNames(fd, directory, taken.names, taken.probes, xattr_support_, have_getxattrat_);
+        else
+          statEntries(fd, taken.names, taken.probes);
+      };
       // A small directory is done here, touching no thread.
       if (first == 0 && names.size() < small_directory) {
-        statEntries(directory_fd.fd, taken.names, taken.probes);
+        probe();
         return;
       }
-      pool_.submit([&taken, fd = directory_fd.fd] { statEntries(fd, taken.names, taken.probes); });
+      pool_.submit(probe);
     };
   std::shared_ptr<const AliasCache::Listing> listing;
   int failure = hostCall(directoryPath.drive, false, [&] {
