@@ -1,12 +1,13 @@
 // Listings read ahead of a walk: a walk gets the same directories in the same
 // order, with the same entries, as without reading ahead, also when the tree
 // has more directories than the cache keeps; a change another program or DK
-// makes to a directory after it was read ahead is seen; a walk that stops
-// leaves nothing behind.
+// makes to a directory after it was read ahead is seen, and so are the
+// stored attributes of its entries; a walk that stops leaves nothing behind.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "dk/platform/host/os_alias_cache.h"
+#include "dk/platform/host/os_attributes.h"
 #include "sim_fixture.h"
 
 namespace dk {
@@ -90,6 +92,7 @@ int watchesHeld() {
 
 class ReadAheadTest : public ::testing::Test {
  protected:
+  std::shared_ptr<const AliasCache::Listing> held;  // the listing an entry looked at belongs to
   void SetUp() override {
     if (!AliasCache::changesReported(dir.path())) GTEST_SKIP() << "no inotify on " << dir.path();
     makeTree(dir);
@@ -278,6 +281,48 @@ TEST_F(ReadAheadTest, ADirectoryDkChangedAfterItWasReadAheadIsSeenChanged) {
   auto listing = cache.listing(directory, error, {}, inodeOf(directory));
   ASSERT_NE(listing, nullptr);
   EXPECT_NE(listing->find(*toFcbName("MADE.TXT")), nullptr);
+}
+
+// The stored attributes of a subdirectory read ahead are trusted only while
+// no event about the entry came: neither before the listing was taken nor after.
+TEST_F(ReadAheadTest, StoredAttributesReadAheadAreTrustedWhileNoEventAboutTheEntryCame) {
+  auto store = [](const std::string& path, const std::string& value) {
+    return ::setxattr(path.c_str(), dos_attribute_name, value.data(), value.size(), 0) == 0;
+  };
+  const std::string changed = root + "/sub directory 0";
+  const std::string kept = root + "/sub directory 2";
+  if (!store(changed + "/sub directory 1", "0x12")) GTEST_SKIP() << "no extended attributes here";
+  AliasCache cache;
+  cache.watchChanges();
+  int error = 0;
+  ASSERT_NE(cache.listing(root, error, {}, inodeOf(root)), nullptr);
+  cache.readAhead(root, AliasCache::AheadAttributes::hidden_of_directories);
+  ASSERT_TRUE(waitFor([&] { return cache.readAheadIdle(); }));
+  auto entryOf = [&](const std::string& directory, const std::string& name) -> const AliasCache::Entry* {
+    cache.noticeChanges();
+    auto listing = cache.listing(directory, error, {}, inodeOf(directory));
+    if (listing == nullptr) return nullptr;
+    const AliasCache::Entry* found = nullptr;
+    for (const auto& entry : listing->entries)
+      if (entry.host_name == name) found = &entry;
+    held = listing;
+    return found;
+  };
+  // Changed by another program after it was read ahead, before the walk got there.
+  ASSERT_TRUE(store(changed + "/sub directory 1", "0x10"));
+  const AliasCache::Entry* entry = entryOf(changed, "sub directory 1");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(!entry->attributes_watched || entry->stored_attributes == std::uint8_t{0x10});
+  // Left alone: what was read ahead is trusted, until another program changes it.
+  entry = entryOf(kept, "sub directory 1");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(entry->attributes_watched);
+  EXPECT_FALSE(entry->stored_attributes.has_value());
+  ASSERT_TRUE(store(kept + "/sub directory 1", "0x12"));
+  entry = entryOf(kept, "sub directory 1");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_FALSE(entry->attributes_watched);
+  EXPECT_TRUE(cache.unchanged(kept, inodeOf(kept)));  // the listing itself is still current
 }
 
 TEST_F(ReadAheadTest, AWalkThatStopsLeavesNoWorkAndNoWatchesBehind) {

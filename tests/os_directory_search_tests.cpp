@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -29,6 +33,10 @@ std::vector<Record> records(const std::vector<FindRecord>& found) {
   for (const FindRecord& r : found)
     out.emplace_back(r.name.data(), int{r.attribute}, int{r.time}, int{r.date}, std::uint32_t{r.size});
   return out;
+}
+
+bool hasName(const std::vector<Record>& found, std::string_view name) {
+  return std::any_of(found.begin(), found.end(), [&](const Record& r) { return std::get<0>(r) == name; });
 }
 
 std::vector<Record> directoriesOf(std::vector<Record> all) {
@@ -93,6 +101,14 @@ std::vector<Record> sizesOf(std::vector<Record> all) {
   return all;
 }
 
+// What a walk of names alone uses of a record: its name and directory bit
+// (and, with `hidden`, its hidden, system and archive bits).
+std::vector<Record> namesOf(std::vector<Record> all, bool hidden = false) {
+  const int kept = attribute::directory | (hidden ? attribute::hidden | attribute::system | attribute::archive : 0);
+  for (Record& r : all) r = Record{std::get<0>(r), std::get<1>(r) & kept, 0, 0, 0};
+  return all;
+}
+
 TYPED_TEST(DirectorySearch, AWalkSearchIsTheFullSearchWithoutTheDotEntries) {
   auto& m = this->machine;
   for (const char* file : {"README.TXT", "NOTES", "DOCS\\A.TXT", "DOCS\\INNER\\B.TXT"}) m.addFile(file, "some text");
@@ -107,6 +123,12 @@ TYPED_TEST(DirectorySearch, AWalkSearchIsTheFullSearchWithoutTheDotEntries) {
         EXPECT_EQ(end, dos_error::none) << path;
         EXPECT_EQ(findInWalk(m.dos(), path, attributes, WalkSearch::directories), directoriesOf(all)) << path;
         EXPECT_EQ(sizesOf(findInWalk(m.dos(), path, attributes, WalkSearch::sizes)), sizesOf(all)) << path;
+        EXPECT_EQ(namesOf(findInWalk(m.dos(), path, attributes, WalkSearch::directory_names)),
+                  namesOf(directoriesOf(all)))
+            << path;
+        EXPECT_EQ(namesOf(findInWalk(m.dos(), path, attributes, WalkSearch::directory_names_hidden), true),
+                  namesOf(directoriesOf(all), true))
+            << path;
       }
   DosError error = 0;
   EXPECT_TRUE(findInWalk(m.dos(), m.path("MISSING\\*.*"), 0x37, WalkSearch::sizes, &error).empty());
@@ -164,9 +186,7 @@ TEST_F(HostDirectorySearch, DirectoriesAloneMatchTheFullSearchColdAndWarm) {
       }
   // The link to a directory is one, the link to a file and the dangling link are not.
   auto names = findDirectories(machine.dos(), machine.path("*.*"), 0x37);
-  auto has = [&](std::string_view name) {
-    return std::any_of(names.begin(), names.end(), [&](const Record& r) { return std::get<0>(r) == name; });
-  };
+  auto has = [&](std::string_view name) { return hasName(names, name); };
   EXPECT_TRUE(has("LINKDIR"));
   EXPECT_TRUE(has("SEALED"));
   EXPECT_FALSE(has("LINKFILE"));
@@ -197,6 +217,126 @@ TEST_F(HostDirectorySearch, ASizesSearchGivesTheKindsAndSizesOfTheFullSearchAndL
     }
   if (hidden_stored) {
     EXPECT_TRUE(findInWalk(machine.dos(), machine.path("DOCS"), 0x10, WalkSearch::sizes).empty());
+  }
+}
+
+std::vector<Record> withoutNamed(std::vector<Record> all, std::string_view name) {
+  std::erase_if(all, [&](const Record& r) { return std::get<0>(r) == name; });
+  return all;
+}
+
+TEST_F(HostDirectorySearch, NameSearchesGiveTheDirectoriesOfTheFullSearchColdAndWarm) {
+  for (const char* where : {"", "DOCS\\"})
+    for (const char* mask : masks)
+      for (std::uint8_t attributes : attribute_masks) {
+        const std::string path = machine.path(where) + mask;
+        SCOPED_TRACE(path + " " + std::to_string(attributes));
+        auto cold = freshMachine();
+        auto namesCold = findInWalk(*cold, path, attributes, WalkSearch::directory_names);
+        auto hiddenCold = findInWalk(*freshMachine(), path, attributes, WalkSearch::directory_names_hidden);
+        const auto all = directoriesOf(withoutDotEntries(records(findAll(machine.dos(), path, attributes))));
+        // A mask that leaves out hidden or system entries gets whole records.
+        const bool whole = (attributes & 0x06) != 0x06;
+        // The link to a directory is left out where the names alone are asked for.
+        const auto withoutLinks = whole ? all : withoutNamed(all, "LINKDIR");
+        for (int round = 0; round < 2; ++round) {  // cold, then warm (twice: attributes known by then)
+          EXPECT_EQ(whole ? namesCold : namesOf(namesCold), whole ? withoutLinks : namesOf(withoutLinks));
+          EXPECT_EQ(whole ? hiddenCold : namesOf(hiddenCold, true), whole ? all : namesOf(all, true));
+          namesCold = findInWalk(machine.dos(), path, attributes, WalkSearch::directory_names);
+          hiddenCold = findInWalk(machine.dos(), path, attributes, WalkSearch::directory_names_hidden);
+        }
+      }
+  const auto names = findInWalk(machine.dos(), machine.path("*.*"), 0x37, WalkSearch::directory_names);
+  EXPECT_FALSE(hasName(names, "LINKDIR"));
+  EXPECT_TRUE(hasName(names, "DOCS"));
+  EXPECT_TRUE(hasName(names, "SEALED"));
+  EXPECT_FALSE(hasName(names, "PIPE"));
+}
+
+// The hidden bit of a subdirectory as a search of names and hidden bits
+// gives it; nothing when the search does not give the subdirectory.
+std::optional<bool> hiddenIn(OsServices& dos, const std::string& mask, std::string_view name) {
+  for (const Record& r : findInWalk(dos, mask, 0x37, WalkSearch::directory_names_hidden))
+    if (std::get<0>(r) == name) return (std::get<1>(r) & attribute::hidden) != 0;
+  return std::nullopt;
+}
+
+bool storeHostAttribute(const std::string& path, const char* value) {
+  return ::setxattr(path.c_str(), dos_attribute_name, value, std::strlen(value), 0) == 0;
+}
+
+TEST_F(HostDirectorySearch, StoredAttributesAnotherProgramChangesAreSeenByTheNextSearchOfHiddenBits) {
+  if (!hidden_stored) GTEST_SKIP() << "no extended attributes here";
+  machine.dir.makeDirectory("docs/plain");
+  for (const char* where : {"", "DOCS\\"}) {
+    SCOPED_TRACE(where);
+    const std::string mask = machine.path(where) + "*.*";
+    const std::string host = (machine.dir / (std::string(where).empty() ? "sub.dir" : "docs/plain"));
+    const std::string name = std::string(where).empty() ? "SUB.DIR" : "PLAIN";
+    // Searched twice: the listing is kept and what is stored known.
+    EXPECT_EQ(hiddenIn(machine.dos(), mask, name), false);
+    EXPECT_EQ(hiddenIn(machine.dos(), mask, name), false);
+    ASSERT_TRUE(storeHostAttribute(host, "0x12"));
+    EXPECT_EQ(hiddenIn(machine.dos(), mask, name), true);
+    EXPECT_EQ(hiddenIn(machine.dos(), mask, name), true);
+    ASSERT_TRUE(storeHostAttribute(host, "0x10"));
+    EXPECT_EQ(hiddenIn(machine.dos(), mask, name), false);
+    ASSERT_TRUE(storeHostAttribute(host, "0x12"));
+    ASSERT_EQ(::removexattr(host.c_str(), dos_attribute_name), 0);  // two changes, one search
+    EXPECT_EQ(hiddenIn(machine.dos(), mask, name), false);
+  }
+  // DOCS itself is hidden by what is stored; cleared, it is not.
+  EXPECT_EQ(hiddenIn(machine.dos(), machine.path("*.*"), "DOCS"), true);
+  ASSERT_EQ(::removexattr((machine.dir / "docs").c_str(), dos_attribute_name), 0);
+  EXPECT_EQ(hiddenIn(machine.dos(), machine.path("*.*"), "DOCS"), false);
+}
+
+// More events than the kernel keeps: the change whose event was lost is seen all the same.
+TEST_F(HostDirectorySearch, StoredAttributesChangedAfterEventsWereLostAreSeen) {
+  if (!hidden_stored) GTEST_SKIP() << "no extended attributes here";
+  std::ifstream limit("/proc/sys/fs/inotify/max_queued_events");
+  long most = 0;
+  if (!(limit >> most) || most <= 0 || most > 1'000'000) GTEST_SKIP() << "the kernel's event queue is not known";
+  const std::string mask = machine.path("*.*");
+  EXPECT_EQ(hiddenIn(machine.dos(), mask, "SUB.DIR"), false);
+  EXPECT_EQ(hiddenIn(machine.dos(), mask, "SUB.DIR"), false);
+  // (Two entries in turn: the kernel folds an event equal to the one before into it.)
+  const std::string touched[] = {machine.dir / "notes", machine.dir / "readme.txt"};
+  for (long i = 0; i <= most; ++i) ASSERT_EQ(::utimensat(AT_FDCWD, touched[i % 2].c_str(), nullptr, 0), 0);
+  ASSERT_TRUE(storeHostAttribute(machine.dir / "sub.dir", "0x12"));
+  EXPECT_EQ(hiddenIn(machine.dos(), mask, "SUB.DIR"), true);
+}
+
+TEST_F(HostDirectorySearch, StoredAttributesDkChangesAreSeenByTheNextSearchOfHiddenBits) {
+  if (!hidden_stored) GTEST_SKIP() << "no extended attributes here";
+  const std::string mask = machine.path("DOCS\\*.*");
+  EXPECT_EQ(hiddenIn(machine.dos(), mask, "INNER"), false);
+  EXPECT_EQ(hiddenIn(machine.dos(), mask, "INNER"), false);
+  EXPECT_EQ(machine.dos().setAttributes(machine.path("DOCS\\INNER"), attribute::hidden), dos_error::none);
+  EXPECT_EQ(hiddenIn(machine.dos(), mask, "INNER"), true);
+  EXPECT_EQ(machine.dos().setAttributes(machine.path("DOCS\\INNER"), 0), dos_error::none);
+  EXPECT_EQ(hiddenIn(machine.dos(), mask, "INNER"), false);
+}
+
+// A walk's search of a directory has its subdirectories read ahead with the
+// stored attributes of theirs: what another program stores afterwards is
+// seen when the walk gets there.
+TEST_F(HostDirectorySearch, StoredAttributesChangedAfterADirectoryWasReadAheadAreSeen) {
+  if (!hidden_stored) GTEST_SKIP() << "no extended attributes here";
+  for (int i = 0; i < 6; ++i) machine.dir.makeDirectory("walk/d" + std::to_string(i) + "/inner");
+  for (const char* value : {"0x12", "0x10"}) {
+    SCOPED_TRACE(value);
+    auto dos = freshMachine();
+    ASSERT_EQ(findInWalk(*dos, machine.path("WALK\\*.*"), 0x37, WalkSearch::directory_names_hidden).size(), 6u);
+    // The walk goes into each in turn: the ones after the first have had
+    // more time to be read ahead.
+    for (int i = 0; i < 6; ++i) {
+      const std::string inner = (machine.dir / ("walk/d" + std::to_string(i) + "/inner"));
+      ASSERT_TRUE(storeHostAttribute(inner, value));
+      EXPECT_EQ(hiddenIn(*dos, machine.path("WALK\\D" + std::to_string(i) + "\\*.*"), "INNER"),
+                std::string_view(value) == "0x12")
+          << i;
+    }
   }
 }
 

@@ -1,10 +1,12 @@
 // The directory tree on the host: real directories on a temporary drive,
 // links into directories and pseudo file systems left unwalked, a tree
-// file kept beside them, a read-only drive and an unreadable directory.
+// file kept beside them, a read-only drive and an unreadable directory, a
+// directory hidden or shown by another program between two scans.
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "dk/platform/host/os_attributes.h"
 #include "dk/tools/host/host_tree_file.h"
 #include "dk/tools/host/host_walk_guard.h"
 #include "dk/tools/tree_file.h"
@@ -74,6 +77,27 @@ TEST_F(TreeHostTest, ALinkIntoADirectoryIsAnEntryButIsNotWalked) {
   Lines lines = treeLines(rig.tree);
   std::sort(lines.begin() + 1, lines.end());
   EXPECT_EQ(lines, (Lines{"0 \\", "1 A", "1 TOA", "2 B", "2 LOOP"}));
+}
+
+TEST_F(TreeHostTest, ADirectoryAnotherProgramHidesOrShowsIsLeftOutOrShownByTheNextScan) {
+  for (const char* d : {"docs/letters/old", "docs/notes", "src/lib"}) dir.makeDirectory(d);
+  const std::string letters = dir / "docs/letters";
+  auto shown = [&] {
+    scanTree(rig.scanContext(), 'D', rig.tree);
+    EXPECT_EQ(rig.tree.status, TreeStatus::complete);
+    return rig.tree.find('D', "D:\\DOCS\\LETTERS") != rig.tree.count;
+  };
+  EXPECT_TRUE(shown());
+  EXPECT_TRUE(shown());  // the listings kept, what is stored known
+  const std::string hidden = "0x12";
+  if (::setxattr(letters.c_str(), dos_attribute_name, hidden.data(), hidden.size(), 0) != 0)
+    GTEST_SKIP() << "no extended attributes here";
+  EXPECT_FALSE(shown());
+  EXPECT_EQ(rig.tree.find('D', "D:\\DOCS\\LETTERS\\OLD"), rig.tree.count);
+  EXPECT_NE(rig.tree.find('D', "D:\\DOCS\\NOTES"), rig.tree.count);
+  ASSERT_EQ(::removexattr(letters.c_str(), dos_attribute_name), 0);
+  EXPECT_TRUE(shown());
+  EXPECT_NE(rig.tree.find('D', "D:\\DOCS\\LETTERS\\OLD"), rig.tree.count);
 }
 
 TEST_F(TreeHostTest, PseudoFileSystemsAreNotWalked) {

@@ -106,12 +106,27 @@ class OsServices {
     // system and archive may be other than stored (for a mask that asks for
     // hidden and system entries; another mask gets whole records).
     sizes,
+    // The directories alone, each with its name and the directory bit (and
+    // hidden for a name starting with "."); the rest of a record may be 0.
+    // Entries that are links are left out: a walk never goes through a link
+    // into a directory. (For a mask that asks for hidden and system entries;
+    // another mask gets the records of `directories`.)
+    directory_names,
+    // The directories alone, links to directories among them, each with its
+    // name, the directory bit and its hidden, system and archive bits; the
+    // date, time, size and read-only bit may be 0. (The same masks.)
+    directory_names_hidden,
   };
+  // Whether a walk's search gives the directories alone.
+  static constexpr bool directoriesAlone(WalkSearch kind) {
+    return kind == WalkSearch::directories || kind == WalkSearch::directory_names ||
+           kind == WalkSearch::directory_names_hidden;
+  }
   // Find first for a walk, which passes over "." and "..": a machine may
   // leave them out. findNext goes on with the search.
   virtual DosError findFirstInWalk(std::string_view mask, std::uint8_t attributes, WalkSearch kind,
                                    FindRecord& record) {
-    return kind == WalkSearch::directories ? findFirstDirectory(mask, attributes, record)
+    return directoriesAlone(kind) ? findFirstDirectory(mask, attributes, record)
                                            : findFirst(mask, attributes, record);
   }
 

@@ -9,17 +9,16 @@ constexpr std::uint8_t all_but_label = 0x37;
 }
 
 WalkResult walkDirectory(FileOpsEnvironment& env, std::string_view directory, const EntryOperation& operation,
-                         bool reportTooLong, bool directoriesOnly, bool guarded) {
+                         bool reportTooLong, OsServices::WalkSearch search, bool guarded) {
   return walkDirectoryRecords(
       env, directory,
       [&operation](std::string_view path, const FindRecord& record) { return operation(path, record.attribute); },
-      reportTooLong, directoriesOnly ? OsServices::WalkSearch::directories : OsServices::WalkSearch::every_entry,
-      guarded);
+      reportTooLong, search, guarded);
 }
 
 WalkResult walkDirectoryRecords(FileOpsEnvironment& env, std::string_view directory, const RecordOperation& operation,
                                 bool reportTooLong, OsServices::WalkSearch search, bool guarded) {
-  const bool directoriesOnly = search == OsServices::WalkSearch::directories;
+  const bool directoriesOnly = OsServices::directoriesAlone(search);
   if (directory.size() > walk_path_maximum) {
     if (reportTooLong) env.ask(fileop_texts::path_too_long, fileop_texts::title_error, directory);
     return WalkResult::some_not_done;

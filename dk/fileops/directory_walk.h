@@ -17,12 +17,14 @@ enum class WalkResult : std::uint8_t { all_done, some_not_done, abort };
 // search call. A directory path longer than 67 characters shows " Error " /
 // "Path too long" (unless `reportTooLong` is off) and gives some-not-done;
 // so does a directory that is a link. The critical-error abort (83) and a
-// cancelled diskette check abort. With `directoriesOnly` the operation sees
-// only the entries that are directories (the search skips looking at files).
+// cancelled diskette check abort. With a `search` for directories alone the
+// operation sees only the entries that are directories (the search skips
+// looking at files), with the attributes that search gives.
 // `guarded`: the caller's walk guard has just let the walk into `directory`,
 // which it does not for a link, so it is not looked at again.
 WalkResult walkDirectory(FileOpsEnvironment& env, std::string_view directory, const EntryOperation& operation,
-                         bool reportTooLong = true, bool directoriesOnly = false, bool guarded = false);
+                         bool reportTooLong = true,
+                         OsServices::WalkSearch search = OsServices::WalkSearch::every_entry, bool guarded = false);
 
 // The same walk for operations that need the search record of each entry
 // (its size, date and time), as much of it as `search` says.

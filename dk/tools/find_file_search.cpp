@@ -177,7 +177,7 @@ EntryResult FindFileSearch::searchDirectory(std::string_view directory) {
         if ((attributes & attribute::directory) == 0) return EntryResult::done;
         return searchDirectory(entry);
       },
-      false, true, static_cast<bool>(may_enter));
+      false, OsServices::WalkSearch::directory_names, static_cast<bool>(may_enter));
   if (walked == WalkResult::abort) {
     if (end == SearchEnd::complete) end = stopped_by_keys ? SearchEnd::stopped : SearchEnd::aborted;
     return EntryResult::abort;

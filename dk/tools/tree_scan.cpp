@@ -60,7 +60,7 @@ class Scan {
     const std::string mask = std::string{drive_, ':'} + searchPath();
     FindRecord record;
     DosError e = c_.disk([&](OsServices& dos) {
-      return dos.findFirstInWalk(mask, search_attributes, OsServices::WalkSearch::directories, record);
+      return dos.findFirstInWalk(mask, search_attributes, OsServices::WalkSearch::directory_names_hidden, record);
     });
     while (e == dos_error::none) {
       if (c_.screen.interruptKey()) {

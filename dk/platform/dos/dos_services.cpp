@@ -130,13 +130,16 @@ DosError DosServices::findFirstInWalk(std::string_view mask, std::uint8_t attrib
   // stamp looked at for them). Records without their stored attributes
   // serve only a search that does not tell entries apart by them.
   const std::uint8_t told = attribute::hidden | attribute::system;
-  if (kind == WalkSearch::sizes && (attributes & told) != told) kind = WalkSearch::every_entry;
+  if ((attributes & told) != told) {
+    if (kind == WalkSearch::sizes) kind = WalkSearch::every_entry;
+    if (directoriesAlone(kind)) kind = WalkSearch::directories;
+  }
   return search(mask, attributes, record, kind, false);
 }
 
 DosError DosServices::search(std::string_view mask, std::uint8_t attributes, FindRecord& record, WalkSearch kind,
                              bool dotEntries) {
-  const bool directoriesOnly = kind == WalkSearch::directories;
+  const bool directoriesOnly = directoriesAlone(kind);
   auto resolved = resolve(mask, true);
   if (!resolved.ok()) return resolved.error;
   const ResolvedPath& path = resolved.value;
@@ -197,6 +200,9 @@ DosError DosServices::search(std::string_view mask, std::uint8_t attributes, Fin
     switch (kind) {
       case WalkSearch::directories:
         return drives_->listDirectories(directory, pattern, sink);
+      case WalkSearch::directory_names:
+      case WalkSearch::directory_names_hidden:
+        return drives_->listDirectoryNames(directory, pattern, kind, sink);
       case WalkSearch::sizes:
         return drives_->listSizes(directory, pattern, sink);
       case WalkSearch::every_entry:

@@ -107,6 +107,13 @@ class DriveBackEnd {
   virtual DriveAnswer listDirectories(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) {
     return list(directory, pattern, sink);
   }
+  // The same for a walk's search of `kind` directory_names or
+  // directory_names_hidden (os_services.h): what else the records hold may
+  // be left 0, and links left out of directory_names.
+  virtual DriveAnswer listDirectoryNames(const ResolvedPath& directory, const FcbName& pattern,
+                                         OsServices::WalkSearch /*kind*/, EntrySink& sink) {
+    return listDirectories(directory, pattern, sink);
+  }
   // The same for a caller that uses of each entry only whether it is a
   // directory and its size (a walk summing sizes): hidden, system and
   // archive may be left 0, so a back end that keeps them apart from the

@@ -39,6 +39,10 @@ class DriveRouter final : public DriveBackEnd {
   DriveAnswer listDirectories(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) override {
     return of(directory).listDirectories(directory, pattern, sink);
   }
+  DriveAnswer listDirectoryNames(const ResolvedPath& directory, const FcbName& pattern, OsServices::WalkSearch kind,
+                                 EntrySink& sink) override {
+    return of(directory).listDirectoryNames(directory, pattern, kind, sink);
+  }
   DriveAnswer listSizes(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) override {
     return of(directory).listSizes(directory, pattern, sink);
   }

@@ -63,8 +63,8 @@ std::optional<FcbName> plainName(std::string_view host) {
 
 // What changes a listing: entries made, removed or renamed, and the
 // directory itself removed or renamed; and a change of the directory's
-// permissions (the events of its entries' attributes come with it and are
-// passed over).
+// permissions (the events of its entries' attributes come with it: they
+// make the listing forget what it knew of the entry's stored attributes).
 constexpr std::uint32_t watched_events =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ATTRIB | IN_ONLYDIR;
 
@@ -247,8 +247,12 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& d
   // Watched before it is read: a change made while it is read is reported.
   const int watch = watchOf(fd, info.st_dev, directory);
   const std::vector<Entry>* old_entries = nullptr;
-  if (auto old = cached_.find(directory); old != cached_.end()) old_entries = &old->second.listing->entries;
-  auto listing = readListing(fd, whileReading, old_entries);
+  bool same_watch = false;
+  if (auto old = cached_.find(directory); old != cached_.end()) {
+    old_entries = &old->second.listing->entries;
+    same_watch = watch >= 0 && old->second.watch == watch;
+  }
+  auto listing = readListing(fd, whileReading, old_entries, same_watch);
   Cached cached;
   cached.listing = listing;
   cached.device = info.st_dev;
@@ -262,7 +266,8 @@ std::shared_ptr<const AliasCache::Listing> AliasCache::read(const std::string& d
 }
 
 std::shared_ptr<AliasCache::Listing> AliasCache::readListing(int fd, const WhileReading& whileReading,
-                                                             const std::vector<Entry>* old_entries) {
+                                                             const std::vector<Entry>* old_entries,
+                                                             bool sameWatch) {
   auto listing = std::make_shared<Listing>();
   std::vector<std::string> names;
   std::vector<unsigned char> types;
@@ -319,6 +324,7 @@ std::shared_ptr<AliasCache::Listing> AliasCache::readListing(int fd, const While
     if (const Entry* before = known(i, entry.host_name); before != nullptr && before->inode == entry.inode) {
       entry.attributes_changed_ns = before->attributes_changed_ns;
       entry.stored_attributes = before->stored_attributes;
+      entry.attributes_watched = sameWatch && before->attributes_watched;
     }
     listing->entries.push_back(std::move(entry));
     listing->by_dos_name.emplace(dos_names[i], i);
@@ -421,6 +427,40 @@ void AliasCache::invalidate(const std::string& directory) {
   // are still there carries over.
   if (auto it = cached_.find(directory); it != cached_.end()) it->second.modified_ns = stale;
   dropReadAhead(directory);
+}
+
+bool AliasCache::watchedListing(const std::string& directory, const Listing& listing) const {
+  auto it = cached_.find(directory);
+  return it != cached_.end() && it->second.listing.get() == &listing && it->second.watch >= 0 &&
+         it->second.modified_ns != stale;
+}
+
+namespace {
+
+// The entry of `listing` with the host name `name`; nullptr when none.
+const AliasCache::Entry* entryNamed(const AliasCache::Listing& listing, std::string_view name) {
+  bool plain = false;
+  const AliasCache::Entry* entry = listing.find(ownName(name, plain));
+  if (entry != nullptr && entry->host_name == name) return entry;
+  if (!listing.clashes) return nullptr;
+  auto it = std::find_if(listing.entries.begin(), listing.entries.end(),
+                         [&](const AliasCache::Entry& e) { return e.host_name == name; });
+  return it == listing.entries.end() ? nullptr : &*it;
+}
+
+void forgetAttributes(const AliasCache::Entry& entry) {
+  entry.attributes_watched = false;
+  entry.attributes_changed_ns = -1;
+}
+
+}  // namespace
+
+void AliasCache::attributesChanged(const std::string& directory, std::string_view hostName) {
+  // One read ahead may hold what they were before.
+  dropReadAhead(directory);
+  auto it = cached_.find(directory);
+  if (it == cached_.end()) return;
+  if (const Entry* entry = entryNamed(*it->second.listing, hostName)) forgetAttributes(*entry);
 }
 
 void AliasCache::drop(const std::string& directory) {
@@ -638,13 +678,27 @@ void AliasCache::takeEvents() {
 void AliasCache::applyEvent(int watch, std::uint32_t mask, std::string_view name) {
   noteEvent(watch);
   if ((mask & IN_Q_OVERFLOW) != 0) {
+    // Events were lost: every listing is read again, and the stored
+    // attributes of no entry are trusted for its watch.
     ++generation_;
-    for (auto& [directory, cached] : cached_) cached.modified_ns = stale;
+    for (auto& [directory, cached] : cached_) {
+      cached.modified_ns = stale;
+      for (const Entry& entry : cached.listing->entries) entry.attributes_watched = false;
+    }
     return;
   }
-  if ((mask & IN_ATTRIB) != 0 && !name.empty()) return;  // an entry's attributes: not kept in a listing
   auto it = watched_.find(watch);
   if (it == watched_.end()) return;
+  if ((mask & IN_ATTRIB) != 0 && !name.empty()) {
+    // An entry's attributes (its stored ones among them) changed: the
+    // listing, read again or not, no longer knows them.
+    for (const std::string& directory : it->second) {
+      auto c = cached_.find(directory);
+      if (c == cached_.end() || c->second.watch != watch) continue;
+      if (const Entry* entry = entryNamed(*c->second.listing, name)) forgetAttributes(*entry);
+    }
+    return;
+  }
   const bool ended = (mask & IN_IGNORED) != 0;
   for (const std::string& directory : it->second) {
     auto c = cached_.find(directory);

@@ -29,7 +29,9 @@
 // up to date itself alone. Such a listing is handed out without a look at
 // its directory when the caller knows the directory's inode (from its
 // parent's listing) and it is the one listed. A change of the mount table
-// makes every listing be read again.
+// makes every listing be read again. The stored attributes of an entry read
+// after its listing's watch was set stay the entry's own until an event
+// about its attributes comes (or events were lost).
 //
 // A walk is read ahead: once the listing of a directory has been handed out
 // for a search of its subdirectories, those not kept are read, named and
@@ -93,6 +95,11 @@ class AliasCache {
     // (setting them changes the ctime); kept by the DOS services.
     mutable std::int64_t attributes_changed_ns = -1;
     mutable std::optional<std::uint8_t> stored_attributes;
+    // Those stored attributes were read (or found current) after the
+    // listing's watch was set, and no event about the entry's attributes
+    // came since: while the listing is a watched one no event made stale,
+    // they are the entry's own without a look at it.
+    mutable bool attributes_watched = false;
   };
   struct Listing {
     // Host directory order, entries DK added last. An entry DK removed is
@@ -159,6 +166,12 @@ class AliasCache {
   // event made stale (as unchanged() would say).
   std::optional<Entry> find(const std::string& hostDirectory, const FcbName& name, int& error, ino_t inode = 0,
                             bool* current = nullptr);
+  // Whether `listing` is the kept listing of `hostDirectory`, watched and
+  // made stale by no event: its entries' attributes_watched can be trusted.
+  [[nodiscard]] bool watchedListing(const std::string& hostDirectory, const Listing& listing) const;
+  // DK changed the stored attributes of the entry `hostName`: what the
+  // listing knew of them is forgotten.
+  void attributesChanged(const std::string& hostDirectory, std::string_view hostName);
   // The directory changed (DK itself changed it): its listing is read
   // again when next asked for.
   void invalidate(const std::string& hostDirectory);
@@ -171,8 +184,10 @@ class AliasCache {
 
   // Whose stored attributes are read ahead with a listing: of its
   // subdirectories (a walk of directories), of every entry (a walk that
-  // looks at files too), of none (a walk that sums sizes).
-  enum class AheadAttributes : std::uint8_t { of_directories, of_every_entry, none };
+  // looks at files too), of none (a walk that sums sizes or uses names
+  // alone), of its subdirectories without their status (a walk that uses of
+  // them only the names and stored attributes).
+  enum class AheadAttributes : std::uint8_t { of_directories, of_every_entry, none, hidden_of_directories };
   // The kept, watched listing of `hostDirectory` was handed out for a search
   // of its subdirectories: those not kept are read ahead.
   // `after`: a walk went into that subdirectory; the others after it are read ahead.
@@ -222,9 +237,10 @@ class AliasCache {
   // there are too many).
   void keep(const std::string& hostDirectory, Cached cached);
   // The entries of the directory open at `fd`, named; what `previous` knew of
-  // entries still there carries over.
+  // entries still there carries over (whether their attributes are watched
+  // too, with `sameWatch`: the previous listing had the watch the new one has).
   static std::shared_ptr<Listing> readListing(int fd, const WhileReading& whileReading,
-                                              const std::vector<Entry>* previous);
+                                              const std::vector<Entry>* previous, bool sameWatch = false);
 
   // --- Reading ahead (os_listing_read_ahead.cpp) ---
   struct Ahead;

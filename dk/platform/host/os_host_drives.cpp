@@ -87,10 +87,11 @@ void HostDrives::walkingInto(const ResolvedPath& path, const Place& where) {
   // A walk of directories alone had them read ahead by the search of the
   // parent, unless the parent has more than the window holds and the walk
   // is read ahead deeper.
-  if (!(walk_kind_ != OsServices::WalkSearch::directories || aliases_.readAheadDeep()) || !where.exists || where.root ||
+  if ((OsServices::directoriesAlone(walk_kind_) && !aliases_.readAheadDeep()) || !where.exists || where.root ||
       where.listed_type != DT_DIR || path.components.empty())
     return;
-  if (auto name = toFcbName(path.components.back())) aliases_.readAhead(where.host_directory, aheadAttributes(), &*name);
+  if (auto name = toFcbName(path.components.back()))
+    aliases_.readAhead(where.host_directory, aheadAttributes(walk_kind_), &*name);
 }
 
 DosResult<HostDrives::Place> HostDrives::locate(const ResolvedPath& path, ino_t rootInode) {
@@ -408,6 +409,11 @@ DriveAnswer HostDrives::setAttributes(const ResolvedPath& path, std::uint8_t att
     result = storeAttributes(where.value.host, attributes, known);
     return result == dos_error::none ? 0 : errno;
   });
+  // Changed or not, what the listing knew of them is not trusted any more.
+  if (!where.value.root && where.value.exists) {
+    const std::string& host = where.value.host;
+    aliases_.attributesChanged(where.value.host_directory, std::string_view(host).substr(host.rfind('/') + 1));
+  }
   if (recent_) recent_->entry.reset();  // its mode may have changed
   return answerOf(failure, true, [&](int error) { return result != dos_error::none ? result : dosErrorOf(error); });
 }

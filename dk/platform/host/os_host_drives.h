@@ -138,6 +138,11 @@ class HostDrives final : public DriveBackEnd {
   DriveAnswer list(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) override;  // os_host_listing.cpp
   // Entries the kernel names as files, devices, pipes or sockets are left out unlooked at.
   DriveAnswer listDirectories(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) override;
+  // A directory the kernel types as one is handed over unlooked at (for
+  // directory_names_hidden while its stored attributes are known from the
+  // watched listing); others are looked at, links left out of directory_names.
+  DriveAnswer listDirectoryNames(const ResolvedPath& directory, const FcbName& pattern, OsServices::WalkSearch kind,
+                                 EntrySink& sink) override;
   OsServices::FileTime directoryStamp(const ResolvedPath& directory) override;
   bool mayEnter(const ResolvedPath& directory) override;
   DriveAnswer rename(const ResolvedPath& from, const ResolvedPath& to) override;
@@ -237,15 +242,19 @@ class HostDrives final : public DriveBackEnd {
     step_into_.reset();
     step_looked_ = false;
   }
-  // What that walk's search looked at: every entry, directories alone, or sizes.
+  // What that walk's search looked at: every entry, directories alone (whole
+  // records or names), or sizes.
   OsServices::WalkSearch walk_kind_ = OsServices::WalkSearch::directories;
-  // Whose stored attributes are read ahead for that walk.
-  [[nodiscard]] AliasCache::AheadAttributes aheadAttributes() const {
-    switch (walk_kind_) {
+  // Whose stored attributes are read ahead for a walk whose search is `kind`.
+  [[nodiscard]] static AliasCache::AheadAttributes aheadAttributes(OsServices::WalkSearch kind) {
+    switch (kind) {
       case OsServices::WalkSearch::every_entry:
         return AliasCache::AheadAttributes::of_every_entry;
       case OsServices::WalkSearch::sizes:
+      case OsServices::WalkSearch::directory_names:
         return AliasCache::AheadAttributes::none;
+      case OsServices::WalkSearch::directory_names_hidden:
+        return AliasCache::AheadAttributes::hidden_of_directories;
       case OsServices::WalkSearch::directories:
         break;
     }

@@ -42,16 +42,27 @@ DriveAnswer HostDrives::listDirectories(const ResolvedPath& directory, const Fcb
   return listEntries(directory, pattern, OsServices::WalkSearch::directories, sink);
 }
 
+DriveAnswer HostDrives::listDirectoryNames(const ResolvedPath& directory, const FcbName& pattern,
+                                           OsServices::WalkSearch kind, EntrySink& sink) {
+  return listEntries(directory, pattern, kind, sink);
+}
+
 DriveAnswer HostDrives::listSizes(const ResolvedPath& directory, const FcbName& pattern, EntrySink& sink) {
   return listEntries(directory, pattern, OsServices::WalkSearch::sizes, sink);
 }
 
 DriveAnswer HostDrives::listEntries(const ResolvedPath& directoryPath, const FcbName& pattern,
                                     OsServices::WalkSearch kind, EntrySink& sink) {
-  const bool directoriesOnly = kind == OsServices::WalkSearch::directories;
+  const bool directoriesOnly = OsServices::directoriesAlone(kind);
+  // Names and the directory bit alone: a directory the kernel types so is
+  // not looked at, and a link is left out.
+  const bool namesOnly = kind == OsServices::WalkSearch::directory_names;
+  // Names with the hidden bit: a directory the kernel types so is not looked
+  // at while its stored attributes are known from the watched listing.
+  const bool namesHidden = kind == OsServices::WalkSearch::directory_names_hidden;
   // Sizes alone need no stored attributes: those known for the entry's
   // change time are given, no others read.
-  const bool storedAttributes = kind != OsServices::WalkSearch::sizes;
+  const bool storedAttributes = kind != OsServices::WalkSearch::sizes && !namesOnly;
   auto where = placeOf(directoryPath);
   if (!where.ok()) return DriveAnswer::failed(where.error == dos_error::file_not_found ? dos_error::path_not_found : where.error);
   if (!where.value.exists) return DriveAnswer::failed(dos_error::path_not_found);
@@ -122,9 +133,9 @@ DriveAnswer HostDrives::listEntries(const ResolvedPath& directoryPath, const Fcb
   // stored attributes of all their entries for a walk that looks at files).
   if (matchesEveryName(pattern) && (directoriesOnly || directory == walked_into_)) {
     if (directory == walked_into_) walk_kind_ = kind;
-    aliases_.readAhead(directory,
-                       directory == walked_into_ ? aheadAttributes() : AliasCache::AheadAttributes::of_directories);
+    aliases_.readAhead(directory, aheadAttributes(kind));
   }
+  const bool watched = aliases_.watchedListing(directory, *listing);
 
   // The status and stored attributes of every matching entry, read at once
   // (on several threads for a large directory), then taken in order.
@@ -149,25 +160,81 @@ DriveAnswer HostDrives::listEntries(const ResolvedPath& directoryPath, const Fcb
     if (storedAttributes)
       readStoredAttributes(pool_, directory_fd.fd, directory, matching, probe_of, xattr_support_, have_getxattrat_);
   } else {
-    for (const auto& entry : entries)
-      if (!entry.host_name.empty() && (!directoriesOnly || mayBeDirectory(entry.type)) && matchesPattern(pattern, entry.dos_name))
-        matching.push_back(&entry);
-    if (!matching.empty() && directory_fd.fd < 0) {
-      // Only to look at entries relative to it: a place in the tree, not a
-      // directory opened for reading (cheaper to open and to close).
-      directory_fd.fd = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-      if (directory_fd.fd < 0) return DriveAnswer::failed(dos_error::path_not_found);
+    // The entries handed over unlooked at (a null probe) and the others, in order.
+    auto unlooked = [&](const AliasCache::Entry& entry) {
+      return entry.type == DT_DIR && (namesOnly || (namesHidden && watched && entry.attributes_watched));
+    };
+    // Only to look at entries relative to it: a place in the tree, not a
+    // directory opened for reading (cheaper to open and to close).
+    auto openedNow = [&] {
+      if (directory_fd.fd < 0) directory_fd.fd = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      return directory_fd.fd >= 0;
+    };
+    // Of a directory in a watched listing only the stored attributes are
+    // read (no status): from now on they are current while no event about
+    // the entry comes.
+    std::vector<const AliasCache::Entry*> attributes_only;
+    for (const auto& entry : entries) {
+      if (entry.host_name.empty() || (directoriesOnly && !mayBeDirectory(entry.type)) ||
+          (namesOnly && entry.type == DT_LNK) || !matchesPattern(pattern, entry.dos_name))
+        continue;
+      matching.push_back(&entry);
+      if (namesHidden && watched && entry.type == DT_DIR && !entry.attributes_watched)
+        attributes_only.push_back(&entry);
     }
-    probes.resize(matching.size());
-    probeEntries(pool_, directory_fd.fd, directory, matching, probes, xattr_support_, have_getxattrat_,
-                 storedAttributes);
-    for (auto& probe : probes) probe_of.push_back(&probe);
+    if (!attributes_only.empty()) {
+      if (!openedNow()) return DriveAnswer::failed(dos_error::path_not_found);
+      pool_.forEach(attributes_only.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+          const AliasCache::Entry& entry = *attributes_only[i];
+          std::uint8_t value[128];
+          const ssize_t length =
+              readDosAttribute(directory_fd.fd, directory, entry.host_name, value, sizeof value, have_getxattrat_);
+          // Anything but a value or none stored (or none storable) is left to a look at the entry.
+          if (length < 0 && errno != ENODATA && errno != ENOTSUP) continue;
+          entry.stored_attributes =
+              length < 0 ? std::nullopt
+                         : parseDosAttribute(std::span<const std::uint8_t>(value, static_cast<std::size_t>(length)));
+          entry.attributes_changed_ns = -1;
+          entry.attributes_watched = true;
+        }
+      });
+    }
+    std::vector<const AliasCache::Entry*> looked_at;
+    for (const AliasCache::Entry* entry : matching)
+      if (!unlooked(*entry)) looked_at.push_back(entry);
+    if (!looked_at.empty() && !openedNow()) return DriveAnswer::failed(dos_error::path_not_found);
+    probes.resize(looked_at.size());
+    if (namesOnly) {
+      // Of an entry the kernel does not type: whether it is a directory itself.
+      pool_.forEach(looked_at.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+          probes[i].found = ::fstatat(directory_fd.fd, looked_at[i]->host_name.c_str(), &probes[i].info,
+                                      AT_SYMLINK_NOFOLLOW) == 0 &&
+                            S_ISDIR(probes[i].info.st_mode);
+      });
+    } else {
+      probeEntries(pool_, directory_fd.fd, directory, looked_at, probes, xattr_support_, have_getxattrat_,
+                   storedAttributes);
+    }
+    std::size_t next = 0;
+    for (const AliasCache::Entry* entry : matching) probe_of.push_back(unlooked(*entry) ? nullptr : &probes[next++]);
   }
   sink.expect(matching.size());
   for (std::size_t i = 0; i < matching.size(); ++i) {
+    const AliasCache::Entry& entry = *matching[i];
+    if (probe_of[i] == nullptr || namesOnly) {
+      if (probe_of[i] != nullptr && !probe_of[i]->found) continue;  // no directory, or gone
+      std::uint8_t bits = attribute::directory;
+      if (!namesOnly && entry.stored_attributes)
+        bits = static_cast<std::uint8_t>(bits | (*entry.stored_attributes &
+                                                 (attribute::hidden | attribute::system | attribute::archive)));
+      if (entry.host_name.front() == '.') bits |= attribute::hidden;
+      sink.take({entry.dos_name, bits, {}, 0});
+      continue;
+    }
     EntryProbe& probe = *probe_of[i];
     if (!probe.found) continue;  // gone since the listing was read
-    const AliasCache::Entry& entry = *matching[i];
     struct stat& info = probe.info;
     if (S_ISLNK(info.st_mode)) info.st_size = 0;  // a dangling link shows as an empty file
     DosStamp stamp = dosStampOf(info.st_mtime);
@@ -175,6 +242,9 @@ DriveAnswer HostDrives::listEntries(const ResolvedPath& directoryPath, const Fcb
         storedAttributes ? learnStoredAttributes(probe, &entry)
         : entry.attributes_changed_ns == changeTimeOf(info) ? entry.stored_attributes
                                                             : std::nullopt;
+    // Found current after the listing's watch was set: so they stay until
+    // an event about the entry comes.
+    if (storedAttributes && watched && entry.type == DT_DIR && S_ISDIR(info.st_mode)) entry.attributes_watched = true;
     sink.take({entry.dos_name, host::combinedAttributes(info, stored, entry.host_name),
           {stamp.time, stamp.date}, S_ISDIR(info.st_mode) ? 0 : static_cast<std::uint64_t>(info.st_size)});
   }

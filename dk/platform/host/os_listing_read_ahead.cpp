@@ -272,17 +272,23 @@ void AliasCache::readAheadOne(Ahead& ahead, int notifyFd) {
   // time they hold for (setting them changes it).
   if (ahead.attributes == AheadAttributes::none) return;
   const bool files = ahead.attributes == AheadAttributes::of_every_entry;
+  // Read after the watch was set, the stored attributes of a directory are
+  // current while no event about it comes: for a walk that uses no more of
+  // its record, its status is not taken.
+  const bool status_too = ahead.attributes != AheadAttributes::hidden_of_directories;
   std::atomic<bool> have_getxattrat{true};
   for (const Entry& entry : ahead.listing->entries) {
     if (entry.type != DT_DIR && !(files && entry.type == DT_REG)) continue;
     struct stat status {};
-    if (::fstatat(fd, entry.host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-        (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode)))
+    if (status_too && (::fstatat(fd, entry.host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+                       (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode))))
       continue;
     std::uint8_t value[128];
     ssize_t length = readDosAttribute(fd, ahead.directory, entry.host_name, value, sizeof value, have_getxattrat);
-    if (length < 0 && errno != ENODATA) continue;  // left to the caller, who learns what the file system can
-    entry.attributes_changed_ns = changeTimeOf(status);
+    // Otherwise left to the caller, who learns what the file system can.
+    if (length < 0 && errno != ENODATA && (status_too || errno != ENOTSUP)) continue;
+    entry.attributes_changed_ns = status_too ? changeTimeOf(status) : -1;
+    entry.attributes_watched = entry.type == DT_DIR;
     if (length >= 0)
       entry.stored_attributes = parseDosAttribute(std::span<const std::uint8_t>(value, static_cast<std::size_t>(length)));
   }
