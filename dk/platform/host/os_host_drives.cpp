@@ -212,7 +212,8 @@ OsServices::DriveKind HostDrives::driveKind(DriveNumber drive) {
 
 DriveAnswer HostDrives::reach(DriveNumber drive, bool /*writing*/) {
   recent_.reset();  // a new operation: entries may have changed since the last
-  // The search of the directory a walk step went into was looked for at its start.
+  // The search of the directory a walk step has just gone into: the step's
+  // first call took the changes.
   const bool looked = step_looked_;
   endWalkStep();
   if (!looked) aliases_.noticeChanges();
