@@ -51,37 +51,43 @@ struct Frame {
   dk::Dialogs dialogs{boxes, key_reader, mouse};
 };
 
-// The root panel of D: with its directories.
-dk::PanelRecord rootPanel(dk::OsServices& os, std::vector<std::string>& names) {
+// The root panel of D:, as DK reads it; with `names`, the host paths of its
+// directories too (for du).
+dk::PanelRecord rootPanel(dk::OsServices& os, std::vector<std::string>* names = nullptr) {
   dk::PanelRecord panel;
   panel.settings().visible = 1;
   panel.setPath("D:\\");
   dk::FindRecord record;
-  names.clear();
+  if (names != nullptr) names->clear();
   for (auto e = os.findFirst("D:\\*.*", 0x37, record); e == dk::dos_error::none; e = os.findNext(record)) {
     dk::FileEntry entry;
     entry.setName(record.name.data());
     entry.attributes = record.attribute;
     panel.entries.push_back(entry);
-    if ((record.attribute & dk::attribute::directory) != 0) {
+    if (names != nullptr && (record.attribute & dk::attribute::directory) != 0) {
       auto host = static_cast<dk::HostOs&>(os).hostPathOf(std::string("D:\\") + record.name.data());
-      if (host.ok()) names.push_back(host.value);
+      if (host.ok()) names->push_back(host.value);
     }
   }
   panel.head.shown_end = static_cast<std::uint16_t>(panel.entries.size());
   return panel;
 }
 
-std::uint64_t computeOnce(dk::HostOs& os, Frame& frame, std::size_t& directories) {
+// Alt-F6 on the panel: the totals of its directories.
+std::uint64_t sizesOf(dk::HostOs& os, Frame& frame, dk::PanelRecord& panel, std::size_t& directories) {
   dk::FileOpsEnvironment env(os, *frame.state, frame.dialogs);
-  std::vector<std::string> names;
-  dk::PanelRecord panel = rootPanel(os, names);
   dk::computeDirectorySizes(env, panel, dk::hostWalkGuard(os));
   std::uint64_t total = 0;
   directories = 0;
   for (const dk::FileEntry& e : panel.shownEntries())
     if (e.isDirectory()) total += e.size, ++directories;
   return total;
+}
+
+// The panel read, then Alt-F6.
+std::uint64_t computeOnce(dk::HostOs& os, Frame& frame, std::size_t& directories) {
+  dk::PanelRecord panel = rootPanel(os);
+  return sizesOf(os, frame, panel, directories);
 }
 
 // A fresh view per run; the view before is ended outside the time taken
@@ -105,6 +111,25 @@ void directorySizesCold(benchmark::State& state, bool teardown) {
 void BM_DirectorySizesCold(benchmark::State& state) { directorySizesCold(state, false); }
 void BM_DirectorySizesColdWithTeardown(benchmark::State& state) { directorySizesCold(state, true); }
 
+// Alt-F6 alone, cold: the fresh view made and the root panel read before the
+// time is taken, as a user sees the panel before pressing the key.
+void BM_DirectorySizesColdShownPanel(benchmark::State& state) {
+  Frame frame;
+  std::size_t directories = 0;
+  std::uint64_t total = 0;
+  std::optional<dk::HostOs> os;
+  for (auto _ : state) {
+    state.PauseTiming();
+    os.reset();
+    os.emplace(dk::bench::settingsFor(sizesDirectory()));
+    dk::PanelRecord panel = rootPanel(*os);
+    state.ResumeTiming();
+    total = sizesOf(*os, frame, panel, directories);
+  }
+  state.counters["directories"] = static_cast<double>(directories);
+  state.counters["bytes"] = static_cast<double>(total);
+}
+
 void BM_DirectorySizesWarm(benchmark::State& state) {
   Frame frame;
   dk::HostOs os(dk::bench::settingsFor(sizesDirectory()));
@@ -119,7 +144,7 @@ void BM_DirectorySizesWarm(benchmark::State& state) {
 void BM_DuSb(benchmark::State& state) {
   dk::HostOs os(dk::bench::settingsFor(sizesDirectory()));
   std::vector<std::string> names;
-  (void)rootPanel(os, names);
+  (void)rootPanel(os, &names);
   std::vector<const char*> argv = {"du", "-sb"};
   for (const auto& n : names) argv.push_back(n.c_str());
   argv.push_back(nullptr);
@@ -143,5 +168,6 @@ void BM_DuSb(benchmark::State& state) {
 
 BENCHMARK(BM_DirectorySizesCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectorySizesColdWithTeardown)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectorySizesColdShownPanel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectorySizesWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DuSb)->Unit(benchmark::kMillisecond);

@@ -144,6 +144,9 @@ class AliasCache {
   // made stale: nothing was made, removed or renamed in it, and it was not
   // removed, renamed, mounted over or changed in its permissions since.
   [[nodiscard]] bool unchanged(const std::string& hostDirectory, ino_t inode);
+  // Whether any listing of `hostDirectory` is kept, current or not (what it
+  // knows of its entries' stored attributes carries over to the next).
+  [[nodiscard]] bool holds(const std::string& hostDirectory) const { return cached_.count(hostDirectory) != 0; }
   // The device of such a listing's directory; 0 when there is none.
   [[nodiscard]] dev_t keptDevice(const std::string& hostDirectory, ino_t inode);
 

@@ -21,18 +21,23 @@ void statEntry(int directoryFd, const std::string& hostName, EntryProbe& probe) 
                 ::fstatat(directoryFd, name, &probe.info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-void readStoredAttribute(int directoryFd, const std::string& directory, const AliasCache::Entry& entry,
+void readStoredAttribute(int directoryFd, const std::string& directory, const std::string& hostName,
                          EntryProbe& probe, const std::map<dev_t, bool>& support, std::atomic<bool>& haveAt) {
-  if (!probe.found || entry.attributes_changed_ns == changeTimeOf(probe.info)) return;
   auto known = support.find(probe.info.st_dev);
   if (known != support.end() && !known->second) return;
   std::uint8_t value[128];
-  ssize_t length = readDosAttribute(directoryFd, directory, entry.host_name, value, sizeof value, haveAt);
+  ssize_t length = readDosAttribute(directoryFd, directory, hostName, value, sizeof value, haveAt);
   probe.attribute_read = true;
   if (length >= 0)
     probe.stored = parseDosAttribute(std::span<const std::uint8_t>(value, static_cast<std::size_t>(length)));
   else
     probe.attribute_error = errno;
+}
+
+void readStoredAttribute(int directoryFd, const std::string& directory, const AliasCache::Entry& entry,
+                         EntryProbe& probe, const std::map<dev_t, bool>& support, std::atomic<bool>& haveAt) {
+  if (!probe.found || entry.attributes_changed_ns == changeTimeOf(probe.info)) return;
+  readStoredAttribute(directoryFd, directory, entry.host_name, probe, support, haveAt);
 }
 
 }  // namespace
@@ -82,6 +87,16 @@ void statEntries(int directoryFd, std::span<const std::string> hostNames, std::s
   for (std::size_t i = 0; i < hostNames.size(); ++i) statEntry(directoryFd, hostNames[i], probes[i]);
 }
 
+void probeNames(int directoryFd, const std::string& directory, std::span<const std::string> hostNames,
+                std::span<EntryProbe> probes, const std::map<dev_t, bool>& attributeSupport,
+                std::atomic<bool>& haveGetxattrat) {
+  for (std::size_t i = 0; i < hostNames.size(); ++i) {
+    statEntry(directoryFd, hostNames[i], probes[i]);
+    if (probes[i].found)
+      readStoredAttribute(directoryFd, directory, hostNames[i], probes[i], attributeSupport, haveGetxattrat);
+  }
+}
+
 void readStoredAttributes(WorkerPool& pool, int directoryFd, const std::string& directory,
                           std::span<const AliasCache::Entry* const> entries, std::span<EntryProbe* const> probes,
                           const std::map<dev_t, bool>& attributeSupport, std::atomic<bool>& haveGetxattrat) {
@@ -89,7 +104,9 @@ void readStoredAttributes(WorkerPool& pool, int directoryFd, const std::string& 
   // others are read.
   std::vector<std::size_t> unknown;
   for (std::size_t i = 0; i < entries.size(); ++i)
-    if (probes[i]->found && entries[i]->attributes_changed_ns != changeTimeOf(probes[i]->info)) unknown.push_back(i);
+    if (probes[i]->found && !probes[i]->attribute_read &&
+        entries[i]->attributes_changed_ns != changeTimeOf(probes[i]->info))
+      unknown.push_back(i);
   pool.forEach(unknown.size(), [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) {
       std::size_t i = unknown[k];

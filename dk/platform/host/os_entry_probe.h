@@ -53,8 +53,15 @@ void probeEntries(WorkerPool& pool, int directoryFd, const std::string& director
 // The two halves of that, for a directory being read: the status of some
 // host names (probes[i] for hostNames[i]) on the calling thread, and
 // afterwards the stored attributes of the entries whose status was taken
-// (probes[i] for entries[i]) where they are not known for its change time.
+// (probes[i] for entries[i]) where they are neither known for its change
+// time nor read already.
 void statEntries(int directoryFd, std::span<const std::string> hostNames, std::span<EntryProbe> probes);
+// statEntries, then the stored attributes of the names looked at, for a
+// directory of which nothing is known yet (readStoredAttributes then leaves
+// those entries alone). `attributeSupport` is only read.
+void probeNames(int directoryFd, const std::string& directory, std::span<const std::string> hostNames,
+                std::span<EntryProbe> probes, const std::map<dev_t, bool>& attributeSupport,
+                std::atomic<bool>& haveGetxattrat);
 void readStoredAttributes(WorkerPool& pool, int directoryFd, const std::string& directory,
                           std::span<const AliasCache::Entry* const> entries, std::span<EntryProbe* const> probes,
                           const std::map<dev_t, bool>& attributeSupport, std::atomic<bool>& haveGetxattrat);

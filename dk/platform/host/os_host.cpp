@@ -144,6 +144,16 @@ DosResult<HostOs::HostDirectory> HostOs::walkInto(std::string_view dosPath) {
   return {dos_error::none, HostDirectory{where.value.host, host_.listedDevice(where.value)}};
 }
 
+DosError HostOs::findFirstInWalk(std::string_view mask, std::uint8_t attributes, WalkSearch kind, FindRecord& record) {
+  if (host_.walkStepOpen()) {
+    auto resolved = resolve(mask, true);
+    if (resolved.ok() && !resolved.value.isRoot()) host_.searchingWalkedInto(resolved.value.parent());
+  }
+  const DosError error = DosServices::findFirstInWalk(mask, attributes, kind, record);
+  host_.searchedWalkedInto();
+  return error;
+}
+
 std::optional<std::string> HostOs::dosPathOf(std::string_view hostPath) { return host_.dosPathOfHost(hostPath); }
 
 DosResult<std::string> HostOs::commandPathOf(std::string_view dosPath) {

@@ -35,6 +35,12 @@ class HostOs final : public DosServices {
     dev_t listed_device = 0;
   };
   DosResult<HostDirectory> walkInto(std::string_view dosPath);
+  // The search of the directory walkInto() went into, made as the next call
+  // that reaches the drives, takes no second look for changes: a walk
+  // searches that directory right after its guard let it in, showing
+  // nothing and reading no key in between.
+  DosError findFirstInWalk(std::string_view mask, std::uint8_t attributes, WalkSearch kind,
+                           FindRecord& record) override;
   // The DOS path of an existing host entry; nothing when no drive holds it
   // or the path is beyond the DOS limits.
   std::optional<std::string> dosPathOf(std::string_view hostPath);

@@ -65,6 +65,7 @@ DosResult<HostDrives::Place> HostDrives::place(const ResolvedPath& path) {
   // Outside a DOS call: the changes made meanwhile are taken first, and the
   // drive directory is taken as found by the last call only while its watch
   // reports no change.
+  endWalkStep();
   aliases_.noticeChanges();
   ino_t root = 0;
   if (hasDrive(path.drive)) {
@@ -82,6 +83,7 @@ dev_t HostDrives::listedDevice(const Place& where) {
 
 void HostDrives::walkingInto(const ResolvedPath& path, const Place& where) {
   walked_into_ = where.host;
+  step_into_ = path;
   // A walk of directories alone had them read ahead by the search of the
   // parent, unless the parent has more than the window holds and the walk
   // is read ahead deeper.
@@ -170,6 +172,7 @@ std::optional<std::string> HostDrives::dosPathOfHost(std::string_view hostPath) 
   if (hostPath.empty() || hostPath.front() != '/') return std::nullopt;
   auto where = settings_.drives.driveOfHostPath(normaliseHostPath(hostPath));
   if (!where) return std::nullopt;
+  endWalkStep();
   aliases_.noticeChanges();
   std::string directory = settings_.drives.at(where->drive)->host_root;
   std::string out{driveLetter(where->drive), ':', '\\'};
@@ -231,7 +234,11 @@ OsServices::DriveKind HostDrives::driveKind(DriveNumber drive) {
 
 DriveAnswer HostDrives::reach(DriveNumber drive, bool /*writing*/) {
   recent_.reset();  // a new operation: entries may have changed since the last
-  aliases_.noticeChanges();
+  // The search of the directory a walk step has just gone into: the step's
+  // first call took the changes.
+  const bool looked = step_looked_;
+  endWalkStep();
+  if (!looked) aliases_.noticeChanges();
   const std::string& root = settings_.drives.at(drive)->host_root;
   Reached& reached = reached_[drive];
   // Usable when last looked at, and watched since: not removed, renamed,
@@ -583,6 +590,7 @@ DriveAnswer HostDrives::create(const ResolvedPath& path, std::uint8_t attributes
 }
 
 DriveAnswer HostDrives::read(DriveFile& file, std::span<std::uint8_t> buffer, std::size_t& moved) {
+  endWalkStep();  // what is read may tell of a change
   auto& f = static_cast<HostFile&>(file);
   if (f.fd < 0) return DriveAnswer::hardware(critical_code::not_ready);  // a device nobody mapped
   ssize_t got = 0;
@@ -601,6 +609,7 @@ DriveAnswer HostDrives::read(DriveFile& file, std::span<std::uint8_t> buffer, st
 }
 
 DriveAnswer HostDrives::write(DriveFile& file, std::span<const std::uint8_t> buffer, std::size_t& moved) {
+  endWalkStep();  // what is written may be read by another program
   auto& f = static_cast<HostFile&>(file);
   if (!f.device.empty()) return writeDevice(f, buffer, moved);
   f.opened.reset();
@@ -687,6 +696,7 @@ void HostDrives::closing(DriveFile& file, bool written) {
 }
 
 std::size_t HostDrives::readStandard(FileHandle handle, std::span<std::uint8_t> buffer) {
+  endWalkStep();
   const int fd = handle == 0 ? 0 : handle == 3 ? settings_.reload_fd : -1;
   if (fd < 0) return 0;
   ssize_t got = ::read(fd, buffer.data(), buffer.size());
@@ -694,6 +704,7 @@ std::size_t HostDrives::readStandard(FileHandle handle, std::span<std::uint8_t> 
 }
 
 std::size_t HostDrives::writeStandard(FileHandle handle, std::span<const std::uint8_t> buffer) {
+  endWalkStep();
   const int fd = handle == 1 || handle == 2 ? handle : handle == 3 ? settings_.reload_fd : -1;
   if (fd < 0) return buffer.size();
   ssize_t put = ::write(fd, buffer.data(), buffer.size());

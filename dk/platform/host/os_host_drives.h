@@ -105,6 +105,18 @@ class HostDrives final : public DriveBackEnd {
   // entries reads its subdirectories ahead too (searches for directories
   // alone always do), and the next subdirectories of its parent are read ahead.
   void walkingInto(const ResolvedPath& path, const Place& where);
+  // One look for changes per walk step: the place() of a walk going into a
+  // directory took it, and the search of that directory that follows,
+  // when it is the next call to reach the drives, takes no other (nothing
+  // was read from the user, a file or another program in between: a
+  // change made before the search started was made before that look too).
+  // Called around that search; `directory` is the one it lists.
+  void searchingWalkedInto(const ResolvedPath& directory) {
+    step_looked_ = step_into_ && step_into_->drive == directory.drive && step_into_->components == directory.components;
+    step_into_.reset();
+  }
+  void searchedWalkedInto() { endWalkStep(); }
+  [[nodiscard]] bool walkStepOpen() const { return step_into_.has_value(); }
   // The DOS path of an existing host entry; nothing when no drive holds it
   // or the path is beyond the DOS limits.
   std::optional<std::string> dosPathOfHost(std::string_view hostPath) override;
@@ -235,6 +247,14 @@ class HostDrives final : public DriveBackEnd {
   };
   std::optional<Resolved> resolved_;
   std::string walked_into_;  // the directory a walk went into last
+  // The directory walkingInto() went into with the look place() took, until
+  // the next call reaches the drives; whether the search of it is the call.
+  std::optional<ResolvedPath> step_into_;
+  bool step_looked_ = false;
+  void endWalkStep() {
+    step_into_.reset();
+    step_looked_ = false;
+  }
   // What that walk's search looked at: every entry, directories alone (whole
   // records or names), or sizes.
   OsServices::WalkSearch walk_kind_ = OsServices::WalkSearch::directories;

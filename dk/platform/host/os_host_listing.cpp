@@ -89,6 +89,9 @@ DriveAnswer HostDrives::listEntries(const ResolvedPath& directoryPath, const Fcb
     WorkerPool& pool;
     ~Finish() { pool.wait(); }  // no job outlives the parts and the descriptor
   } finish{pool_};
+  // Of a directory never listed before nothing is known: the stored
+  // attributes are read with the status, on the same threads.
+  const bool attributesUnknown = storedAttributes && !kept && !aliases_.holds(directory);
   AliasCache::WhileReading whileReading;
   if (directory_fd.fd >= 0 && !directoriesOnly && matchesEveryName(pattern))
     whileReading = [&](std::span<const std::string> names, std::size_t first) {
@@ -100,12 +103,18 @@ DriveAnswer HostDrives::listEntries(const ResolvedPath& directoryPath, const Fcb
       part->names.assign(names.begin(), names.end());
       part->probes.resize(names.size());
       Part& taken = *parts.emplace_back(std::move(part));
+      auto probe = [&taken, &directory, fd = directory_fd.fd, attributesUnknown, this] {
+        if (attributesUnknown)
+          probeNames(fd, directory, taken.names, taken.probes, xattr_support_, have_getxattrat_);
+        else
+          statEntries(fd, taken.names, taken.probes);
+      };
       // A small directory is done here, touching no thread.
       if (first == 0 && names.size() < small_directory) {
-        statEntries(directory_fd.fd, taken.names, taken.probes);
+        probe();
         return;
       }
-      pool_.submit([&taken, fd = directory_fd.fd] { statEntries(fd, taken.names, taken.probes); });
+      pool_.submit(probe);
     };
   std::shared_ptr<const AliasCache::Listing> listing;
   int failure = hostCall(directoryPath.drive, false, [&] {
@@ -155,8 +164,10 @@ DriveAnswer HostDrives::listEntries(const ResolvedPath& directoryPath, const Fcb
     auto unlooked = [&](const AliasCache::Entry& entry) {
       return entry.type == DT_DIR && (namesOnly || (namesHidden && watched && entry.attributes_watched));
     };
+    // Only to look at entries relative to it: a place in the tree, not a
+    // directory opened for reading (cheaper to open and to close).
     auto openedNow = [&] {
-      if (directory_fd.fd < 0) directory_fd.fd = opened();
+      if (directory_fd.fd < 0) directory_fd.fd = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
       return directory_fd.fd >= 0;
     };
     // Of a directory in a watched listing only the stored attributes are
