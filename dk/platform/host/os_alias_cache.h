@@ -273,7 +273,8 @@ class AliasCache {
   // A directory read ahead that DK changed or that changed otherwise.
   void dropReadAhead(const std::string& hostDirectory);
   // Lets go of one read ahead and not taken: its watch, unless a kept listing uses it.
-  void letGo(Ahead& ahead);
+  // `together`: its watch is taken down with others on a reading thread.
+  void letGo(Ahead& ahead, bool together = false);
   // Lets go of those read ahead and not asked for within a moment.
   void expireReadAhead();
   // Reads ahead the subdirectories among `entries` of a listing, wanted

@@ -136,7 +136,15 @@ struct AliasCache::AheadQueue {
     }
   };
   std::set<std::shared_ptr<Ahead>, ByWalkOrder> waiting;         // the nearest in the walk's order first
-  std::set<std::shared_ptr<Ahead>, ByWalkOrder> done;            // read and not taken
+  std::set<std::shared_ptr<Ahead>, ByWalkOrder> done;            // read and not taken (read ahead deeper)
+  std::unordered_map<int, std::size_t> read_watches;             // the watches of those read and not taken
+
+  // One read and not taken leaves `all`.
+  void leaving(const Ahead& ahead) {
+    if (ahead.state != Ahead::State::read || ahead.watch < 0) return;
+    auto it = read_watches.find(ahead.watch);
+    if (it != read_watches.end() && --it->second == 0) read_watches.erase(it);
+  }
   std::vector<int> unwatch;                                      // watches to take down
   std::vector<std::shared_ptr<const Listing>> dispose;          // listings let go, to be freed
   std::unordered_map<std::string, std::shared_ptr<Ahead>> all;  // waiting, being read or read
@@ -177,7 +185,10 @@ struct AliasCache::AheadQueue {
       lock.lock();
       ahead->state = Ahead::State::read;
       ahead->done_at = monotonicNanoseconds();
-      if (ahead->deep && all.count(ahead->directory) != 0) done.insert(ahead);
+      if (all.count(ahead->directory) != 0) {
+        if (ahead->deep) done.insert(ahead);
+        if (ahead->watch >= 0) ++read_watches[ahead->watch];
+      }
       if (taker_waiting) finished.notify_all();
       if (!next.empty() && !ending && admit(next, window * deep_window_factor) > 0 && idle > 0) work.notify_all();
     }
@@ -249,6 +260,7 @@ struct AliasCache::AheadQueue {
       taker_waiting = false;
       if (ahead->state != Ahead::State::read) return nullptr;
     }
+    leaving(*ahead);
     done.erase(ahead);
     all.erase(directory);
     return ahead;
@@ -290,6 +302,7 @@ struct AliasCache::AheadQueue {
       if (it == all.end() || it->second != ahead) return nullptr;
     }
     if (ahead->state == Ahead::State::waiting) waiting.erase(ahead);
+    leaving(*ahead);
     done.erase(ahead);
     all.erase(it);
     return ahead;
@@ -302,6 +315,7 @@ struct AliasCache::AheadQueue {
     std::lock_guard lock(mutex);
     while (!done.empty() && (*done.begin())->order < order) {
       out.push_back(*done.begin());
+      leaving(*out.back());
       done.erase(done.begin());
       all.erase(out.back()->directory);
     }
@@ -567,7 +581,7 @@ void AliasCache::adoptReadAhead(const std::string& directory, ino_t inode) {
     if (readAheadDeep())
       for (auto& passed : ahead_->passedBy(ahead->order)) {
         --ahead_count_;
-        letGo(*passed);
+        letGo(*passed, true);
       }
   } else {
     letGo(*ahead);
@@ -584,16 +598,18 @@ void AliasCache::dropReadAhead(const std::string& directory) {
   if (ahead_count_ == 0) touched_watches_.clear();
 }
 
-void AliasCache::letGo(Ahead& ahead) {
+void AliasCache::letGo(Ahead& ahead, bool together) {
   if (ahead.watch < 0 || watched_.count(ahead.watch) != 0) return;
   {
     // The same directory read ahead under another path keeps the watch.
     std::lock_guard lock(ahead_->mutex);
-    for (const auto& [directory, other] : ahead_->all)
-      if (other->state == Ahead::State::read && other->watch == ahead.watch) return;
+    if (ahead_->read_watches.count(ahead.watch) != 0) return;
   }
   touched_watches_.insert(ahead.watch);
-  ::inotify_rm_watch(notify_fd_, ahead.watch);
+  if (together)
+    unwatch(ahead.watch);
+  else
+    ::inotify_rm_watch(notify_fd_, ahead.watch);
 }
 
 void AliasCache::expireReadAhead() {
@@ -607,6 +623,7 @@ void AliasCache::expireReadAhead() {
     for (auto it = ahead_->all.begin(); it != ahead_->all.end();) {
       const std::int64_t kept = it->second->deep ? kept_unasked_deep_ns : kept_unasked_ns;
       if (it->second->state == Ahead::State::read && now - it->second->done_at > kept) {
+        ahead_->leaving(*it->second);
         ahead_->done.erase(it->second);
         old.push_back(std::move(it->second));
         it = ahead_->all.erase(it);
