@@ -153,7 +153,9 @@ FcbName ownName(std::string_view host, bool& plain) {
   return name ? *name : aliasOf(host);
 }
 
-std::vector<FcbName> assignDosNames(std::span<const std::string> hosts, bool& clashed) {
+// `owners`, when given, gets each DOS name's index (the listing's map by DOS name).
+std::vector<FcbName> assignDosNames(std::span<const std::string> hosts, bool& clashed,
+                                    std::unordered_map<FcbName, std::size_t, FcbNameHash>* owners = nullptr) {
   // Each name's own DOS name: plain, or its first alias.
   std::vector<FcbName> out(hosts.size());
   std::vector<char> is_plain(hosts.size(), 0);
@@ -165,7 +167,9 @@ std::vector<FcbName> assignDosNames(std::span<const std::string> hosts, bool& cl
   // Who holds each DOS name. Plain names first; of twins the bytewise
   // smallest host name keeps it. An alias equal to a plain name, or to the
   // alias of a bytewise smaller host name, is hashed again.
-  std::unordered_map<FcbName, std::size_t, FcbNameHash> owner;
+  std::unordered_map<FcbName, std::size_t, FcbNameHash> own_owners;
+  auto& owner = owners != nullptr ? *owners : own_owners;
+  owner.clear();
   owner.reserve(hosts.size());
   std::vector<std::size_t> again;
   auto claim = [&](std::size_t i) {
@@ -299,7 +303,8 @@ std::shared_ptr<AliasCache::Listing> AliasCache::readListing(int fd, const While
   }
   passOn();
   bool clashed = false;
-  auto dos_names = assignDosNames(names, clashed);
+  // The map by DOS name is the one the names were given by.
+  auto dos_names = assignDosNames(names, clashed, &listing->by_dos_name);
   listing->clashes = clashed;
   // What was known of entries that are still there (same name, same inode)
   // carries over from the previous listing.
@@ -318,7 +323,6 @@ std::shared_ptr<AliasCache::Listing> AliasCache::readListing(int fd, const While
     return it == previous.end() ? nullptr : it->second;
   };
   listing->entries.reserve(names.size());
-  listing->by_dos_name.reserve(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     Entry entry{std::move(names[i]), dos_names[i], types[i], inodes[i], -1, std::nullopt};
     if (const Entry* before = known(i, entry.host_name); before != nullptr && before->inode == entry.inode) {
@@ -327,7 +331,6 @@ std::shared_ptr<AliasCache::Listing> AliasCache::readListing(int fd, const While
       entry.attributes_watched = sameWatch && before->attributes_watched;
     }
     listing->entries.push_back(std::move(entry));
-    listing->by_dos_name.emplace(dos_names[i], i);
   }
   return listing;
 }
